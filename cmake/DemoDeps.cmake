@@ -1,0 +1,17 @@
+# Every outside library, as an imported target. Only platform/* and the tools link them
+# directly; the logic libraries see them only through platform/.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1-c++)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+if(DEMO_BENCH AND NOT DEMO_UNIT_ONLY)
+  find_package(benchmark REQUIRED)
+endif()
