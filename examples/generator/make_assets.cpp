@@ -1,0 +1,113 @@
+// Makes the example show's media: procedural textures as PNG and a short synthesised
+// loop as Ogg Vorbis. Usage: example-assets OUTPUT_DIR
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Shader = std::function<std::uint32_t(float u, float v)>;  // returns 0xAARRGGBB
+
+std::uint8_t clampByte(float x) { return static_cast<std::uint8_t>(x < 0 ? 0 : x > 255 ? 255 : x); }
+
+std::uint32_t argb(float a, float r, float g, float b) {
+    return std::uint32_t(clampByte(a)) << 24 | std::uint32_t(clampByte(r)) << 16 |
+           std::uint32_t(clampByte(g)) << 8 | clampByte(b);
+}
+
+bool writePng(const std::string& path, int size, const Shader& shade) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return false;
+    for (int y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < size; ++x) row[x] = shade((x + 0.5f) / size, (y + 0.5f) / size);
+    }
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok) std::fprintf(stderr, "example-assets: cannot write %s\n", path.c_str());
+    return ok;
+}
+
+std::uint32_t backdrop(float u, float v) {
+    float p = std::sin(u * 9.0f) + std::sin(v * 7.0f + u * 3.0f) + std::sin((u + v) * 5.0f);
+    return argb(255, 90 + 60 * std::sin(p), 60 + 50 * std::sin(p + 2.1f), 140 + 100 * std::sin(p + 4.2f));
+}
+
+std::uint32_t disc(float u, float v) {
+    float d = std::hypot(u - 0.5f, v - 0.5f) * 2;
+    float a = d < 0.8f ? 1.0f : d < 1.0f ? (1.0f - d) / 0.2f : 0.0f;
+    float glow = 1.0f - d * 0.6f;
+    return argb(255 * a, 255 * glow, 255 * glow, 255 * glow);
+}
+
+std::uint32_t tile(float u, float v) {
+    bool check = (int(u * 4) + int(v * 4)) % 2 == 0;
+    bool border = u < 0.06f || u > 0.94f || v < 0.06f || v > 0.94f;
+    if (border) return argb(255, 255, 255, 255);
+    return check ? argb(255, 240, 170, 40) : argb(255, 40, 120, 220);
+}
+
+// The logo's colour is a horizontal spectrum; its shape comes from the alpha image.
+std::uint32_t logo(float u, float v) {
+    return argb(255, 128 + 127 * std::sin(u * 6.28f), 128 + 127 * std::sin(u * 6.28f + 2.1f),
+                128 + 127 * std::sin(u * 6.28f + 4.2f + v));
+}
+
+std::uint32_t logoAlpha(float u, float v) {
+    float d = std::hypot(u - 0.5f, v - 0.5f);
+    bool ring = d > 0.30f && d < 0.42f;
+    bool bar = std::fabs(v - 0.5f) < 0.06f && std::fabs(u - 0.5f) < 0.36f;
+    float g = (ring || bar) ? 255.0f : 0.0f;
+    return argb(255, g, g, g);
+}
+
+// Eight seconds of a four-chord arpeggio over a soft bass, stereo 44100 Hz.
+bool writeMusic(const std::string& path) {
+    const int rate = 44100, seconds = 8, frames = rate * seconds;
+    const double chords[4][3] = {{220.0, 261.63, 329.63}, {174.61, 220.0, 261.63},
+                                 {196.0, 246.94, 293.66}, {164.81, 207.65, 246.94}};
+    std::vector<float> pcm(std::size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        double t = double(i) / rate;
+        int bar = int(t / 2) % 4, step = int(t * 8) % 3;
+        double noteT = std::fmod(t, 0.125);
+        double env = std::exp(-noteT * 18.0);
+        double lead = std::sin(2 * M_PI * chords[bar][step] * 2 * t) * env * 0.25;
+        double bass = std::sin(2 * M_PI * chords[bar][0] / 2 * t) * 0.18;
+        pcm[2 * i] = float(lead * 0.8 + bass);
+        pcm[2 * i + 1] = float(lead * 1.2 * 0.8 + bass);
+    }
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) {
+        std::fprintf(stderr, "example-assets: cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
+        return false;
+    }
+    sf_writef_float(f, pcm.data(), frames);
+    sf_close(f);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: example-assets OUTPUT_DIR\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    bool ok = writePng(dir + "/backdrop.png", 256, backdrop) && writePng(dir + "/disc.png", 128, disc) &&
+              writePng(dir + "/tile.png", 64, tile) && writePng(dir + "/logo.png", 256, logo) &&
+              writePng(dir + "/logo_alpha.png", 256, logoAlpha) && writeMusic(dir + "/music.ogg");
+    return ok ? 0 : 1;
+}
