@@ -1,0 +1,52 @@
+// The audio library the music module plays through: the BASS-shaped operations it calls,
+// over SDL2 audio (44100 Hz, 16-bit, stereo output) and libsndfile decoding.
+//
+// A stream is decoded whole when it is created, to 16-bit samples at the file's own rate
+// and channel count (files with more than two channels are mixed down to stereo), so its
+// length in bytes is frames x channels x 2 and mono files carry BASS_SAMPLE_MONO. Byte
+// positions count in that decoded format. Playback converts to the output format once, at
+// creation, so the audio callback only copies samples and never waits for a decoder.
+#pragma once
+#include "platform/wintypes.h"
+
+using QWORD = std::uint64_t;
+using HSTREAM = DWORD;
+using HSYNC = DWORD;
+
+constexpr DWORD BASS_SAMPLE_8BITS = 1;
+constexpr DWORD BASS_SAMPLE_MONO = 2;
+constexpr DWORD BASS_SAMPLE_LOOP = 4;
+constexpr DWORD BASS_SYNC_END = 2;
+constexpr DWORD BASS_MP3_SETPOS = 0x20000;
+
+// The output rate the device runs at.
+constexpr DWORD BASS_OUTPUT_FREQUENCY = 44100;
+
+// Called on the audio thread when a looping stream passes its end (and wraps to byte 0).
+using SYNCPROC = void (*)(HSYNC handle, DWORD channel, DWORD data, DWORD user);
+
+// device: -1 for the default output device. Fails (FALSE) when no audio device opens.
+BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND window);
+// Closes the device and releases every stream.
+BOOL BASS_Free();
+// Output runs from BASS_Init on; BASS_Start resumes it after BASS_Stop.
+BOOL BASS_Start();
+BOOL BASS_Stop();
+
+// mem FALSE: `file` is a zero-terminated path; offset and length 0 mean the whole file.
+// Returns 0 on failure (no device, unreadable or undecodable file, memory input).
+HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length,
+                              DWORD flags);
+DWORD BASS_StreamGetLength(HSTREAM stream);
+BOOL BASS_StreamPlay(HSTREAM stream, BOOL flush, DWORD flags);
+
+HSYNC BASS_ChannelSetSync(DWORD channel, DWORD type, QWORD param, SYNCPROC proc, DWORD user);
+// Any pointer may be null; volume is 0 to 100, pan -100 to 100.
+BOOL BASS_ChannelGetAttributes(DWORD channel, DWORD* freq, DWORD* volume, int* pan);
+DWORD BASS_ChannelGetFlags(DWORD channel);
+// pos in bytes of the decoded format, rounded down to a whole frame. A position at or past
+// the end fails and leaves the position unchanged.
+BOOL BASS_ChannelSetPosition(DWORD channel, QWORD pos);
+QWORD BASS_ChannelGetPosition(DWORD channel);
+BOOL BASS_ChannelStop(DWORD channel);
+BOOL BASS_ChannelIsPlaying(DWORD channel);
