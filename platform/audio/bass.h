@@ -50,3 +50,9 @@ BOOL BASS_ChannelSetPosition(DWORD channel, QWORD pos);
 QWORD BASS_ChannelGetPosition(DWORD channel);
 BOOL BASS_ChannelStop(DWORD channel);
 BOOL BASS_ChannelIsPlaying(DWORD channel);
+
+// Our own addition, for offline capture: the output samples (BASS_OUTPUT_FREQUENCY Hz,
+// interleaved stereo, 16-bit) that the stream plays when started at byte position `pos` of
+// its decoded format, looping at the end: `frames` frames into `out`. Returns the frames
+// written (0 for an unknown stream or a position past the end).
+DWORD audioRenderStream(HSTREAM stream, QWORD pos, std::int16_t* out, DWORD frames);
