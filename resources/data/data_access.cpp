@@ -1,0 +1,146 @@
+#include "resources/data/data_access.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string.h>  // explicit_bzero
+
+#include "archive/rarextract.h"
+
+#ifndef DEMO_ARCHIVE_DEFAULT_PASSWORD
+#error "DEMO_ARCHIVE_DEFAULT_PASSWORD must be defined by the build"
+#endif
+
+namespace DataSource {
+namespace {
+
+bool gDevelopmentMode = true;
+
+// The archive reader takes at most 255 password characters.
+constexpr std::size_t kPasswordCapacity = 256;
+char gPassword[kPasswordCapacity];
+bool gPasswordSet = false;
+bool gPasswordTooLong = false;
+
+// Copies the password for one extraction into `out`; false when it does not fit.
+bool resolvePassword(char (&out)[kPasswordCapacity]) {
+    const char* source = nullptr;
+    if (gPasswordSet) {
+        if (gPasswordTooLong) return false;
+        source = gPassword;
+    } else {
+        source = std::getenv("DEMO_ARCHIVE_PASSWORD");
+        if (!source) source = DEMO_ARCHIVE_DEFAULT_PASSWORD;
+    }
+    std::size_t n = std::strlen(source);
+    if (n >= kPasswordCapacity) return false;
+    std::memcpy(out, source, n + 1);
+    return true;
+}
+
+}  // namespace
+
+bool developmentMode() { return gDevelopmentMode; }
+void setDevelopmentMode(bool on) { gDevelopmentMode = on; }
+
+void setArchivePassword(const char* password) {
+    clearArchivePassword();
+    const char* p = password ? password : "";
+    std::size_t n = std::strlen(p);
+    gPasswordSet = true;
+    // A password that does not fit is kept as "unusable" rather than silently shortened:
+    // extractions then fail instead of decrypting with a different key.
+    gPasswordTooLong = n >= kPasswordCapacity;
+    if (!gPasswordTooLong) std::memcpy(gPassword, p, n + 1);
+}
+
+void clearArchivePassword() {
+    explicit_bzero(gPassword, sizeof gPassword);
+    gPasswordSet = false;
+    gPasswordTooLong = false;
+}
+
+DataBuffer::DataBuffer(DataBuffer&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+DataBuffer& DataBuffer::operator=(DataBuffer&& other) noexcept {
+    if (this != &other) {
+        reset();
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+void DataBuffer::reset() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+std::string dataPath(const std::string& name) { return kDataDirectory + name; }
+
+bool extract(const std::string& name, DataBuffer& out) {
+    out.reset();
+    char password[kPasswordCapacity] = {};
+    if (!resolvePassword(password)) {
+        explicit_bzero(password, sizeof password);
+        return false;
+    }
+    unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+    int ok = rarextract::extractMember(&data, &size, name.c_str(), kArchiveFile, password);
+    explicit_bzero(password, sizeof password);
+    if (!ok) return false;
+    out = DataBuffer(data, size);
+    return true;
+}
+
+namespace {
+
+bool readFile(const std::string& path, DataBuffer& out) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bool ok = false;
+    long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+        std::size_t size = static_cast<std::size_t>(length);
+        // One spare byte so that an empty file still gets a real (non-null) block.
+        auto* data = static_cast<unsigned char*>(std::malloc(size + 1));
+        if (data && std::fread(data, 1, size, f) == size) {
+            out = DataBuffer(data, size);
+            ok = true;
+        } else {
+            std::free(data);
+        }
+    }
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+bool readAll(const std::string& name, DataBuffer& out) {
+    out.reset();
+    if (!gDevelopmentMode) return extract(name, out);
+    return readFile(dataPath(name), out);
+}
+
+void printUnpackFailed(const std::string& name) {
+    std::printf("Failed to unpack %s\n", name.c_str());
+}
+
+void printTextureLoadFailed(const std::string& name) {
+    std::printf("Failed to load texture %s\n", name.c_str());
+}
+
+void printSceneOpenFailed(const std::string& fullPath) {
+    std::printf("Couldn't open scene %s, does file exist?\n", fullPath.c_str());
+}
+
+}  // namespace DataSource
