@@ -1,0 +1,46 @@
+// The window record behind an HWND and the helpers the window system's files share.
+#pragma once
+#include <string>
+
+#include "platform/win/win_sdl.h"
+
+struct HWND__ {
+    SDL_Window* sdl = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HCURSOR classCursor = nullptr;
+    bool needsPaint = false;
+};
+
+namespace win {
+
+// Frame that AdjustWindowRect adds on each side for a style: left, top, right, bottom.
+RECT frameOf(DWORD style);
+
+// Live-window registry.
+bool isLive(HWND window);
+void forgetWindow(HWND window);
+// A live window with a pending repaint that passes the filter (null: any), or null.
+HWND windowNeedingPaint(HWND filter);
+
+// Message queue entries created from desktop events carry the modifier keys held at the
+// time, so that accelerator translation sees the keyboard as it was for that message.
+struct QueuedMsg {
+    MSG msg;
+    Uint16 mods;
+};
+
+// Turns one SDL event into queued messages (and sends WM_SETCURSOR for mouse motion).
+void translateEvent(const SDL_Event& event);
+
+// Modifier keys recorded with the last key message taken from the queue.
+Uint16 lastKeyMods();
+
+// Cursor position in screen coordinates as the last mouse event left it.
+void setCursorScreenPos(POINT p);
+
+// Applies the current cursor (shown or hidden) to SDL.
+void applyCursor();
+
+}  // namespace win
