@@ -1,0 +1,87 @@
+#include "app/ini/demo_ini.h"
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A cursor over the text with the three directives the formats use.
+struct Scanner {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    void skipSpace() {
+        while (pos < text.size() && isSpace(text[pos])) ++pos;
+    }
+    // An ordinary character must match exactly; a mismatch is left unread.
+    bool literal(char c) {
+        if (pos >= text.size() || text[pos] != c) return false;
+        ++pos;
+        return true;
+    }
+    // %d: white space, an optional sign, at least one digit. Values beyond the int range
+    // saturate. A sign without digits is consumed, as formatted input cannot put it back.
+    bool integer(int* out) {
+        skipSpace();
+        bool negative = false;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            negative = text[pos++] == '-';
+        long long value = 0;
+        std::size_t digits = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+            if (value <= INT_MAX) value = value * 10 + (text[pos] - '0');
+            ++pos;
+            ++digits;
+        }
+        if (digits == 0) return false;
+        if (negative) value = -value;
+        *out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+        return true;
+    }
+    // One format "KEY %d\n": the key, white space, the number, white space.
+    void scan(std::string_view key, int* out) {
+        for (char c : key)
+            if (!literal(c)) return;
+        skipSpace();
+        int value = 0;
+        if (!integer(&value)) return;
+        *out = value;
+        skipSpace();
+    }
+};
+
+// Only the first scans can ever match, and white space runs are the only unbounded part; a
+// larger file is read no further.
+constexpr std::size_t kMaxRead = 1 << 20;
+
+}  // namespace
+
+DemoIniSettings scanDemoIni(std::string_view text) {
+    DemoIniSettings settings;
+    settings.found = true;
+    Scanner scanner{text};
+    scanner.scan("packed", &settings.packed);
+    scanner.scan("setup", &settings.setup);
+    scanner.scan("zb24bit", &settings.zb24bit);
+    return settings;
+}
+
+DemoIniSettings readDemoIni(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) {
+        std::printf("No demo.ini, defaulting to unpacked data\n");
+        return DemoIniSettings{};
+    }
+    std::string text;
+    char chunk[4096];
+    std::size_t got = 0;
+    while (text.size() < kMaxRead && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    std::fclose(file);
+    return scanDemoIni(text);
+}

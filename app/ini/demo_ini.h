@@ -1,0 +1,25 @@
+// The start-up file demo.ini: up to three lines "packed N", "setup N", "zb24bit N" in this
+// order, scanned the way formatted input scans "packed %d\n", "setup %d\n", "zb24bit %d\n"
+// one after the other. A scan that does not match stores nothing and the next one starts
+// where it stopped, so a missing or misplaced key leaves its value 0. Only a value of
+// exactly 1 switches a setting on.
+#pragma once
+#include <string_view>
+
+struct DemoIniSettings {
+    bool found = false;  // demo.ini could be opened
+    int packed = 0;
+    int setup = 0;
+    int zb24bit = 0;
+
+    bool packedMode() const { return packed == 1; }
+    bool showSetupDialog() const { return setup == 1; }
+    int minDepthBits() const { return zb24bit == 1 ? 24 : 16; }
+};
+
+// Scans the text of a demo.ini.
+DemoIniSettings scanDemoIni(std::string_view text);
+
+// Reads the file at `path`. When it cannot be opened, prints
+// "No demo.ini, defaulting to unpacked data" on standard output and returns the defaults.
+DemoIniSettings readDemoIni(const char* path = "demo.ini");

@@ -1,0 +1,53 @@
+// The one registry of textures, addressed by name from the script and by index from the
+// effects and scene materials. Indices are positions and never change: entries are only
+// appended, and all are removed together by deleteAllTextures. -1 means no texture.
+//
+// Image files are read through data access (data/ or the archive) into A8R8G8B8 managed
+// textures with a full mip chain. Capture textures are render targets in the default pool,
+// released and re-created around a device reset.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/d3d/d3d8.h"
+
+struct lua_State;
+struct D3DXIMAGE_INFO;
+
+enum TextureKind : int {
+    TEXTURE_FILE = 0,
+    TEXTURE_WITH_ALPHA = 1,
+    TEXTURE_CAPTURE = 2,
+};
+
+namespace TextureLibrary {
+
+// The first entry named exactly `name` (bytes, case included), or -1.
+int findTexture(const std::string& name);
+// The existing entry of that name, else a newly loaded one; -1 on failure (with the message
+// "Failed to load texture %s" or, in packed mode, "Failed to unpack %s").
+int addTexture(const std::string& name);
+// The colour image with the alpha channel taken from the blue channel of a second image.
+int addAlphaTexture(const std::string& name, const std::string& alphaName);
+// A render-target texture; "Failed to create capture texture" when the device cannot.
+int addCaptureTexture(const std::string& name, int width, int height);
+
+// Indices are -1 or values this library returned.
+IDirect3DTexture8* textureAt(int index);
+const D3DXIMAGE_INFO* imageInfoAt(int index);
+void bindTexture(DWORD stage, int index);
+
+// For tools and tests: the number of entries, and an entry's kind and name (-1 and an
+// empty name when out of range).
+int textureCount();
+int textureKind(int index);
+std::string textureName(int index);
+
+void releaseCaptureTextures();
+void restoreCaptureTextures();
+void deleteAllTextures();
+
+// loadtexture, loadalphatexture, createcapturetexture.
+void registerTextureFunctions(lua_State* L);
+
+}  // namespace TextureLibrary

@@ -1,0 +1,31 @@
+#include "script/script_load.h"
+
+#include "platform/lua4/lua4.h"
+#include "resources/data/data_access.h"
+#include "script/layers.h"
+
+namespace {
+
+int runPackedScript(lua_State* L) {
+    DataSource::DataBuffer buffer;
+    if (!DataSource::extract("script.lua", buffer)) {
+        DataSource::printUnpackFailed("script.lua");
+        return -1;
+    }
+    // The buffer is freed when it goes out of scope, whatever the run's outcome (a script
+    // error unwinds through here only inside lua_dobuffer, which catches it).
+    return lua_dobuffer(L, buffer.chars(), buffer.size(), "script.lua");
+}
+
+}  // namespace
+
+bool loadShowScript(lua_State* L) {
+    destroyAllLayers();
+    if (!L) return false;
+    const int result = DataSource::developmentMode()
+                           ? lua_dofile(L, "data/script.lua")
+                           : runPackedScript(L);
+    if (result != 0) return false;
+    prepareAllLayers();
+    return true;
+}
