@@ -1,0 +1,57 @@
+#include "music/music.h"
+
+#include "platform/audio/bass.h"
+
+namespace {
+
+bool g_ready = false;
+HSTREAM g_stream = 0;
+
+void endSync(HSYNC, DWORD, DWORD, DWORD) {}
+
+}  // namespace
+
+void initMusic(HWND window) { g_ready = BASS_Init(-1, 44100, 0, window) != 0; }
+
+void freeMusic() {
+    if (g_ready) BASS_Free();
+}
+
+void loadMusic(const char* path) {
+    if (!g_ready) return;
+    g_stream = BASS_StreamCreateFile(FALSE, path, 0, 0, BASS_MP3_SETPOS);
+    if (g_stream) BASS_ChannelSetSync(g_stream, BASS_SYNC_END, 0, endSync, 0);
+}
+
+DWORD musicStartPosition(DWORD length, DWORD frequency, DWORD flags, float seconds) {
+    const DWORD channels = (flags & BASS_SAMPLE_MONO) ? 1 : 2;
+    const DWORD bytesPerSample = (flags & BASS_SAMPLE_8BITS) ? 1 : 2;
+    const DWORD exactRate = channels * bytesPerSample * frequency;
+    if (exactRate == 0) return 0;
+    const DWORD wholeSeconds = length / exactRate;
+    // Shorter than a second: the exact rate instead of a division by zero.
+    const DWORD rate = wholeSeconds ? length / wholeSeconds : exactRate;
+    // Single precision, as the time itself is.
+    const float position = static_cast<float>(rate) * seconds;
+    if (!(position > 0.0f)) return 0;  // negative times (and NaN) start at the beginning
+    if (position >= 4294967296.0f) return 0xFFFFFFFFu;
+    return static_cast<DWORD>(position);
+}
+
+void playMusicFrom(float seconds) {
+    if (!g_stream || !g_ready) return;
+    DWORD frequency = 0;
+    BASS_ChannelGetAttributes(g_stream, &frequency, nullptr, nullptr);
+    const DWORD position = musicStartPosition(BASS_StreamGetLength(g_stream), frequency,
+                                              BASS_ChannelGetFlags(g_stream), seconds);
+    BASS_ChannelSetPosition(g_stream, position);
+    BASS_Start();
+    BASS_StreamPlay(g_stream, FALSE, BASS_SAMPLE_LOOP);
+}
+
+void stopMusic() {
+    if (g_stream && g_ready) BASS_ChannelStop(g_stream);
+}
+
+bool musicLibraryReady() { return g_ready; }
+DWORD currentMusicStream() { return g_stream; }

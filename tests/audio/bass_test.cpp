@@ -1,0 +1,179 @@
+#include "platform/audio/bass.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "tests/audio/tone_files.h"
+
+namespace {
+
+class AudioTest : public ::testing::Test {
+protected:
+    void TearDown() override { BASS_Free(); }
+    void initWith(const char* driver) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
+    }
+};
+
+struct FormatCase {
+    const char* name;
+    const char* file;
+    int format;
+    int rate;
+    int channels;
+    bool lossy;
+};
+
+const FormatCase kFormats[] = {
+    {"wav16_stereo_44100", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, false},
+    {"wav_float_mono_8000", "b.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 8000, 1, false},
+    {"flac_mono_22050", "c.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, false},
+    {"vorbis_stereo_48000", "d.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 2, true},
+    {"opus_mono_48000", "e.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1, true},
+    {"mp3_stereo_44100", "f.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, true},
+    {"flac_6ch_44100_mixed_to_stereo", "g.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 6, false},
+};
+
+TEST_F(AudioTest, StreamsReportLengthRateAndChannelsOfTheDecodedFile) {
+    initWith("dummy");
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t frames = static_cast<std::uint64_t>(c.rate) * 3 / 2;
+        std::string path = tone::scratchPath(c.file);
+        if (!tone::writeSoundFile(path, c.format, c.rate, c.channels,
+                                  tone::sine(frames, c.channels, c.rate, 440, 8000))) {
+            ADD_FAILURE() << "libsndfile cannot write " << c.name;
+            continue;
+        }
+        HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_MP3_SETPOS);
+        ASSERT_NE(s, 0u);
+        DWORD freq = 0;
+        EXPECT_TRUE(BASS_ChannelGetAttributes(s, &freq, nullptr, nullptr));
+        EXPECT_EQ(freq, static_cast<DWORD>(c.rate));
+        const DWORD channels = c.channels == 1 ? 1 : 2;
+        EXPECT_EQ(BASS_ChannelGetFlags(s) & (BASS_SAMPLE_MONO | BASS_SAMPLE_8BITS),
+                  channels == 1 ? BASS_SAMPLE_MONO : 0u);
+        EXPECT_TRUE(BASS_ChannelGetFlags(s) & BASS_MP3_SETPOS);
+        const double expected = static_cast<double>(frames * channels * 2);
+        const DWORD length = BASS_StreamGetLength(s);
+        EXPECT_EQ(length % (channels * 2), 0u);
+        if (c.lossy)  // encoders pad to their own frame sizes
+            EXPECT_NEAR(length, expected, expected * 0.05);
+        else
+            EXPECT_EQ(length, expected);
+    }
+}
+
+TEST_F(AudioTest, UnreadableFilesGiveNoStreamAndHandleZeroIsRefused) {
+    initWith("dummy");
+    std::string text = tone::scratchPath("notes.txt");
+    std::ofstream(text) << "not a sound file";
+    std::string empty = tone::scratchPath("empty.wav");
+    std::ofstream{empty};
+    std::string dir = tone::scratchPath("");
+    for (const std::string& p : {text, empty, dir, std::string("no/such/file.ogg")})
+        EXPECT_EQ(BASS_StreamCreateFile(FALSE, p.c_str(), 0, 0, BASS_MP3_SETPOS), 0u) << p;
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, nullptr, 0, 0, 0), 0u);
+    EXPECT_FALSE(BASS_ChannelSetPosition(0, 0));
+    EXPECT_FALSE(BASS_StreamPlay(0, FALSE, BASS_SAMPLE_LOOP));
+    EXPECT_FALSE(BASS_ChannelStop(0));
+    EXPECT_EQ(BASS_ChannelSetSync(0, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, DWORD) {}, 0), 0u);
+}
+
+TEST_F(AudioTest, NoAudioDeviceMeansNoLibrary) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(BASS_Init(-1, 44100, 0, nullptr));
+    std::string path = tone::scratchPath("silent.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(100)));
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0), 0u);
+    EXPECT_FALSE(BASS_Start());
+    EXPECT_FALSE(BASS_Free());
+}
+
+std::atomic<int> g_endSyncs{0};
+
+// The device must play the stream's frames from the byte position on, wrap to frame 0 at
+// the end, tell the end sync, and fall silent once stopped.
+TEST_F(AudioTest, PlaysFromBytePositionLoopsAndStops) {
+    tone::DiskCapture capture("loop.raw");
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
+    const std::uint64_t frames = 22050, startFrame = 10000;
+    std::string path = tone::scratchPath("loop.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(frames)));
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(s, 0u);
+    g_endSyncs = 0;
+    BASS_ChannelSetSync(s, BASS_SYNC_END, 0, [](HSYNC, DWORD, DWORD, DWORD) { ++g_endSyncs; }, 0);
+    EXPECT_TRUE(BASS_ChannelSetPosition(s, startFrame * 4 + 3));  // rounds down to the frame
+    EXPECT_FALSE(BASS_ChannelSetPosition(s, frames * 4));
+    ASSERT_TRUE(BASS_StreamPlay(s, FALSE, BASS_SAMPLE_LOOP));
+    capture.waitForFrames(3 * frames);
+    EXPECT_TRUE(BASS_ChannelStop(s));
+    const std::uint64_t stoppedAt = capture.samples().size() / 2;
+    capture.waitForFrames(stoppedAt + 8192);
+    BASS_Free();
+
+    std::vector<std::int16_t> out = capture.samples();
+    std::int64_t first = tone::firstSoundingFrame(out);
+    ASSERT_GE(first, 0);
+    std::uint64_t expect = startFrame;
+    for (std::uint64_t i = 0; i < 2 * frames; ++i, expect = (expect + 1) % frames) {
+        std::uint64_t at = first + i;
+        ASSERT_EQ(tone::patternFrame(out[2 * at], out[2 * at + 1]), static_cast<std::int64_t>(expect))
+            << "output frame " << i << " after the start";
+    }
+    EXPECT_GE(g_endSyncs.load(), 1);
+    for (size_t i = out.size() - 4096 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "after stop";
+}
+
+// A 22050 Hz mono stream that steps from a low level to a high one half a second in: started
+// at a quarter second, the step must come a quarter second of output later.
+TEST_F(AudioTest, ConvertedStreamsKeepTheirTiming) {
+    tone::DiskCapture capture("mono.raw");
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
+    std::vector<std::int16_t> samples(22050, 20000);
+    std::fill(samples.begin(), samples.begin() + 11025, 1000);
+    std::string path = tone::scratchPath("step.flac");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 22050, 1, samples));
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(s, 0u);
+    ASSERT_EQ(BASS_StreamGetLength(s), 44100u);
+    BASS_ChannelSetPosition(s, 5512 * 2);
+    BASS_StreamPlay(s, FALSE, 0);
+    capture.waitForFrames(88200);
+    BASS_Free();
+
+    std::vector<std::int16_t> out = capture.samples();
+    std::int64_t first = tone::firstSoundingFrame(out);
+    ASSERT_GE(first, 0);
+    std::int64_t step = -1;
+    for (size_t f = first; f < out.size() / 2; ++f)
+        if (out[2 * f] > 10000) {
+            step = static_cast<std::int64_t>(f);
+            break;
+        }
+    ASSERT_GE(step, 0);
+    EXPECT_NEAR(step - first, (11025 - 5512) * 2, 24);
+    EXPECT_NEAR(out[2 * (first + 100)], 1000, 50);
+    EXPECT_EQ(out[2 * (step + 100)], out[2 * (step + 100) + 1]);  // mono on both sides
+}
+
+TEST_F(AudioTest, OfflineRenderingMatchesWhatThePositionPlays) {
+    initWith("dummy");
+    const std::uint64_t frames = 5000;
+    std::string path = tone::scratchPath("render.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(frames)));
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(s, 0u);
+    std::vector<std::int16_t> out(2 * 12000);
+    ASSERT_EQ(audioRenderStream(s, 4000 * 4, out.data(), 12000), 12000u);
+    for (std::uint64_t i = 0; i < 12000; ++i)
+        ASSERT_EQ(tone::patternFrame(out[2 * i], out[2 * i + 1]), static_cast<std::int64_t>((4000 + i) % frames)) << i;
+    EXPECT_EQ(audioRenderStream(s, frames * 4, out.data(), 10), 0u);
+    EXPECT_EQ(audioRenderStream(s + 100, 0, out.data(), 10), 0u);
+}
+
+}  // namespace
