@@ -1,0 +1,114 @@
+#include "music/music.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/bass.h"
+#include "tests/audio/tone_files.h"
+
+namespace {
+
+struct PositionCase {
+    const char* name;
+    DWORD length, frequency, flags;
+    float seconds;
+    DWORD expected;
+};
+
+const PositionCase kPositions[] = {
+    // 10.5 s of 16-bit stereo: 10 whole seconds, so the rate is 185220 rather than 176400.
+    {"stereo_10_5s", 1852200, 44100, 0, 2.0f, 370440},
+    {"stereo_exactly_3s", 529200, 44100, 0, 1.5f, 264600},
+    // 8-bit mono, 65 whole seconds: rate 22065.
+    {"mono_8bit_65s", 1434250, 22050, BASS_SAMPLE_MONO | BASS_SAMPLE_8BITS, 10.0f, 220650},
+    {"mono_16bit", 441000 + 1000, 22050, BASS_SAMPLE_MONO, 1.0f, 44100 + 100},
+    {"time_zero", 1852200, 44100, 0, 0.0f, 0},
+    {"fraction_truncated", 529200, 44100, 0, 0.00001f, 1},
+    // Shorter than one second: the exact byte rate.
+    {"half_second_stream", 88200, 44100, 0, 0.25f, 44100},
+    {"negative_time", 1852200, 44100, 0, -3.0f, 0},
+    {"no_rate", 1000, 0, 0, 1.0f, 0},
+    {"huge_time", 1852200, 44100, 0, 1e9f, 0xFFFFFFFFu},
+};
+
+TEST(MusicStartPosition, FollowsTheWholeSecondByteRate) {
+    for (const PositionCase& c : kPositions)
+        EXPECT_EQ(musicStartPosition(c.length, c.frequency, c.flags, c.seconds), c.expected) << c.name;
+}
+
+class MusicTest : public ::testing::Test {
+protected:
+    void TearDown() override { freeMusic(); }
+    std::string writePattern(const char* name, std::uint64_t frames) {
+        std::string path = tone::scratchPath(name);
+        EXPECT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(frames)));
+        return path;
+    }
+};
+
+// 2.5 s: two whole seconds, so one second of show time is 1.25 s into the music, and the
+// stream wraps to its first frame at its end.
+TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
+    tone::DiskCapture capture("music.raw");
+    initMusic(nullptr);
+    ASSERT_TRUE(musicLibraryReady());
+    const std::uint64_t frames = 110250;
+    loadMusic(writePattern("music.wav", frames).c_str());
+    ASSERT_NE(currentMusicStream(), 0u);
+    playMusicFrom(1.0f);
+    capture.waitForFrames(frames + 70000);
+    stopMusic();
+    const std::uint64_t stoppedAt = capture.samples().size() / 2;
+    capture.waitForFrames(stoppedAt + 8192);
+    freeMusic();
+
+    std::vector<std::int16_t> out = capture.samples();
+    std::int64_t first = tone::firstSoundingFrame(out);
+    ASSERT_GE(first, 0);
+    const std::uint64_t start = 220500 / 4;
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        std::uint64_t at = first + i;
+        ASSERT_EQ(tone::patternFrame(out[2 * at], out[2 * at + 1]),
+                  static_cast<std::int64_t>((start + i) % frames))
+            << "output frame " << i;
+    }
+    for (size_t i = out.size() - 4096 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "after stop";
+}
+
+TEST_F(MusicTest, WithoutAnAudioDeviceEverythingIsANoOp) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    initMusic(nullptr);
+    EXPECT_FALSE(musicLibraryReady());
+    const DWORD before = currentMusicStream();
+    loadMusic(writePattern("unused.wav", 1000).c_str());
+    EXPECT_EQ(currentMusicStream(), before);
+    playMusicFrom(1.0f);
+    stopMusic();
+}
+
+TEST_F(MusicTest, TheLatestLoadDecidesEvenWhenItFails) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    initMusic(nullptr);
+    ASSERT_TRUE(musicLibraryReady());
+    std::string a = writePattern("a.wav", 4410), b = writePattern("b.wav", 8820);
+    loadMusic(a.c_str());
+    const DWORD first = currentMusicStream();
+    loadMusic(b.c_str());
+    const DWORD second = currentMusicStream();
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(BASS_StreamGetLength(second), 8820u * 4);
+    playMusicFrom(0.0f);
+    EXPECT_TRUE(BASS_ChannelIsPlaying(second));
+    EXPECT_FALSE(BASS_ChannelIsPlaying(first));
+    stopMusic();
+    EXPECT_FALSE(BASS_ChannelIsPlaying(second));
+
+    loadMusic("missing.ogg");
+    EXPECT_EQ(currentMusicStream(), 0u);
+    playMusicFrom(0.0f);  // no stream: nothing starts
+    EXPECT_FALSE(BASS_ChannelIsPlaying(first));
+    EXPECT_FALSE(BASS_ChannelIsPlaying(second));
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// The script function `loadmusic` through the Lua 4.0 host.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "music/music.h"
+#include "platform/lua4/lua4.h"
+#include "tests/audio/tone_files.h"
+
+namespace {
+
+class LoadMusicScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        initMusic(nullptr);
+        ASSERT_TRUE(musicLibraryReady());
+        L = lua_open(0);
+        lua_baselibopen(L);
+        registerMusicFunctions(L);
+    }
+    void TearDown() override {
+        lua_close(L);
+        freeMusic();
+    }
+    // Runs `script`; returns its standard error output, or "ok" when it succeeded silently.
+    std::string run(const char* script) {
+        ::testing::internal::CaptureStderr();
+        int rc = lua_dostring(L, script);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        return rc == 0 && err.empty() ? "ok" : err;
+    }
+    lua_State* L = nullptr;
+};
+
+TEST_F(LoadMusicScript, WrongArgumentCountsStopTheScript) {
+    for (const char* script : {"loadmusic() reached = 1", "loadmusic('a.wav', 'b.wav') reached = 1"}) {
+        std::string err = run(script);
+        EXPECT_NE(err.find("Bad params for loadmusic"), std::string::npos) << script << ": " << err;
+        EXPECT_EQ(run("if reached then error('went on') end"), "ok") << script;
+    }
+}
+
+TEST_F(LoadMusicScript, OpensTheFileNamedByTheArgumentEvenANumber) {
+    std::string dir = tone::scratchPath("");
+    std::string previous = std::filesystem::current_path().string();
+    ASSERT_TRUE(tone::writeSoundFile(dir + "/7", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(441)));
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    EXPECT_EQ(run("loadmusic(7)"), "ok");
+    const DWORD seven = currentMusicStream();
+    EXPECT_EQ(run("loadmusic('missing.wav')"), "ok");  // a resource problem, not a script error
+    const DWORD missing = currentMusicStream();
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    EXPECT_NE(seven, 0u);
+    EXPECT_EQ(missing, 0u);
+}
+
+}  // namespace
