@@ -1,0 +1,93 @@
+// Bit input of the decompressor: bits are taken most significant first from the member's
+// packed data, which is read through readPacked in blocks of kInputSize bytes. Past the end
+// of the packed data the input reads as zero bits and counts how many such bytes it made
+// up, so that a damaged stream cannot keep the decoder running forever.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "archive/crypt20.h"
+
+namespace rarextract {
+
+class BitInput {
+public:
+    static constexpr std::size_t kInputSize = 8192;
+    // A stream that has read this many bytes of zeros past its end is treated as exhausted.
+    static constexpr std::uint32_t kMaxMadeUpBytes = 16;
+
+    void reset() {
+        pos_ = top_ = 0;
+        bits_ = 0;
+        count_ = 0;
+        madeUp_ = 0;
+        ended_ = false;
+    }
+
+    // Keeps at least 56 bits in the bit buffer.
+    inline void fill() {
+        if (pos_ + 8 <= top_) {
+            bits_ |= load64be(buffer_ + pos_) >> count_;
+            pos_ += (63 - count_) >> 3;
+            count_ |= 56;
+        } else {
+            fillSlow();
+        }
+    }
+
+    // The next 16 bits.
+    inline std::uint32_t peek16() const { return static_cast<std::uint32_t>(bits_ >> 48); }
+    inline void skip(unsigned n) {
+        bits_ <<= n;
+        count_ -= n;
+    }
+    // The next n bits (0 to 16) as a number.
+    inline std::uint32_t take(unsigned n) {
+        std::uint32_t v = n ? static_cast<std::uint32_t>(bits_ >> (64 - n)) : 0;
+        bits_ <<= n;
+        count_ -= n;
+        return v;
+    }
+
+    bool exhausted() const { return madeUp_ > kMaxMadeUpBytes; }
+
+    // Real (not made-up) bits not yet consumed, counting data still in the archive.
+    std::uint64_t realBitsLeft() const {
+        std::uint64_t inBuffer = count_ > madeUp_ * 8 ? count_ - madeUp_ * 8 : 0;
+        std::uint64_t inArchive = ended_ ? 0 : static_cast<std::uint64_t>(cipher.remainingPacked) * 8;
+        return inBuffer + (top_ - pos_) * 8 + inArchive;
+    }
+
+private:
+    static inline std::uint64_t load64be(const std::uint8_t* p) {
+        std::uint64_t v;
+        __builtin_memcpy(&v, p, 8);
+        return __builtin_bswap64(v);
+    }
+
+    void fillSlow() {
+        while (count_ <= 56) {
+            if (pos_ < top_) {
+                bits_ |= static_cast<std::uint64_t>(buffer_[pos_++]) << (56 - count_);
+            } else if (!ended_) {
+                top_ = readPacked(buffer_, kInputSize);
+                pos_ = 0;
+                ended_ = top_ == 0;
+                continue;
+            } else {
+                ++madeUp_;
+            }
+            count_ += 8;
+        }
+    }
+
+    // Room for a final partial cipher block beyond kInputSize.
+    std::uint8_t buffer_[kInputSize + kCipherBlock];
+    std::size_t pos_ = 0, top_ = 0;
+    std::uint64_t bits_ = 0;
+    unsigned count_ = 0;
+    std::uint32_t madeUp_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace rarextract

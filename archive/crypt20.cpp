@@ -1,0 +1,142 @@
+#include "archive/crypt20.h"
+
+#include <cstring>
+#include <string.h>  // explicit_bzero
+
+#include "archive/crc32.h"
+#include "archive/debug_log.h"
+#include "archive/extract_state.h"
+
+namespace rarextract {
+
+CipherState cipher;
+
+namespace {
+
+constexpr std::uint32_t kInitialKey[4] = {0xD3A3B879u, 0x3F6D12F7u, 0x7515A235u, 0xA4E7F123u};
+
+constexpr std::uint8_t kInitialTable[256] = {
+    215, 19,  149, 35,  73,  197, 192, 205, 249, 28,  16,  119, 48,  221, 2,   42,
+    232, 1,   177, 233, 14,  88,  219, 25,  223, 195, 244, 90,  87,  239, 153, 137,
+    255, 199, 147, 70,  92,  66,  246, 13,  216, 40,  62,  29,  217, 230, 86,  6,
+    71,  24,  171, 196, 101, 113, 218, 123, 93,  91,  163, 178, 202, 67,  44,  235,
+    107, 250, 75,  234, 49,  167, 125, 211, 83,  114, 157, 144, 32,  193, 143, 36,
+    158, 124, 247, 187, 89,  214, 141, 47,  121, 228, 61,  130, 213, 194, 174, 251,
+    97,  110, 54,  229, 115, 57,  152, 94,  105, 243, 212, 55,  209, 245, 63,  11,
+    164, 200, 31,  156, 81,  176, 227, 21,  76,  99,  139, 188, 127, 17,  248, 51,
+    207, 120, 189, 210, 8,   226, 41,  72,  183, 203, 135, 165, 166, 60,  98,  7,
+    122, 38,  155, 170, 69,  172, 252, 238, 39,  134, 59,  128, 236, 27,  240, 80,
+    131, 3,   85,  206, 145, 79,  154, 142, 159, 220, 201, 133, 74,  64,  20,  129,
+    224, 185, 138, 103, 173, 182, 43,  34,  254, 82,  198, 151, 231, 180, 58,  10,
+    118, 26,  102, 12,  50,  132, 22,  191, 136, 111, 162, 179, 45,  4,   148, 108,
+    161, 56,  78,  126, 242, 222, 15,  175, 146, 23,  33,  241, 181, 190, 77,  225,
+    0,   46,  169, 186, 68,  95,  237, 65,  53,  208, 253, 168, 9,   18,  100, 52,
+    116, 184, 160, 96,  109, 37,  30,  106, 140, 104, 150, 5,   204, 117, 112, 84,
+};
+
+inline std::uint32_t rotl(std::uint32_t x, int r) { return (x << r) | (x >> (32 - r)); }
+
+inline std::uint32_t load32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+inline void store32(std::uint8_t* p, std::uint32_t v) {
+    p[0] = v & 0xFF;
+    p[1] = (v >> 8) & 0xFF;
+    p[2] = (v >> 16) & 0xFF;
+    p[3] = v >> 24;
+}
+
+inline std::uint32_t substituteWord(std::uint32_t x) {
+    const std::uint8_t* t = cipher.table;
+    return t[x & 0xFF] | (t[(x >> 8) & 0xFF] << 8) | (t[(x >> 16) & 0xFF] << 16) |
+           (static_cast<std::uint32_t>(t[x >> 24]) << 24);
+}
+
+inline void round(std::uint32_t (&s)[4], int i) {
+    std::uint32_t k = cipher.key[i & 3];
+    std::uint32_t t0 = s[0] ^ substituteWord((s[2] + rotl(s[3], 11)) ^ k);
+    std::uint32_t t1 = s[1] ^ substituteWord((s[3] ^ rotl(s[2], 17)) + k);
+    s[0] = s[2];
+    s[1] = s[3];
+    s[2] = t0;
+    s[3] = t1;
+}
+
+// The key stream depends on every ciphertext block before it.
+void advanceKeys(const std::uint8_t* block) {
+    for (int g = 0; g < 4; ++g)
+        for (int w = 0; w < 4; ++w) cipher.key[w] ^= crcTable[block[g * 4 + w]];
+}
+
+template <bool Encipher>
+void cryptBlock(std::uint8_t* block) {
+    std::uint8_t ciphertext[kCipherBlock];
+    if (!Encipher) std::memcpy(ciphertext, block, kCipherBlock);
+    std::uint32_t s[4];
+    for (int w = 0; w < 4; ++w) s[w] = load32(block + 4 * w) ^ cipher.key[w];
+    for (int i = 0; i < 32; ++i) round(s, Encipher ? i : 31 - i);
+    store32(block, s[2] ^ cipher.key[0]);
+    store32(block + 4, s[3] ^ cipher.key[1]);
+    store32(block + 8, s[0] ^ cipher.key[2]);
+    store32(block + 12, s[1] ^ cipher.key[3]);
+    advanceKeys(Encipher ? block : ciphertext);
+}
+
+}  // namespace
+
+void encipherBlock(std::uint8_t* block) { cryptBlock<true>(block); }
+void decipherBlock(std::uint8_t* block) { cryptBlock<false>(block); }
+
+void deriveKeys(const char* password, int version) {
+    std::uint8_t buffer[kMaxPassword + 1] = {};
+    std::size_t n = std::strlen(password);
+    if (n > kMaxPassword) n = kMaxPassword;  // the reader refuses longer ones before this
+    std::memcpy(buffer, password, n);
+    std::memcpy(cipher.key, kInitialKey, sizeof kInitialKey);
+    std::memcpy(cipher.table, kInitialTable, sizeof kInitialTable);
+    for (unsigned j = 0; j < 256; ++j) {
+        for (std::size_t i = 0; i < n; i += 2) {
+            unsigned x = crcTable[(buffer[i] - j) & 0xFF] & 0xFF;
+            unsigned y = crcTable[(buffer[i + 1] + j) & 0xFF] & 0xFF;
+            for (unsigned m = 1; x != y; x = (x + 1) & 0xFF, ++m) {
+                std::uint8_t& a = cipher.table[x];
+                std::uint8_t& b = cipher.table[(x + i + m) & 0xFF];
+                std::uint8_t t = a;
+                a = b;
+                b = t;
+            }
+        }
+    }
+    for (std::size_t offset = 0; offset < n; offset += kCipherBlock) encipherBlock(buffer + offset);
+    explicit_bzero(buffer, sizeof buffer);
+    cipher.version = version;
+}
+
+void clearDecryption() { cipher.version = 0; }
+
+void wipeCipher() {
+    explicit_bzero(cipher.key, sizeof cipher.key);
+    explicit_bzero(cipher.table, sizeof cipher.table);
+    cipher.version = 0;
+    cipher.remainingPacked = 0;
+}
+
+std::size_t readPacked(std::uint8_t* buffer, std::size_t n) {
+    std::size_t got = 0;
+    if (n > 0) {
+        if (n > cipher.remainingPacked) n = cipher.remainingPacked;
+        if (!extraction.archive) return 0;
+        got = std::fread(buffer, 1, n, extraction.archive);
+        cipher.remainingPacked -= static_cast<std::uint32_t>(got);
+    }
+    if (cipher.version == 0) return got;
+    if (cipher.version < 20) {
+        RAR_LOG("Old Crypt() not supported!");
+        return got;
+    }
+    for (std::size_t offset = 0; offset < got; offset += kCipherBlock) decipherBlock(buffer + offset);
+    return got;
+}
+
+}  // namespace rarextract

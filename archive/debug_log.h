@@ -1,0 +1,23 @@
+// The archive module's debug log. It is written only where the setting DEMO_ARCHIVE_LOG
+// names a file; otherwise logging stays off and extraction works the same. Every entry opens
+// and closes the file, so the log survives a crash of the process.
+#pragma once
+
+namespace rarextract {
+
+// Once per process: records the start time and creates (truncates) the log file.
+void logOpen();
+bool logOpened();
+
+// One entry, stamped with the milliseconds since logOpen and `line`, the place of the call.
+void logEntry(const char* message, unsigned line);
+// printf-style form of logEntry; the text is cut at 1023 characters.
+void logEntryf(unsigned line, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Forgets that the log was opened, so that the next extraction opens it again (tests only).
+void logResetForTesting();
+
+}  // namespace rarextract
+
+#define RAR_LOG(message) ::rarextract::logEntry((message), __LINE__)
+#define RAR_LOGF(...) ::rarextract::logEntryf(__LINE__, __VA_ARGS__)

@@ -1,0 +1,63 @@
+#include "archive/huffman.h"
+
+#include <cstring>
+
+namespace rarextract {
+namespace {
+
+inline std::uint32_t symbolAt(const Decoder& d, unsigned n, std::uint32_t v) {
+    std::uint32_t index = d.start[n] + ((v - d.limit[n - 1]) >> (16 - n));
+    if (index >= d.count) index = 0;
+    return d.symbols[index];
+}
+
+// L[k] is a multiple of 2^(16-k) (or the 0xFFFF cap that every masked value is below), so
+// for codes of at most kFastBits bits the first kFastBits bits decide the symbol.
+void buildFastTable(Decoder& d) {
+    constexpr unsigned shift = 16 - Decoder::kFastBits;
+    unsigned n = 1;
+    for (std::uint32_t prefix = 0; prefix < (1u << Decoder::kFastBits); ++prefix) {
+        std::uint32_t v = prefix << shift;
+        while (n <= Decoder::kFastBits && v >= d.limit[n]) ++n;
+        d.fast[prefix] = n <= Decoder::kFastBits
+                             ? static_cast<std::uint16_t>((n << 9) | symbolAt(d, n, v))
+                             : 0;
+    }
+}
+
+}  // namespace
+
+void buildDecoder(Decoder& d, const std::uint8_t* lengths, unsigned count) {
+    std::uint32_t perLength[16] = {};
+    for (unsigned i = 0; i < count; ++i) ++perLength[lengths[i] & 15];
+    perLength[0] = 0;
+    d.limit[0] = 0;
+    d.start[0] = 0;
+    std::uint32_t n = 0;
+    for (unsigned k = 1; k < 16; ++k) {
+        n = 2 * (n + perLength[k]);
+        std::uint32_t l = n << (15 - k);
+        d.limit[k] = l > 0xFFFF ? 0xFFFF : l;
+        d.start[k] = d.start[k - 1] + perLength[k - 1];
+    }
+    // Positions no code reaches read as symbol 0, not as a previous table's symbol.
+    std::memset(d.symbols, 0, sizeof d.symbols);
+    std::uint32_t next[16];
+    std::memcpy(next, d.start, sizeof next);
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned len = lengths[i] & 15;
+        if (len) d.symbols[next[len]++] = static_cast<std::uint16_t>(i);
+    }
+    d.count = count;
+    buildFastTable(d);
+}
+
+std::uint32_t lookupSymbol(const Decoder& d, std::uint32_t peek, unsigned& bits) {
+    std::uint32_t v = peek & 0xFFFE;
+    unsigned n = 1;
+    while (n < 15 && v >= d.limit[n]) ++n;
+    bits = n;
+    return symbolAt(d, n, v);
+}
+
+}  // namespace rarextract

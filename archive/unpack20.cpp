@@ -1,0 +1,252 @@
+#include "archive/unpack20.h"
+
+#include <cstring>
+
+#include "archive/debug_log.h"
+#include "archive/extract_state.h"
+
+namespace rarextract {
+
+UnpackState unpackState;
+
+namespace {
+
+constexpr std::uint8_t kLengthBase[28] = {0,  1,  2,  3,  4,  5,  6,  7,  8,   10,  12,  14,  16,  20,
+                                          24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224};
+constexpr std::uint8_t kLengthBits[28] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2,
+                                          2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5};
+constexpr std::uint32_t kDistanceBase[48] = {
+    0,      1,      2,      3,      4,      6,      8,      12,     16,     24,     32,     48,
+    64,     96,     128,    192,    256,    384,    512,    768,    1024,   1536,   2048,   3072,
+    4096,   6144,   8192,   12288,  16384,  24576,  32768,  49152,  65536,  98304,  131072, 196608,
+    262144, 327680, 393216, 458752, 524288, 589824, 655360, 720896, 786432, 851968, 917504, 983040};
+constexpr std::uint8_t kDistanceBits[48] = {0,  0,  0,  0,  1,  1,  2,  2,  3,  3,  4,  4,
+                                            5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10,
+                                            11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16,
+                                            16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+constexpr std::uint8_t kShortBase[8] = {0, 4, 8, 16, 32, 64, 128, 192};
+constexpr std::uint8_t kShortBits[8] = {2, 2, 3, 4, 5, 6, 6, 6};
+
+constexpr bool basesAreRunningSums() {
+    std::uint32_t sum = 0;
+    for (int i = 0; i < 28; ++i, sum += 1u << kLengthBits[i - 1])
+        if (kLengthBase[i] != sum) return false;
+    sum = 0;
+    for (int i = 0; i < 48; ++i, sum += 1u << kDistanceBits[i - 1])
+        if (kDistanceBase[i] != sum) return false;
+    sum = 0;
+    for (int i = 0; i < 8; ++i, sum += 1u << kShortBits[i - 1])
+        if (kShortBase[i] != sum) return false;
+    return true;
+}
+static_assert(basesAreRunningSums(), "value tables must be running sums of their extra bits");
+
+// One match can write at most 224 + 31 + 3 + 2 bytes; the flush keeps more room than that.
+constexpr std::uint32_t kFlushMargin = 270;
+
+UnpackState& s = unpackState;
+
+void flushWindow(bool outputEnabled) {
+    if (outputEnabled) {
+        std::uint32_t from = s.flushedPos, to = s.writePos;
+        std::uint32_t first = to < from ? kWindowSize - from : to - from;
+        std::uint32_t second = to < from ? to : 0;
+        std::uint64_t total = static_cast<std::uint64_t>(first) + second;
+        if (extraction.outputSize + total > extraction.outputLimit || !extraction.output) {
+            RAR_LOG("Fatal! Buffer overrun during decompression!");
+            s.remaining = -1;
+            s.flushedPos = s.writePos;
+            return;
+        }
+        std::memcpy(extraction.output + extraction.outputSize, s.window + from, first);
+        std::memcpy(extraction.output + extraction.outputSize + first, s.window, second);
+        extraction.outputSize += static_cast<std::uint32_t>(total);
+    }
+    s.flushedPos = s.writePos;
+}
+
+inline void remember(std::uint32_t distance, std::uint32_t length) {
+    s.ring[s.ringCounter++ & 3] = distance;
+    s.lastDistance = distance;
+    s.lastLength = length;
+}
+
+inline void copyMatch(std::uint32_t length, std::uint32_t distance) {
+    s.remaining -= length;
+    std::uint8_t* w = s.window;
+    std::uint32_t dst = s.writePos, src = (dst - distance) & kWindowMask;
+    if (distance >= 8 && dst + length <= kWindowSize && src + length <= kWindowSize) {
+        std::uint32_t i = 0;
+        for (; i + 8 <= length; i += 8) std::memcpy(w + dst + i, w + src + i, 8);
+        for (; i < length; ++i) w[dst + i] = w[src + i];
+        s.writePos = dst + length;
+        return;
+    }
+    for (std::uint32_t i = 0; i < length; ++i) {
+        w[dst] = w[(dst - distance) & kWindowMask];
+        dst = (dst + 1) & kWindowMask;
+    }
+    s.writePos = dst;
+}
+
+inline std::uint32_t distanceBonus(std::uint32_t distance) {
+    return (distance >= 0x40000) + (distance >= 0x2000);
+}
+
+// Everything of the LZ alphabet except literals and the table switch.
+void decodeMatch(std::uint32_t symbol) {
+    BitInput& in = s.input;
+    if (symbol >= 270) {
+        unsigned i = symbol - 270;
+        std::uint32_t length = kLengthBase[i] + 3 + in.take(kLengthBits[i]);
+        unsigned j = decodeSymbol(s.distance, in);
+        std::uint32_t distance = kDistanceBase[j] + 1 + in.take(kDistanceBits[j]);
+        length += distanceBonus(distance);
+        remember(distance, length);
+        copyMatch(length, distance);
+    } else if (symbol == 256) {
+        s.ring[s.ringCounter++ & 3] = s.lastDistance;
+        copyMatch(s.lastLength, s.lastDistance);
+    } else if (symbol < 261) {
+        std::uint32_t distance = s.ring[(s.ringCounter - (symbol - 256)) & 3];
+        unsigned k = decodeSymbol(s.repeatLength, in);
+        std::uint32_t length = kLengthBase[k] + 2 + in.take(kLengthBits[k]);
+        length += distanceBonus(distance) + (distance >= 0x101);
+        remember(distance, length);
+        copyMatch(length, distance);
+    } else {
+        unsigned i = symbol - 261;
+        std::uint32_t distance = kShortBase[i] + 1 + in.take(kShortBits[i]);
+        remember(distance, 2);
+        copyMatch(2, distance);
+    }
+}
+
+void readTrailingTables() {
+    BitInput& in = s.input;
+    if (in.realBitsLeft() <= 32) return;
+    in.fill();
+    if (s.audioMode) {
+        if (decodeSymbol(s.audio[s.currentChannel], in) == 256) readCodeLengths();
+    } else if (decodeSymbol(s.main, in) == 269) {
+        readCodeLengths();
+    }
+}
+
+void decodeLoop(bool outputEnabled) {
+    BitInput& in = s.input;
+    std::uint8_t* w = s.window;
+    // One byte ahead: the loop runs while at least one byte is still to come.
+    s.remaining -= 1;
+    while (s.remaining >= 0) {
+        s.writePos &= kWindowMask;
+        in.fill();
+        if (in.exhausted()) {
+            RAR_LOG("Packed data ended before the member was complete.");
+            s.remaining = -1;
+            break;
+        }
+        if (((s.flushedPos - s.writePos) & kWindowMask) < kFlushMargin && s.flushedPos != s.writePos)
+            flushWindow(outputEnabled);
+        if (s.remaining < 0) break;
+        if (s.audioMode) {
+            std::uint32_t symbol = decodeSymbol(s.audio[s.currentChannel], in);
+            if (symbol == 256) {
+                readCodeLengths();
+                continue;
+            }
+            w[s.writePos++] = predictAudioByte(s.audioChannels[s.currentChannel], s.channelDelta, symbol);
+            if (++s.currentChannel >= s.channels) s.currentChannel = 0;
+            --s.remaining;
+            continue;
+        }
+        std::uint32_t symbol = decodeSymbol(s.main, in);
+        if (symbol < 256) {
+            w[s.writePos++] = static_cast<std::uint8_t>(symbol);
+            --s.remaining;
+        } else if (symbol == 269) {
+            readCodeLengths();
+        } else {
+            decodeMatch(symbol);
+        }
+    }
+}
+
+}  // namespace
+
+void resetDecoder() {
+    std::uint8_t* window = s.window;
+    s = UnpackState{};
+    s.window = window;
+    s.channels = 1;
+    if (window) std::memset(window, 0, kWindowSize);
+}
+
+void readCodeLengths() {
+    BitInput& in = s.input;
+    in.fill();
+    std::uint32_t v = in.peek16();
+    s.audioMode = (v & 0x8000) != 0;
+    if (!(v & 0x4000)) std::memset(s.previousLengths, 0, sizeof s.previousLengths);
+    in.skip(2);
+    unsigned tableSize = kLzTableSize;
+    if (s.audioMode) {
+        s.channels = ((v >> 12) & 3) + 1;
+        if (s.currentChannel >= s.channels) s.currentChannel = 0;
+        in.skip(2);
+        tableSize = kAudioSymbols * s.channels;
+    }
+    std::uint8_t lengthLengths[kCodeLengthSymbols];
+    for (auto& l : lengthLengths) {
+        in.fill();
+        l = static_cast<std::uint8_t>(in.take(4));
+    }
+    buildDecoder(s.codeLength, lengthLengths, kCodeLengthSymbols);
+
+    // Lengths the stream does not reach stay 0, also for a later larger table.
+    std::uint8_t lengths[kMaxTableSize] = {};
+    for (unsigned i = 0; i < tableSize;) {
+        in.fill();
+        if (in.exhausted()) break;
+        std::uint32_t c = decodeSymbol(s.codeLength, in);
+        if (c < 16) {
+            lengths[i] = static_cast<std::uint8_t>((c + s.previousLengths[i]) & 15);
+            ++i;
+            continue;
+        }
+        unsigned n;
+        std::uint8_t value = 0;
+        if (c == 16) {
+            n = in.take(2) + 3;
+            value = i > 0 ? lengths[i - 1] : 0;  // a repeat at the start repeats 0
+        } else {
+            n = c == 17 ? in.take(3) + 3 : in.take(7) + 11;
+        }
+        for (; n > 0 && i < tableSize; --n) lengths[i++] = value;
+    }
+    if (s.audioMode) {
+        for (unsigned k = 0; k < s.channels; ++k)
+            buildDecoder(s.audio[k], lengths + kAudioSymbols * k, kAudioSymbols);
+    } else {
+        buildDecoder(s.main, lengths, kMainSymbols);
+        buildDecoder(s.distance, lengths + kMainSymbols, kDistanceSymbols);
+        buildDecoder(s.repeatLength, lengths + kMainSymbols + kDistanceSymbols, kRepeatSymbols);
+    }
+    std::memcpy(s.previousLengths, lengths, sizeof lengths);
+}
+
+void unpackMember(bool outputEnabled) {
+    if (!s.solid) {
+        std::int64_t remaining = s.remaining;
+        resetDecoder();
+        s.remaining = remaining;
+    }
+    s.input.reset();
+    if (!s.solid) readCodeLengths();
+    decodeLoop(outputEnabled);
+    readTrailingTables();
+    flushWindow(outputEnabled);
+    s.flushedPos = s.writePos;
+}
+
+}  // namespace rarextract

@@ -1,0 +1,53 @@
+// The version 2.0 decompressor: a sliding-window LZ coder with canonical Huffman codes,
+// four remembered distances and a multimedia mode with an adaptive predictor per channel.
+// Decoded bytes go into a 1 MB circular window and are handed to the extraction's output
+// buffer in large runs. Solid members carry the whole decoder state over.
+#pragma once
+#include <cstdint>
+
+#include "archive/audio_predictor.h"
+#include "archive/bit_input.h"
+#include "archive/huffman.h"
+
+namespace rarextract {
+
+constexpr std::uint32_t kWindowSize = 0x100000;
+constexpr std::uint32_t kWindowMask = kWindowSize - 1;
+constexpr unsigned kMainSymbols = 298, kDistanceSymbols = 48, kRepeatSymbols = 28;
+constexpr unsigned kCodeLengthSymbols = 19, kAudioSymbols = 257;
+constexpr unsigned kLzTableSize = kMainSymbols + kDistanceSymbols + kRepeatSymbols;  // 374
+constexpr unsigned kMaxTableSize = 4 * kAudioSymbols;                              // 1028
+
+struct UnpackState {
+    std::uint8_t* window = nullptr;  // kWindowSize bytes, owned by the reader
+    std::uint32_t writePos = 0, flushedPos = 0;
+    std::int64_t remaining = 0;
+    bool solid = false;  // the member continues the previous member's state
+
+    Decoder main, distance, repeatLength, codeLength, audio[4];
+    std::uint8_t previousLengths[kMaxTableSize];
+
+    std::uint32_t ring[4];
+    std::uint32_t ringCounter, lastDistance, lastLength;
+
+    bool audioMode;
+    unsigned channels, currentChannel;
+    int channelDelta;
+    AudioChannel audioChannels[4];
+
+    BitInput input;
+};
+
+extern UnpackState unpackState;
+
+// Clears every part of the decoder state (tables, history, predictor, window).
+void resetDecoder();
+
+// Decodes the current member: remaining = unpacked size and the packed budget of readPacked
+// must be set. Output goes to the extraction's output buffer when enabled.
+void unpackMember(bool outputEnabled);
+
+// Reads a table header and its code lengths from the input (exposed for tests).
+void readCodeLengths();
+
+}  // namespace rarextract
