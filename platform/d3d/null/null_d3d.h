@@ -1,0 +1,174 @@
+// The null drawing device: keeps every state and resource in memory (locks return real
+// memory), draws nothing, records the calls made on it and enforces the platform's rules,
+// reporting each broken rule as a code that tests can assert. Programs select it with
+// setDirect3DFactory(createNullDirect3D8).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/d3d/d3d8.h"
+
+// ---- adapters ----
+
+struct NullDeviceTypeConfig {
+    D3DDEVTYPE type = D3DDEVTYPE_HAL;
+    DWORD devCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
+    DWORD caps2 = D3DCAPS2_CANRENDERWINDOWED;
+};
+
+// What one adapter of the null Direct3D object reports. The defaults describe the adapter
+// most tests want; enumeration tests change lists to get the cases they need.
+struct NullAdapterConfig {
+    std::string description = "Null device";
+    D3DDISPLAYMODE desktopMode{1024, 768, 60, D3DFMT_X8R8G8B8};
+    std::vector<D3DDISPLAYMODE> modes = defaultModes();
+    std::vector<NullDeviceTypeConfig> deviceTypes{NullDeviceTypeConfig{}};
+    // Display formats the device can run at (the back buffer has the same format, or
+    // A8R8G8B8 over an X8R8G8B8 display).
+    std::vector<D3DFORMAT> displayFormats{D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+    std::vector<D3DFORMAT> depthFormats{D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D32};
+    std::vector<D3DFORMAT> renderTargetFormats{D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,
+                                               D3DFMT_R5G6B5};
+    std::vector<D3DFORMAT> textureFormats{D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
+                                          D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4};
+    DWORD maxTextureWidth = 2048, maxTextureHeight = 2048;
+    // Result of CreateDevice when everything else is acceptable (to test failing opens).
+    HRESULT createDeviceResult = S_OK;
+
+    static std::vector<D3DDISPLAYMODE> defaultModes();
+};
+
+// The adapters that createNullDirect3D8 reports from now on (one default adapter until set).
+void setNullAdapters(std::vector<NullAdapterConfig> adapters);
+void resetNullAdapters();
+
+IDirect3D8* createNullDirect3D8();
+IDirect3D8* createNullDirect3D8With(std::vector<NullAdapterConfig> adapters);
+
+// ---- rule violations and live objects (process-wide: objects may outlive their device) ----
+
+enum class NullRule {
+    DrawOutsideScene,
+    NestedBeginScene,
+    EndSceneWithoutBegin,
+    PresentInsideScene,
+    ResetWithDefaultPoolObjects,
+    ReleasePastZero,       // Release or AddRef on an object whose count already reached zero
+    LeakedObject,          // alive when its device (or the Direct3D object) was destroyed
+    LockWhileLocked,
+    UnlockWithoutLock,
+    LockNotAllowed,        // e.g. a render-target texture
+    DrawWithoutVertexShader,
+    DrawWithoutStream,
+    DrawOutOfBounds,       // vertices or indices beyond the bound buffers
+    InvalidArgument,
+    StateBlockMisuse,      // unknown token, nested or missing BeginStateBlock
+    DepthSmallerThanTarget,
+};
+const char* nullRuleName(NullRule rule);
+
+struct NullViolation {
+    NullRule rule;
+    HRESULT code;        // what the call returned (S_OK where the platform carries on)
+    const char* call;    // the operation, e.g. "DrawPrimitive"
+    char detail[96];
+};
+
+const std::vector<NullViolation>& nullViolations();
+void clearNullViolations();
+bool hasNullViolation(NullRule rule);
+std::string describeNullViolations();
+
+enum class NullObjectKind { Direct3D, Device, Texture, Surface, VertexBuffer, IndexBuffer };
+
+struct NullLiveObject {
+    NullObjectKind kind;
+    const void* object;
+    ULONG refs;
+    D3DPOOL pool;
+    bool implicit;  // back buffer and automatic depth buffer, owned by the device
+};
+std::vector<NullLiveObject> nullLiveObjects();
+
+// ---- call record ----
+
+// One recorded call: name and up to five arguments. Floats are stored as their bit
+// pattern, pointers as addresses.
+struct NullCall {
+    const char* name;
+    std::uint64_t args[5];
+    HRESULT result;
+
+    bool is(std::string_view n) const { return n == name; }
+    DWORD arg(int i) const { return static_cast<DWORD>(args[i]); }
+    float argFloat(int i) const;
+    const void* argPointer(int i) const {
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(args[i]));
+    }
+};
+
+struct NullCounters {
+    UINT drawCalls = 0;        // DrawPrimitive, DrawIndexedPrimitive, DrawPrimitiveUP
+    UINT primitives = 0;
+    UINT clears = 0;
+    UINT scenes = 0;           // completed BeginScene/EndScene pairs
+    UINT presents = 0;
+    UINT resets = 0;
+    UINT stateChanges = 0;     // render, stage, texture, transform, light and material sets
+};
+
+// Inspection and control of a null device. Obtain it with asNullDevice.
+class NullDeviceControl {
+public:
+    // Recorded calls (every operation except the Get* queries), oldest first. The record
+    // has a fixed capacity reserved up front; calls beyond it are counted, not kept.
+    virtual const std::vector<NullCall>& calls() const = 0;
+    virtual UINT droppedCalls() const = 0;
+    virtual void clearCalls() = 0;
+    virtual void setCallCapacity(size_t capacity) = 0;
+    virtual void setRecording(bool on) = 0;
+    // Index of the first recorded call with this name at or after `from`, or -1.
+    virtual int findCall(std::string_view name, size_t from = 0) const = 0;
+
+    virtual const NullCounters& counters() const = 0;
+    virtual void clearCounters() = 0;
+
+    // Current states, readable without going through the interface (no references added).
+    virtual DWORD renderState(D3DRENDERSTATETYPE state) const = 0;
+    virtual DWORD stageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const = 0;
+    virtual IDirect3DBaseTexture8* texture(DWORD stage) const = 0;
+    virtual D3DMATRIX transform(D3DTRANSFORMSTATETYPE state) const = 0;
+    virtual D3DLIGHT8 light(DWORD index) const = 0;
+    virtual bool lightEnabled(DWORD index) const = 0;
+    virtual D3DMATERIAL8 material() const = 0;
+    virtual D3DVIEWPORT8 viewport() const = 0;
+    virtual DWORD vertexShader() const = 0;
+    virtual IDirect3DVertexBuffer8* streamSource(UINT stream, UINT* stride = nullptr) const = 0;
+    virtual IDirect3DIndexBuffer8* indices(UINT* baseVertexIndex = nullptr) const = 0;
+    virtual IDirect3DSurface8* renderTarget() const = 0;
+    virtual IDirect3DSurface8* depthStencil() const = 0;
+    virtual IDirect3DSurface8* backBuffer() const = 0;
+    virtual bool inScene() const = 0;
+    virtual bool recordingStateBlock() const = 0;
+    virtual UINT stateBlockCount() const = 0;
+    virtual D3DCOLOR lastClearColour(IDirect3DSurface8* target) const = 0;
+    virtual const D3DPRESENT_PARAMETERS& presentParameters() const = 0;
+    // Default-pool objects of this device that the application created and that still
+    // live (Reset refuses to run while there are any).
+    virtual UINT defaultPoolObjects() const = 0;
+
+    // Device loss: TestCooperativeLevel answers D3DERR_DEVICELOST for `lostPolls` calls,
+    // then D3DERR_DEVICENOTRESET until a successful Reset. Present fails while lost.
+    virtual void loseDevice(UINT lostPolls = 1) = 0;
+    // The next call of the named operation (e.g. "CreateTexture", "Reset") fails with
+    // `code` without doing anything. Several may be pending.
+    virtual void failNext(std::string_view call, HRESULT code) = 0;
+
+protected:
+    ~NullDeviceControl() = default;
+};
+
+// The control of a null device, or null when `device` belongs to another backend.
+NullDeviceControl* asNullDevice(IDirect3DDevice8* device);

@@ -1,0 +1,332 @@
+// The null device's life (creation, loss, reset, destruction), frame and recording.
+#include "platform/d3d/null/null_device.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/d3d/null/null_direct3d.h"
+
+NullDevice::NullDevice(NullDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, HWND focus,
+                       DWORD behavior, const D3DPRESENT_PARAMETERS& params,
+                       const NullAdapterConfig& config)
+    : d3d_(d3d), adapter_(adapter), type_(type), focus_(focus), behavior_(behavior) {
+    d3d_->AddRef();
+    caps_ = d3d_->caps(adapter, *d3d_->deviceType(adapter, type));
+    desktopMode_ = config.desktopMode;
+    calls_.reserve(callCapacity_);
+    applyPresentParameters(params);
+}
+
+bool NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
+    params_ = params;
+    if (params_.BackBufferWidth == 0) params_.BackBufferWidth = 640;
+    if (params_.BackBufferHeight == 0) params_.BackBufferHeight = 480;
+    if (params_.BackBufferCount == 0) params_.BackBufferCount = 1;
+    const UINT w = params_.BackBufferWidth, h = params_.BackBufferHeight;
+    const D3DFORMAT bbFormat = params_.BackBufferFormat;
+    if (!backBuffer_) {
+        D3DSURFACE_DESC desc{bbFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                             w * h * nullBytesPerPixel(bbFormat), D3DMULTISAMPLE_NONE, w, h};
+        backBuffer_ = new NullSurface(this, desc, true);
+    } else {
+        backBuffer_->resize(w, h, bbFormat);
+    }
+    if (params_.EnableAutoDepthStencil) {
+        const D3DFORMAT zf = params_.AutoDepthStencilFormat;
+        if (!autoDepth_) {
+            D3DSURFACE_DESC desc{zf, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
+                                 w * h * nullBytesPerPixel(zf), D3DMULTISAMPLE_NONE, w, h};
+            autoDepth_ = new NullSurface(this, desc, true);
+        } else {
+            autoDepth_->resize(w, h, zf);
+        }
+    } else if (autoDepth_) {
+        autoDepth_->Release();
+        autoDepth_ = nullptr;
+    }
+    setDefaultDeviceState(state_, params_.EnableAutoDepthStencil != 0, w, h);
+    bindDefaultTargets();
+    return true;
+}
+
+void NullDevice::bindDefaultTargets() {
+    if (renderTarget_) renderTarget_->Release();
+    if (depth_) depth_->Release();
+    renderTarget_ = backBuffer_;
+    renderTarget_->AddRef();
+    depth_ = autoDepth_;
+    if (depth_) depth_->AddRef();
+}
+
+void NullDevice::releaseBindings() {
+    for (auto*& texture : state_.textures) safeRelease(texture);
+    for (auto& stream : streams_) {
+        safeRelease(stream.buffer);
+        stream.stride = 0;
+    }
+    safeRelease(indices_);
+    safeRelease(renderTarget_);
+    safeRelease(depth_);
+}
+
+void NullDevice::releaseStateBlocks() {
+    for (auto& b : blocks_) {
+        if (!b) continue;
+        for (DWORD s = 0; s < D3D_MAX_TEXTURE_STAGES; ++s)
+            if (b->mask.textures.test(s)) safeRelease(b->values.textures[s]);
+        b.reset();
+    }
+    if (recording_) {
+        for (DWORD s = 0; s < D3D_MAX_TEXTURE_STAGES; ++s)
+            if (recording_->mask.textures.test(s)) safeRelease(recording_->values.textures[s]);
+        recording_.reset();
+    }
+}
+
+UINT NullDevice::stateBlockCount() const {
+    return static_cast<UINT>(std::count_if(blocks_.begin(), blocks_.end(),
+                                           [](const auto& b) { return b != nullptr; }));
+}
+
+// References on the implicit surfaces beyond the device's own and its bindings: someone
+// still holds the back buffer or the automatic depth buffer.
+UINT NullDevice::implicitExtraRefs() const {
+    UINT extra = 0;
+    for (NullSurface* s : {backBuffer_, autoDepth_}) {
+        if (!s) continue;
+        const UINT expected = 1 + (renderTarget_ == s) + (depth_ == s);
+        if (s->refs() > expected) extra += s->refs() - expected;
+    }
+    return extra;
+}
+
+UINT NullDevice::defaultPoolObjects() const {
+    UINT count = 0;
+    for (const NullLifetime* object : nullLiveObjectsOf(this)) {
+        const NullLiveObject info = object->liveInfo();
+        if (!info.implicit && info.pool == D3DPOOL_DEFAULT) ++count;
+    }
+    return count;
+}
+
+void NullDevice::reportLeaks() {
+    for (const NullLifetime* object : nullLiveObjectsOf(this)) {
+        const NullLiveObject info = object->liveInfo();
+        nullReport(NullRule::LeakedObject, S_OK, "Release", "kind %d at %p with %u references",
+                   static_cast<int>(info.kind), info.object, info.refs);
+    }
+}
+
+void NullDevice::destroy() {
+    if (inScene_) nullReport(NullRule::EndSceneWithoutBegin, S_OK, "Release", "scene left open");
+    releaseBindings();
+    releaseStateBlocks();
+    // The device's own references on its implicit surfaces; anything left after is a leak.
+    if (autoDepth_) autoDepth_->Release();
+    if (backBuffer_) backBuffer_->Release();
+    autoDepth_ = backBuffer_ = nullptr;
+    reportLeaks();
+    std::vector<NullCall>().swap(calls_);
+    d3d_->Release();
+}
+
+NullLiveObject NullDevice::liveInfo() const {
+    return {NullObjectKind::Device, static_cast<const IDirect3DDevice8*>(this), refs(),
+            D3DPOOL_DEFAULT, false};
+}
+
+// ---- recording and faults ----
+
+HRESULT NullDevice::record(const char* name, HRESULT result, std::uint64_t a0, std::uint64_t a1,
+                           std::uint64_t a2, std::uint64_t a3, std::uint64_t a4) {
+    if (!recordingCalls_) return result;
+    if (calls_.size() >= callCapacity_) {
+        ++dropped_;
+        return result;
+    }
+    calls_.push_back(NullCall{name, {a0, a1, a2, a3, a4}, result});
+    return result;
+}
+
+void NullDevice::clearCalls() {
+    calls_.clear();
+    dropped_ = 0;
+}
+
+void NullDevice::setCallCapacity(size_t capacity) {
+    callCapacity_ = capacity;
+    calls_.reserve(capacity);
+    if (calls_.size() > capacity) calls_.resize(capacity);
+}
+
+int NullDevice::findCall(std::string_view name, size_t from) const {
+    for (size_t i = from; i < calls_.size(); ++i)
+        if (calls_[i].is(name)) return static_cast<int>(i);
+    return -1;
+}
+
+void NullDevice::failNext(std::string_view call, HRESULT code) {
+    if (faultCount_ >= kFaultSlots || call.size() >= sizeof faults_[0].call) return;
+    Fault& f = faults_[faultCount_++];
+    std::memcpy(f.call, call.data(), call.size());
+    f.call[call.size()] = '\0';
+    f.code = code;
+}
+
+bool NullDevice::takeFault(const char* call, HRESULT* code) {
+    for (int i = 0; i < faultCount_; ++i) {
+        if (std::strcmp(faults_[i].call, call) != 0) continue;
+        *code = faults_[i].code;
+        for (int j = i + 1; j < faultCount_; ++j) faults_[j - 1] = faults_[j];
+        --faultCount_;
+        return true;
+    }
+    return false;
+}
+
+HRESULT NullDevice::invalid(NullRule rule, const char* call, const char* detail) {
+    nullReport(rule, D3DERR_INVALIDCALL, call, "%s", detail);
+    return D3DERR_INVALIDCALL;
+}
+
+// ---- device life ----
+
+void NullDevice::loseDevice(UINT lostPolls) {
+    loss_ = lostPolls > 0 ? Loss::Lost : Loss::NotReset;
+    lostPolls_ = lostPolls;
+}
+
+HRESULT NullDevice::TestCooperativeLevel() {
+    if (loss_ == Loss::Lost) {
+        if (lostPolls_ > 0 && --lostPolls_ > 0) return D3DERR_DEVICELOST;
+        loss_ = Loss::NotReset;
+        return D3DERR_DEVICELOST;
+    }
+    return loss_ == Loss::NotReset ? D3DERR_DEVICENOTRESET : S_OK;
+}
+
+HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+    HRESULT hr;
+    if (takeFault("Reset", &hr)) {
+        loss_ = Loss::NotReset;
+        return record("Reset", hr);
+    }
+    if (!params) return record("Reset", invalid(NullRule::InvalidArgument, "Reset", "no params"));
+    if (loss_ == Loss::Lost) return record("Reset", D3DERR_DEVICELOST);
+    if (inScene_) return record("Reset", invalid(NullRule::InvalidArgument, "Reset", "in scene"));
+    const UINT objects = defaultPoolObjects();
+    const UINT extra = implicitExtraRefs();
+    if (objects > 0 || extra > 0) {
+        nullReport(NullRule::ResetWithDefaultPoolObjects, D3DERR_INVALIDCALL, "Reset",
+                   "%u default-pool objects, %u references on the back or depth buffer",
+                   objects, extra);
+        loss_ = Loss::NotReset;
+        return record("Reset", D3DERR_INVALIDCALL);
+    }
+    releaseBindings();
+    applyPresentParameters(*params);
+    *params = params_;
+    loss_ = Loss::None;
+    ++counters_.resets;
+    return record("Reset", S_OK, params_.BackBufferWidth, params_.BackBufferHeight,
+                  params_.BackBufferFormat, params_.Windowed);
+}
+
+HRESULT NullDevice::Present(const RECT*, const RECT*, HWND, const void*) {
+    HRESULT hr;
+    if (takeFault("Present", &hr)) return record("Present", hr);
+    if (inScene_)
+        return record("Present", invalid(NullRule::PresentInsideScene, "Present", "in scene"));
+    if (loss_ != Loss::None) return record("Present", D3DERR_DEVICELOST);
+    ++counters_.presents;
+    return record("Present", S_OK);
+}
+
+HRESULT NullDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
+    if (!surface || index >= params_.BackBufferCount) return D3DERR_INVALIDCALL;
+    *surface = backBuffer_;
+    backBuffer_->AddRef();
+    return S_OK;
+}
+
+HRESULT NullDevice::GetDirect3D(IDirect3D8** d3d) {
+    if (!d3d) return D3DERR_INVALIDCALL;
+    *d3d = d3d_;
+    d3d_->AddRef();
+    return S_OK;
+}
+
+HRESULT NullDevice::GetDeviceCaps(D3DCAPS8* caps) {
+    if (!caps) return D3DERR_INVALIDCALL;
+    *caps = caps_;
+    return S_OK;
+}
+
+HRESULT NullDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
+    if (!mode) return D3DERR_INVALIDCALL;
+    if (params_.Windowed) {
+        *mode = desktopMode_;
+    } else {
+        *mode = {params_.BackBufferWidth, params_.BackBufferHeight,
+                 params_.FullScreen_RefreshRateInHz ? params_.FullScreen_RefreshRateInHz : 60,
+                 params_.BackBufferFormat};
+    }
+    return S_OK;
+}
+
+HRESULT NullDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) {
+    if (!params) return D3DERR_INVALIDCALL;
+    *params = {adapter_, type_, focus_, behavior_};
+    return S_OK;
+}
+
+void NullDevice::SetCursorPosition(UINT x, UINT y, DWORD flags) {
+    record("SetCursorPosition", S_OK, x, y, flags);
+}
+
+// ---- frame ----
+
+HRESULT NullDevice::BeginScene() {
+    HRESULT hr;
+    if (takeFault("BeginScene", &hr)) return record("BeginScene", hr);
+    if (inScene_)
+        return record("BeginScene", invalid(NullRule::NestedBeginScene, "BeginScene", ""));
+    inScene_ = true;
+    return record("BeginScene", S_OK);
+}
+
+HRESULT NullDevice::EndScene() {
+    if (!inScene_)
+        return record("EndScene", invalid(NullRule::EndSceneWithoutBegin, "EndScene", ""));
+    inScene_ = false;
+    ++counters_.scenes;
+    return record("EndScene", S_OK);
+}
+
+HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour,
+                          float z, DWORD stencil) {
+    const auto done = [&](HRESULT hr) {
+        return record("Clear", hr, count, flags, colour, std::bit_cast<DWORD>(z), stencil);
+    };
+    if (count > 0 && !rects)
+        return done(invalid(NullRule::InvalidArgument, "Clear", "rect count without rects"));
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth_)
+        return done(invalid(NullRule::InvalidArgument, "Clear", "no depth buffer bound"));
+    if ((flags & D3DCLEAR_TARGET) && renderTarget_) renderTarget_->lastClearColour = colour;
+    ++counters_.clears;
+    return done(S_OK);
+}
+
+D3DCOLOR NullDevice::lastClearColour(IDirect3DSurface8* target) const {
+    auto* surface = static_cast<NullSurface*>(target ? target : renderTarget_);
+    return surface ? surface->lastClearColour : 0;
+}
+
+HRESULT NullDevice::ReadBackBuffer(DWORD* pixels, UINT width, UINT height) {
+    if (!pixels || width != params_.BackBufferWidth || height != params_.BackBufferHeight)
+        return D3DERR_INVALIDCALL;
+    std::fill(pixels, pixels + static_cast<size_t>(width) * height,
+              backBuffer_->lastClearColour);
+    return S_OK;
+}
