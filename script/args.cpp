@@ -33,7 +33,10 @@ bool argFlag(lua_State* L, int index) { return lua_tonumber(L, index) == 1.0; }
 const char* argString(lua_State* L, int index) { return lua_tostring(L, index); }
 
 void requireArgCount(lua_State* L, int count, const char* functionName) {
-    if (lua_gettop(L) == count) return;
+    if (lua_gettop(L) != count) raiseBadParams(L, functionName);
+}
+
+void raiseBadParams(lua_State* L, const char* functionName) {
     char message[128];
     std::snprintf(message, sizeof message, "Bad params for %s", functionName);
     lua_error(L, message);

@@ -24,6 +24,8 @@ const char* argString(lua_State* L, int index);
 // For the functions that take exactly `count` arguments: any other count raises
 // "Bad params for <functionName>" and does not return.
 void requireArgCount(lua_State* L, int count, const char* functionName);
+// Raises "Bad params for <functionName>".
+[[noreturn]] void raiseBadParams(lua_State* L, const char* functionName);
 
 // Colour components on the 0..255 scale as one ARGB value: each truncated, combined as
 // a << 24 | r << 16 | g << 8 | b without masking.

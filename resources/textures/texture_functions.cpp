@@ -1,0 +1,46 @@
+// The texture library's script functions.
+#include "platform/lua4/lua4.h"
+#include "resources/textures/texture_library.h"
+#include "script/args.h"
+
+namespace TextureLibrary {
+namespace {
+
+// A name argument; a value that is neither a string nor a number is misuse like a wrong
+// count (there is no name to look up).
+const char* nameArg(lua_State* L, int index, const char* function) {
+    const char* name = argString(L, index);
+    if (!name) raiseBadParams(L, function);
+    return name;
+}
+
+int scriptLoadTexture(lua_State* L) {
+    requireArgCount(L, 1, "loadtexture");
+    addTexture(nameArg(L, 1, "loadtexture"));
+    return 0;
+}
+
+int scriptLoadAlphaTexture(lua_State* L) {
+    requireArgCount(L, 2, "loadalphatexture");
+    const std::string name = nameArg(L, 1, "loadalphatexture");
+    const std::string alphaName = nameArg(L, 2, "loadalphatexture");
+    addAlphaTexture(name, alphaName);
+    return 0;
+}
+
+int scriptCreateCaptureTexture(lua_State* L) {
+    requireArgCount(L, 3, "createcapturetexture");
+    const std::string name = nameArg(L, 1, "createcapturetexture");
+    addCaptureTexture(name, argInt(L, 2), argInt(L, 3));
+    return 0;
+}
+
+}  // namespace
+
+void registerTextureFunctions(lua_State* L) {
+    lua_register(L, "loadtexture", scriptLoadTexture);
+    lua_register(L, "loadalphatexture", scriptLoadAlphaTexture);
+    lua_register(L, "createcapturetexture", scriptCreateCaptureTexture);
+}
+
+}  // namespace TextureLibrary

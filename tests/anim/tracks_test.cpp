@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "anim/tracks.h"
+
+namespace {
+
+FloatTrack floatTrack(std::initializer_list<FloatKey> keys) {
+    FloatTrack track;
+    for (const FloatKey& k : keys) track.addKey(k);
+    return track;
+}
+
+TEST(FloatTrack, EvaluatesByTheSegmentRule) {
+    struct Case {
+        const char* name;
+        std::initializer_list<FloatKey> keys;
+        float t;
+        float expected;
+    };
+    const Case cases[] = {
+        {"before first key", {{0, 10}, {2, 20}}, -1, 10},
+        {"inside segment", {{0, 10}, {2, 20}}, 1, 15},
+        {"at last key", {{0, 10}, {2, 20}}, 2, 20},
+        {"after last key", {{0, 10}, {2, 20}}, 5, 20},
+        {"single key before", {{5, 3}}, -100, 3},
+        {"single key after", {{5, 3}}, 100, 3},
+        {"exactly at inner key", {{0, 0}, {5, 1}, {10, 0}}, 5, 1},
+        {"step: just before equal times", {{0, 0}, {5, 1}, {5, 7}, {10, 7}}, 4.999f, 0.9998f},
+        {"step: at equal times takes the last", {{0, 0}, {5, 1}, {5, 7}, {10, 9}}, 5, 7},
+        {"step: after equal times continues from last", {{0, 0}, {5, 1}, {5, 7}, {10, 9}}, 7.5f, 8},
+        {"equal times at the start give the first", {{0, 3}, {0, 4}, {10, 4}}, 0, 3},
+        {"equal times at the end give the last", {{0, 0}, {10, 4}, {10, 6}}, 10, 6},
+    };
+    for (const Case& c : cases) {
+        FloatTrack track = floatTrack(c.keys);
+        EXPECT_NEAR(track.valueAt(c.t), c.expected, 1e-4f) << c.name;
+    }
+}
+
+TEST(FloatTrack, SortsKeysAddedInAnyOrder) {
+    FloatTrack track = floatTrack({{10, 1}, {0, 0}, {5, 0.5f}});
+    track.sortKeys();
+    EXPECT_FLOAT_EQ(track.valueAt(2.5f), 0.25f);
+    EXPECT_FLOAT_EQ(track.valueAt(7.5f), 0.75f);
+}
+
+TEST(KeyTracks, SortingIsStableForEqualTimes) {
+    FloatTrack track = floatTrack({{3, 1}, {1, 2}, {3, 3}, {1, 4}, {3, 5}});
+    track.sortKeys();
+    const float expected[] = {2, 4, 1, 3, 5};
+    ASSERT_EQ(track.keyCount(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(track.keys()[i].value, expected[i]) << i;
+}
+
+TEST(KeyTracks, NoKeyValuesAndKindNumbers) {
+    const VectorTrack v;
+    const ColourTrack c;
+    const QuaternionTrack q;
+    const FloatTrack f;
+    EXPECT_EQ(f.valueAt(1), 0.0f);
+    const TrackVector vv = v.valueAt(1);
+    EXPECT_EQ(vv.x, 0.0f);
+    EXPECT_EQ(vv.y, 0.0f);
+    EXPECT_EQ(vv.z, 0.0f);
+    const TrackColour cv = c.valueAt(1);
+    EXPECT_EQ(cv.red, 0.0f);
+    EXPECT_EQ(cv.green, 0.0f);
+    EXPECT_EQ(cv.blue, 0.0f);
+    EXPECT_EQ(cv.alpha, 1.0f);
+    const TrackQuaternion qv = q.valueAt(1);
+    EXPECT_EQ(qv.x, 0.0f);
+    EXPECT_EQ(qv.w, 1.0f);
+    EXPECT_EQ(f.kind(), 0);
+    EXPECT_EQ(v.kind(), 1);
+    EXPECT_EQ(q.kind(), 2);
+    EXPECT_EQ(c.kind(), 6);
+}
+
+TEST(KeyTracks, VectorAndColourInterpolatePerComponent) {
+    VectorTrack v;
+    v.addKey({0, 0, 10, -4});
+    v.addKey({4, 4, 30, 4});
+    const TrackVector a = v.valueAt(1);
+    EXPECT_FLOAT_EQ(a.x, 1);
+    EXPECT_FLOAT_EQ(a.y, 15);
+    EXPECT_FLOAT_EQ(a.z, -2);
+    ColourTrack c;
+    c.addKey({0, 255, 0, 100, 0});
+    c.addKey({2, 0, 255, 100, 255});
+    const TrackColour m = c.valueAt(1);
+    EXPECT_FLOAT_EQ(m.red, 127.5f);
+    EXPECT_FLOAT_EQ(m.green, 127.5f);
+    EXPECT_FLOAT_EQ(m.blue, 100);
+    EXPECT_FLOAT_EQ(m.alpha, 127.5f);
+}
+
+// The rule as a plain scan from i = 1, the reference for the binary search.
+float linearScanValue(const std::vector<FloatKey>& k, float t) {
+    const std::size_t n = k.size();
+    if (n == 0) return 0;
+    if (n == 1 || t <= k[0].time) return k[0].value;
+    if (t >= k[n - 1].time) return k[n - 1].value;
+    std::size_t i = 1;
+    while (!(t < k[i].time)) ++i;
+    const float u = (t - k[i - 1].time) / (k[i].time - k[i - 1].time);
+    return (1 - u) * k[i - 1].value + u * k[i].value;
+}
+
+TEST(KeyTracks, BinarySearchMatchesTheLinearScanOnRandomTracks) {
+    std::mt19937 rng(20261220);
+    std::uniform_int_distribution<int> count(0, 40);
+    // Few distinct times, so that equal key times and queries at key times are common.
+    std::uniform_int_distribution<int> slot(0, 12);
+    std::uniform_real_distribution<float> value(-100, 100);
+    for (int round = 0; round < 2000; ++round) {
+        FloatTrack track;
+        const int n = count(rng);
+        for (int i = 0; i < n; ++i) track.addKey({slot(rng) * 0.5f, value(rng)});
+        track.sortKeys();
+        for (int q = 0; q < 20; ++q) {
+            const float t = (q % 2 == 0) ? slot(rng) * 0.5f : slot(rng) * 0.5f + 0.13f;
+            const float got = track.valueAt(t);
+            const float want = linearScanValue(track.keys(), t);
+            ASSERT_EQ(got, want) << "round " << round << " t " << t;
+        }
+    }
+}
+
+TEST(KeyTracks, NanTimesNeitherCrashNorEscapeTheKeys) {
+    FloatTrack track = floatTrack({{NAN, 9}, {1, 1}, {NAN, 8}, {0, 0}});
+    track.sortKeys();
+    EXPECT_EQ(track.keys()[0].time, 0.0f);
+    EXPECT_EQ(track.keys()[1].time, 1.0f);
+    EXPECT_TRUE(std::isnan(track.keys()[2].time));
+    EXPECT_EQ(track.valueAt(NAN), 0.0f);
+    for (float t : {-1.0f, 0.5f, 1.0f, 1e30f}) track.valueAt(t);  // in bounds (sanitizers)
+}
+
+TrackQuaternion axisAngle(float x, float y, float z, float degrees) {
+    const float h = degrees * 3.14159265358979f / 360.0f;
+    return {x * std::sin(h), y * std::sin(h), z * std::sin(h), std::cos(h)};
+}
+
+// Rotates v by q (q v q*).
+TrackVector rotate(const TrackQuaternion& q, TrackVector v) {
+    const TrackQuaternion p{v.x, v.y, v.z, 0};
+    const TrackQuaternion conj{-q.x, -q.y, -q.z, q.w};
+    // multiply(a, b) = b * a, so q * p * conj = multiply(multiply(conj, p), q).
+    const TrackQuaternion r = multiply(multiply(conj, p), q);
+    return {r.x, r.y, r.z};
+}
+
+void expectQuaternion(const TrackQuaternion& q, const TrackQuaternion& e) {
+    EXPECT_NEAR(q.x, e.x, 1e-5f);
+    EXPECT_NEAR(q.y, e.y, 1e-5f);
+    EXPECT_NEAR(q.z, e.z, 1e-5f);
+    EXPECT_NEAR(q.w, e.w, 1e-5f);
+}
+
+TEST(QuaternionTrack, SlerpsOnTheShorterArc) {
+    QuaternionTrack track;
+    track.addKey({0, 0, 0, 0, 1});
+    track.addKey({2, 0, 0, 1, 0});  // 180 degrees about z
+    expectQuaternion(track.valueAt(1), axisAngle(0, 0, 1, 90));
+
+    const TrackQuaternion q = axisAngle(0.6f, 0, 0.8f, 70);
+    expectQuaternion(slerp(q, {-q.x, -q.y, -q.z, -q.w}, 0.5f), q);
+    // Nearly equal rotations take the linear weights and stay finite.
+    const TrackQuaternion r = slerp(q, q, 0.3f);
+    expectQuaternion(r, q);
+}
+
+TEST(QuaternionTrack, AccumulatesRelativeRotations) {
+    QuaternionTrack track;
+    const TrackQuaternion turnY = axisAngle(0, 1, 0, 90);
+    const TrackQuaternion first = axisAngle(1, 0, 0, 90);
+    track.addKey({5, turnY.x, turnY.y, turnY.z, turnY.w});  // added out of order on purpose
+    track.addKey({0, first.x, first.y, first.z, first.w});
+    track.accumulateRotations();
+    expectQuaternion(track.valueAt(0), first);
+    // First the turn about x (y goes to z), then the turn about y (z goes to x).
+    const TrackVector v = rotate(track.valueAt(5), {0, 1, 0});
+    EXPECT_NEAR(v.x, 1, 1e-5f);
+    EXPECT_NEAR(v.y, 0, 1e-5f);
+    EXPECT_NEAR(v.z, 0, 1e-5f);
+}
+
+}  // namespace

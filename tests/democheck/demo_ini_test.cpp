@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "app/ini/demo_ini.h"
+
+namespace {
+
+TEST(DemoIni, ScansLikeFormattedInput) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int packed, setup, zb24bit;
+    };
+    const Case cases[] = {
+        {"full file", "packed 1\nsetup 1\nzb24bit 0\n", 1, 1, 0},
+        {"no trailing newline", "packed 1\nsetup 0\nzb24bit 1", 1, 0, 1},
+        {"empty", "", 0, 0, 0},
+        {"only setup: packed fails on its first letter", "setup 1\n", 0, 1, 0},
+        {"out of order: packed is never read", "setup 1\npacked 1\n", 0, 1, 0},
+        {"other values are kept as read", "packed 2\nsetup 0\nzb24bit 7\n", 2, 0, 7},
+        {"white space anywhere between", "packed   \t 1\n\n\n  setup\n1 zb24bit 1", 1, 1, 1},
+        {"no space before the number", "packed1\nsetup1\n", 1, 1, 0},
+        {"CRLF line ends", "packed 1\r\nsetup 1\r\nzb24bit 1\r\n", 1, 1, 1},
+        {"negative and signed values", "packed -1\nsetup +1\n", -1, 1, 0},
+        {"a bad number stops the later scans where it failed", "packed x\nsetup 1\n", 0, 0, 0},
+        {"a failed key leaves the rest for the next scan", "pack 1\nsetup 1\n", 0, 0, 0},
+        {"case matters, and the failed scan blocks the rest", "Packed 1\nsetup 1\n", 0, 0, 0},
+        {"digits stop at the first non-digit", "packed 12ab\nsetup 1\n", 12, 0, 0},
+        {"huge values saturate instead of wrapping to 1", "packed 4294967297\n", 2147483647, 0, 0},
+        {"garbage", "\x01\x02\xff packed 1", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const DemoIniSettings s = scanDemoIni(c.text);
+        EXPECT_TRUE(s.found) << c.name;
+        EXPECT_EQ(s.packed, c.packed) << c.name;
+        EXPECT_EQ(s.setup, c.setup) << c.name;
+        EXPECT_EQ(s.zb24bit, c.zb24bit) << c.name;
+    }
+}
+
+// The C library's own scanning of a stream, the reference for scanDemoIni.
+DemoIniSettings scanWithStdio(const std::string& text) {
+    DemoIniSettings s;
+    std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (!f) return s;  // fmemopen refuses empty buffers on some libcs
+    std::fscanf(f, "packed %d\n", &s.packed);
+    std::fscanf(f, "setup %d\n", &s.setup);
+    std::fscanf(f, "zb24bit %d\n", &s.zb24bit);
+    std::fclose(f);
+    return s;
+}
+
+TEST(DemoIni, AgreesWithTheCLibraryOnRandomFiles) {
+    std::mt19937 rng(7);
+    const char* pieces[] = {"packed", "setup", "zb24bit", " ", "\n", "\t", "1", "0", "-",
+                            "+", "x", "pack", "12", "\r\n", "P"};
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const int n = static_cast<int>(rng() % 10);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+        if (text.empty()) continue;
+        const DemoIniSettings want = scanWithStdio(text);
+        const DemoIniSettings got = scanDemoIni(text);
+        ASSERT_EQ(got.packed, want.packed) << text;
+        ASSERT_EQ(got.setup, want.setup) << text;
+        ASSERT_EQ(got.zb24bit, want.zb24bit) << text;
+    }
+}
+
+TEST(DemoIni, OnlyExactlyOneSwitches) {
+    for (const char* text : {"packed 0\nsetup 2\nzb24bit -1\n", "packed 2\nsetup 0\nzb24bit 2"}) {
+        const DemoIniSettings s = scanDemoIni(text);
+        EXPECT_FALSE(s.packedMode()) << text;
+        EXPECT_FALSE(s.showSetupDialog()) << text;
+        EXPECT_EQ(s.minDepthBits(), 16) << text;
+    }
+    const DemoIniSettings on = scanDemoIni("packed 1\nsetup 1\nzb24bit 1\n");
+    EXPECT_TRUE(on.packedMode());
+    EXPECT_TRUE(on.showSetupDialog());
+    EXPECT_EQ(on.minDepthBits(), 24);
+}
+
+TEST(DemoIni, MissingFilePrintsTheMessageAndGivesDefaults) {
+    const auto dir = std::filesystem::temp_directory_path() / "demo_ini_test";
+    std::filesystem::create_directories(dir);
+    const std::string missing = (dir / "no-such-demo.ini").string();
+    testing::internal::CaptureStdout();
+    const DemoIniSettings s = readDemoIni(missing.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "No demo.ini, defaulting to unpacked data\n");
+    EXPECT_FALSE(s.found);
+    EXPECT_FALSE(s.packedMode());
+
+    const std::string present = (dir / "demo.ini").string();
+    std::ofstream(present) << "packed 1\nsetup 0\nzb24bit 1\n";
+    testing::internal::CaptureStdout();
+    const DemoIniSettings read = readDemoIni(present.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(read.found);
+    EXPECT_TRUE(read.packedMode());
+    EXPECT_EQ(read.minDepthBits(), 24);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
