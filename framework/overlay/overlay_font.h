@@ -5,6 +5,10 @@
 #pragma once
 #include "platform/d3d/d3d8.h"
 
+namespace gdi {
+struct DeviceContext;
+}
+
 struct FontVertex {
     float x, y, z, rhw;
     D3DCOLOR colour;
@@ -34,7 +38,8 @@ public:
     HRESULT deleteDeviceObjects();
 
     // Between BeginScene and EndScene. Line feeds return to x one line lower; other bytes
-    // below 32 and from 127 on draw nothing.
+    // below 32 and from 127 on draw nothing. E_FAIL without a device, or before
+    // restoreDeviceObjects.
     HRESULT drawText(float x, float y, D3DCOLOR colour, const char* text, DWORD flags = 0);
 
     // Inspection for tests.
@@ -48,9 +53,8 @@ public:
 
 private:
     HRESULT createGlyphTexture();
-    HRESULT rasteriseGlyphs(DWORD* bits);
-    void convertToTexture(const DWORD* bits);
-    HRESULT recordStateBlock(DWORD* token);
+    HRESULT rasteriseGlyphs(gdi::DeviceContext* dc, DWORD* bits);
+    HRESULT convertToTexture(const DWORD* bits);
     void setDrawingStates();
     void flush(FontVertex*& vertices, UINT& triangles);
 
