@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "resources/buffers/buffer_registry.h"
+#include "resources/buffers/render_states.h"
+#include "tests/script/null_device_fixture.h"
+
+namespace {
+
+std::size_t liveBuffers() {
+    const auto live = nullLiveObjects();
+    return static_cast<std::size_t>(std::count_if(live.begin(), live.end(), [](const auto& o) {
+        return o.kind == NullObjectKind::VertexBuffer || o.kind == NullObjectKind::IndexBuffer;
+    }));
+}
+
+class BufferRegistryTest : public ::testing::Test {
+protected:
+    NullDeviceHolder device_;
+};
+
+TEST_F(BufferRegistryTest, ReleasesEveryBufferExactlyOnce) {
+    IDirect3DVertexBuffer8* v[3];
+    for (auto*& b : v)
+        b = BufferRegistry::createVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED);
+    IDirect3DIndexBuffer8* i[2];
+    for (auto*& b : i)
+        b = BufferRegistry::createIndexBuffer(32, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                              D3DPOOL_MANAGED);
+    for (auto* b : v) ASSERT_NE(b, nullptr);
+    for (auto* b : i) ASSERT_NE(b, nullptr);
+    EXPECT_EQ(liveBuffers(), 5u);
+
+    BufferRegistry::releaseVertexBuffer(v[1]);
+    EXPECT_EQ(BufferRegistry::vertexBufferCount(), 2u);
+    BufferRegistry::releaseAll();
+    EXPECT_EQ(liveBuffers(), 0u);
+    EXPECT_EQ(BufferRegistry::vertexBufferCount(), 0u);
+    EXPECT_EQ(BufferRegistry::indexBufferCount(), 0u);
+    EXPECT_FALSE(hasNullViolation(NullRule::ReleasePastZero)) << describeNullViolations();
+
+    BufferRegistry::releaseAll();  // empty sets: nothing happens
+    BufferRegistry::releaseVertexBuffer(nullptr);
+    BufferRegistry::releaseIndexBuffer(nullptr);
+    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+
+    // Still usable afterwards.
+    ASSERT_NE(BufferRegistry::createIndexBuffer(8, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED), nullptr);
+    EXPECT_EQ(BufferRegistry::indexBufferCount(), 1u);
+    BufferRegistry::releaseAll();
+}
+
+TEST_F(BufferRegistryTest, AFailedCreationRegistersNothing) {
+    device_.control().failNext("CreateVertexBuffer", E_OUTOFMEMORY);
+    EXPECT_EQ(BufferRegistry::createVertexBuffer(64, 0, D3DFVF_XYZ, D3DPOOL_MANAGED), nullptr);
+    device_.control().failNext("CreateIndexBuffer", D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(BufferRegistry::createIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED), nullptr);
+    EXPECT_EQ(BufferRegistry::vertexBufferCount() + BufferRegistry::indexBufferCount(), 0u);
+    setCurrentDevice(nullptr);
+    EXPECT_EQ(BufferRegistry::createVertexBuffer(64, 0, D3DFVF_XYZ, D3DPOOL_MANAGED), nullptr);
+    setCurrentDevice(device_.device());
+}
+
+TEST_F(BufferRegistryTest, ABufferReleasedTwiceThroughTheRegistryIsReleasedOnce) {
+    IDirect3DVertexBuffer8* b =
+        BufferRegistry::createVertexBuffer(16, 0, D3DFVF_XYZ, D3DPOOL_MANAGED);
+    b->AddRef();  // our own reference, to watch the count
+    BufferRegistry::releaseVertexBuffer(b);
+    BufferRegistry::releaseAll();
+    EXPECT_EQ(b->Release(), 0u);
+    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+}
+
+TEST_F(BufferRegistryTest, DefaultTextureFiltersInOrder) {
+    device_.control().clearCalls();
+    setDefaultTextureFilters();
+    const auto& calls = device_.control().calls();
+    ASSERT_EQ(calls.size(), 6u);
+    const DWORD order[] = {D3DTSS_MINFILTER, D3DTSS_MIPFILTER, D3DTSS_MAGFILTER};
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_TRUE(calls[k].is("SetTextureStageState"));
+        EXPECT_EQ(calls[k].arg(0), k / 3);
+        EXPECT_EQ(calls[k].arg(1), order[k % 3]);
+        EXPECT_EQ(calls[k].arg(2), static_cast<DWORD>(D3DTEXF_LINEAR));
+    }
+}
+
+TEST_F(BufferRegistryTest, ReflectionMappingRestoresTheStage) {
+    NullDeviceControl& c = device_.control();
+    device_.device()->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+    device_.device()->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    setReflectionMapping(1, 1);
+    EXPECT_EQ(c.stageState(1, D3DTSS_TEXTURETRANSFORMFLAGS), static_cast<DWORD>(D3DTTFF_COUNT2));
+    EXPECT_EQ(c.stageState(1, D3DTSS_TEXCOORDINDEX), D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
+    const D3DMATRIX m = c.transform(D3DTS_TEXTURE1);
+    const float expected[4][4] = {{0.4f, 0, 0, 0}, {0, -0.4f, 0, 0}, {0, 0, 0, 0}, {0.5f, -0.5f, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(m.m[r][k], expected[r][k]) << r << k;
+    setReflectionMapping(1, 0x100);  // low byte 0: off
+    EXPECT_EQ(c.stageState(1, D3DTSS_TEXTURETRANSFORMFLAGS), static_cast<DWORD>(D3DTTFF_COUNT3));
+    EXPECT_EQ(c.stageState(1, D3DTSS_TEXCOORDINDEX), 1u);
+    EXPECT_EQ(c.transform(D3DTS_TEXTURE1).m[0][0], 0.4f);  // the matrix stays
+}
+
+TEST_F(BufferRegistryTest, BlendFactorsSourceThenDestination) {
+    device_.control().clearCalls();
+    setBlendFactors(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    const auto& calls = device_.control().calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].arg(0), static_cast<DWORD>(D3DRS_SRCBLEND));
+    EXPECT_EQ(calls[0].arg(1), static_cast<DWORD>(D3DBLEND_SRCALPHA));
+    EXPECT_EQ(calls[1].arg(0), static_cast<DWORD>(D3DRS_DESTBLEND));
+    EXPECT_EQ(calls[1].arg(1), static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+}
+
+}  // namespace
+
