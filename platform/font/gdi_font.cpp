@@ -6,6 +6,7 @@
 #include FT_SYNTHESIS_H
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace gdi {
@@ -26,8 +27,19 @@ struct FaceFile {
     int slant = FC_SLANT_ROMAN;
 };
 
+// fontconfig's configuration is loaded once and released at exit, so that leak checkers see
+// nothing of it.
+bool fontconfigReady() {
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
 bool resolveFace(const char* family, bool bold, bool italic, FaceFile* out) {
-    if (!FcInit()) return false;
+    if (!fontconfigReady()) return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     if (family && *family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
