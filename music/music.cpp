@@ -38,19 +38,31 @@ DWORD musicStartPosition(DWORD length, DWORD frequency, DWORD flags, float secon
     return static_cast<DWORD>(position);
 }
 
+namespace {
+
+DWORD startPositionOf(HSTREAM stream, float seconds) {
+    DWORD frequency = 0;
+    BASS_ChannelGetAttributes(stream, &frequency, nullptr, nullptr);
+    return musicStartPosition(BASS_StreamGetLength(stream), frequency,
+                              BASS_ChannelGetFlags(stream), seconds);
+}
+
+}  // namespace
+
 void playMusicFrom(float seconds) {
     if (!g_stream || !g_ready) return;
-    DWORD frequency = 0;
-    BASS_ChannelGetAttributes(g_stream, &frequency, nullptr, nullptr);
-    const DWORD position = musicStartPosition(BASS_StreamGetLength(g_stream), frequency,
-                                              BASS_ChannelGetFlags(g_stream), seconds);
-    BASS_ChannelSetPosition(g_stream, position);
+    BASS_ChannelSetPosition(g_stream, startPositionOf(g_stream, seconds));
     BASS_Start();
     BASS_StreamPlay(g_stream, FALSE, BASS_SAMPLE_LOOP);
 }
 
 void stopMusic() {
     if (g_stream && g_ready) BASS_ChannelStop(g_stream);
+}
+
+DWORD renderMusicFrom(float seconds, std::int16_t* out, DWORD frames) {
+    if (!g_stream || !g_ready) return 0;
+    return audioRenderStream(g_stream, startPositionOf(g_stream, seconds), out, frames);
 }
 
 bool musicLibraryReady() { return g_ready; }

@@ -2,6 +2,8 @@
 // at the show's music offset. Free operations on process-wide state; every one does nothing
 // while the audio library is not ready, so a machine without sound runs the show silently.
 #pragma once
+#include <cstdint>
+
 #include "platform/wintypes.h"
 
 struct lua_State;
@@ -25,6 +27,11 @@ void registerMusicFunctions(lua_State* L);
 // number of seconds long. A stream shorter than a second uses the exact byte rate; a
 // negative time gives 0.
 DWORD musicStartPosition(DWORD length, DWORD frequency, DWORD flags, float seconds);
+
+// Offline capture: the output samples (44100 Hz, interleaved stereo, 16-bit) that
+// playMusicFrom(seconds) would play, `frames` of them, looping like playback. Returns the
+// frames written: 0 without a library or a stream.
+DWORD renderMusicFrom(float seconds, std::int16_t* out, DWORD frames);
 
 // Inspection for tools and tests: whether BASS_Init succeeded, and the current stream.
 bool musicLibraryReady();

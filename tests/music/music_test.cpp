@@ -54,6 +54,8 @@ TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
     const std::uint64_t frames = 110250;
     loadMusic(writePattern("music.wav", frames).c_str());
     ASSERT_NE(currentMusicStream(), 0u);
+    std::vector<std::int16_t> offline(2 * frames);
+    ASSERT_EQ(renderMusicFrom(1.0f, offline.data(), frames), frames);
     playMusicFrom(1.0f);
     capture.waitForFrames(frames + 70000);
     stopMusic();
@@ -70,6 +72,8 @@ TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
         ASSERT_EQ(tone::patternFrame(out[2 * at], out[2 * at + 1]),
                   static_cast<std::int64_t>((start + i) % frames))
             << "output frame " << i;
+        ASSERT_EQ(offline[2 * i], out[2 * at]) << "offline frame " << i;
+        ASSERT_EQ(offline[2 * i + 1], out[2 * at + 1]) << "offline frame " << i;
     }
     for (size_t i = out.size() - 4096 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "after stop";
 }
