@@ -1,0 +1,148 @@
+#include "platform/lua4/chunk.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/lua4/front/translate.h"
+#include "platform/lua4/host.h"
+#include "platform/lua4/libcheck.h"
+#include "platform/lua4/report.h"
+#include "platform/lua4/reword.h"
+
+namespace lua4::host {
+
+// 4.0 keeps the end of a long file name and the start of a string's first line, within the
+// same 60 characters.
+void fileChunkName(const char* name, char (&out)[kChunkNameSize]) {
+    constexpr size_t room = 60 - sizeof("file `...%s'");
+    size_t len = std::strlen(name);
+    if (len > room)
+        std::snprintf(out, sizeof out, "file `...%s'", name + (len - room));
+    else
+        std::snprintf(out, sizeof out, "file `%s'", name);
+}
+
+void stringChunkName(const char* text, size_t size, char (&out)[kChunkNameSize]) {
+    constexpr size_t room = 60 - sizeof("string \"%.*s...\"");
+    size_t len = 0;
+    while (len < size && text[len] != '\n' && text[len] != '\0') ++len;
+    bool cut = len < size || len > room;
+    if (len > room) len = room;
+    std::snprintf(out, sizeof out, cut ? "string \"%.*s...\"" : "string \"%.*s\"",
+                  static_cast<int>(len), text);
+}
+
+namespace {
+
+bool isPrecompiled(const char* text, size_t size) { return size > 0 && text[0] == '\033'; }
+
+int reportSyntax(lua_State* L, const char* message) {
+    reportMessage(L, message);
+    return ErrSyntax;
+}
+
+// 5.1 would load a binary chunk without checking it, so only source reaches it.
+int load(lua_State* L, const std::string& code, const char* chunkName) {
+    if (isPrecompiled(code.data(), code.size()))
+        return reportSyntax(L, "cannot run pre-compiled code");
+    char name51[kChunkNameSize + 1];
+    std::snprintf(name51, sizeof name51, "=%s", chunkName);
+    int status = luaL_loadbuffer(L, code.data(), code.size(), name51);
+    if (status == 0) return Ok;
+    if (status == LUA_ERRMEM) {
+        lua_pop(L, 1);
+        return ErrMem;
+    }
+    size_t len = 0;
+    const char* message = lua_tolstring(L, -1, &len);
+    pushSyntaxReworded(L, std::string_view(message, len), chunkName);
+    reportMessage(L, lua_tostring(L, -1));
+    lua_pop(L, 2);
+    return ErrSyntax;
+}
+
+int translateAndLoad(lua_State* L, const char* text, size_t size, const char* chunkName) {
+    if (isPrecompiled(text, size)) return reportSyntax(L, "cannot run pre-compiled code");
+    try {
+        lua4::Translation t = lua4::translate(std::string_view(text, size), chunkName);
+        if (!t.ok) return reportSyntax(L, t.error.c_str());
+        return load(L, t.code, chunkName);
+    } catch (const std::bad_alloc&) {
+        return ErrMem;
+    }
+}
+
+}  // namespace
+
+int protectedCall(lua_State* L, int nargs, int nresults) {
+    int base = lua_gettop(L) - nargs;  // the function
+    lua_pushcfunction(L, messageHandler);
+    lua_insert(L, base);
+    int status = lua_pcall(L, nargs, nresults, base);
+    int result = Ok;
+    if (status != 0) {
+        result = status == LUA_ERRMEM ? ErrMem
+                 : status == LUA_ERRERR || isHandlerFailure(L, -1) ? ErrErr
+                                                                    : ErrRun;
+        lua_pop(L, 1);
+    }
+    lua_remove(L, base);
+    return result;
+}
+
+int runChunk(lua_State* L, const char* text, size_t size, const char* chunkName) {
+    int status = translateAndLoad(L, text, size, chunkName);
+    if (status != Ok) return status;
+    return protectedCall(L, 0, LUA_MULTRET);
+}
+
+namespace {
+
+// The whole file, or false when it cannot be read (4.0 says nothing then).
+bool readFile(const char* filename, std::string& out) {
+    std::FILE* f = std::fopen(filename, "rb");
+    if (!f) return false;
+    char block[8192];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) out.append(block, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+int doFile(lua_State* L, const char* filename) {
+    if (!filename) return ErrFile;  // 4.0 read standard input here; a show has none
+    std::string text;
+    try {
+        if (!readFile(filename, text)) return ErrFile;
+    } catch (const std::bad_alloc&) {
+        return ErrMem;
+    }
+    char name[kChunkNameSize];
+    fileChunkName(filename, name);
+    return runChunk(L, text.data(), text.size(), name);
+}
+
+int doBuffer(lua_State* L, const char* buffer, size_t size, const char* name) {
+    if (!buffer) return ErrRun;
+    char chunk[kChunkNameSize];
+    if (name)
+        fileChunkName(name, chunk);
+    else
+        stringChunkName("?", 1, chunk);
+    return runChunk(L, buffer, size, chunk);
+}
+
+int doString(lua_State* L, const char* text) {
+    if (!text) return ErrRun;
+    size_t size = std::strlen(text);
+    char chunk[kChunkNameSize];
+    stringChunkName(text, size, chunk);
+    return runChunk(L, text, size, chunk);
+}
+
+}  // namespace lua4::host

@@ -1,0 +1,23 @@
+// Loading and running chunks: 4.0 source through the front end, then 5.1 with our message
+// handler.
+#pragma once
+#include <cstddef>
+
+struct lua_State;
+
+namespace lua4::host {
+
+constexpr int kChunkNameSize = 64;
+
+// The names 4.0 shows for chunks: file `data/script.lua' for a file or a named buffer,
+// string "first line..." for a string.
+void fileChunkName(const char* name, char (&out)[kChunkNameSize]);
+void stringChunkName(const char* text, std::size_t size, char (&out)[kChunkNameSize]);
+
+// Translates, loads and runs a chunk; the results stay on the stack. Returns a 4.0 status.
+int runChunk(lua_State* L, const char* text, std::size_t size, const char* chunkName);
+
+// lua_pcall with the message handler; returns a 4.0 status and removes the error value.
+int protectedCall(lua_State* L, int nargs, int nresults);
+
+}  // namespace lua4::host
