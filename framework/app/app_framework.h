@@ -61,6 +61,7 @@ public:
     DWORD backBufferWidth() const { return backBufferWidth_; }
     DWORD backBufferHeight() const { return backBufferHeight_; }
     DWORD pauseCount() const { return pauseCount_; }
+    const D3DPRESENT_PARAMETERS& presentParameters() const { return presentParams_; }
 
     // One frame of the loop: device-state check, timer sampling, the application's frameMove
     // and render, statistics, present. Public so that offline tools can drive frames.
@@ -84,6 +85,8 @@ protected:
     IDirect3DDevice8* device_ = nullptr;
     HWND window_ = nullptr;
     D3DPRESENT_PARAMETERS presentParams_{};
+    bool active_ = false;
+    bool ready_ = false;
 
 private:
     HRESULT createWindow(HINSTANCE instance);
@@ -95,8 +98,6 @@ private:
     static AppFramework* s_app;
 
     DeviceEnumerator enumeration_;
-    bool active_ = false;
-    bool ready_ = false;
     DWORD windowedStyle_ = 0;
     RECT windowBounds_{};
     RECT clientRect_{};

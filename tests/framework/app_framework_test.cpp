@@ -1,0 +1,284 @@
+// The framework with a real window (offscreen) over the null backend.
+#include <gtest/gtest.h>
+
+#include "framework/app/app_errors.h"
+#include "tests/framework/manual_clock.h"
+#include "tests/framework/null_adapters.h"
+#include "tests/framework/recording_app.h"
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+class AppFrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setDirect3DFactory(createNullDirect3D8);
+        resetNullAdapters();
+    }
+    void TearDown() override {
+        setSetupDialogRunner(nullptr);
+        resetNullAdapters();
+    }
+    ManualTimerScope timer;
+};
+
+TEST_F(AppFrameworkTest, RunDrawsUntilRenderFailsThenCleansUpAndReturnsZero) {
+    RecordingApp app;
+    app.framesLeft = 2;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    EXPECT_EQ(app.steps, (Steps{"oneTimeInit", "initDeviceObjects", "restoreDeviceObjects"}));
+    EXPECT_TRUE(app.ready());
+    EXPECT_TRUE(app.active());
+    EXPECT_EQ(app.backBufferWidth(), 640u);
+    EXPECT_EQ(app.backBufferHeight(), 480u);
+    app.steps.clear();
+
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(app.steps, (Steps{"frameMove", "render", "frameMove", "render", "frameMove",
+                                "invalidateDeviceObjects", "deleteDeviceObjects",
+                                "finalCleanup"}));
+    EXPECT_EQ(app.device(), nullptr);
+    EXPECT_EQ(app.window(), nullptr);
+    EXPECT_FALSE(app.ready());
+}
+
+TEST_F(AppFrameworkTest, WindowedDeviceGetsClientSizeDesktopFormatAndDepthBuffer) {
+    RecordingApp app;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    const D3DPRESENT_PARAMETERS& pp = app.presentParameters();
+    EXPECT_TRUE(pp.Windowed);
+    EXPECT_EQ(pp.BackBufferWidth, 640u);
+    EXPECT_EQ(pp.BackBufferHeight, 480u);
+    EXPECT_EQ(pp.BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(pp.BackBufferCount, 1u);
+    EXPECT_EQ(pp.SwapEffect, D3DSWAPEFFECT_DISCARD);
+    EXPECT_TRUE(pp.EnableAutoDepthStencil);
+    EXPECT_EQ(pp.AutoDepthStencilFormat, D3DFMT_D16);
+    EXPECT_EQ(pp.hDeviceWindow, app.window());
+}
+
+struct CreateFailure {
+    const char* name;
+    std::vector<NullAdapterConfig> adapters;
+    bool noFactory;
+    const char* failingStep;
+    HRESULT failure;
+    HRESULT expected;
+    const char* message;  // null: nothing shown
+    Steps steps;
+};
+
+TEST_F(AppFrameworkTest, CreateFailuresReportTheirMessageAndFail) {
+    NullAdapterConfig tiny = plainAdapter({mode(320, 240, D3DFMT_X8R8G8B8)});
+    NullAdapterConfig noWindow;
+    noWindow.deviceTypes[0].caps2 = 0;
+    NullAdapterConfig badCreate;
+    badCreate.createDeviceResult = D3DERR_OUTOFVIDEOMEMORY;
+    const CreateFailure cases[] = {
+        {"no Direct3D", {NullAdapterConfig{}}, true, "", S_OK, AppError::Direct3DUnavailable,
+         "Could not initialize Direct3D. You may\nwant to check", {}},
+        {"no usable device", {tiny}, false, "", S_OK, AppError::NoUsableDevice,
+         "Could not find any compatible Direct3D\ndevices.", {}},
+        {"no window-capable device", {noWindow}, false, "", S_OK,
+         AppError::NoWindowCapableDevice, "This sample cannot run in a desktop\nwindow", {}},
+        {"one-time init out of memory", {NullAdapterConfig{}}, false, "oneTimeInit",
+         E_OUTOFMEMORY, E_OUTOFMEMORY, "Not enough memory.", {"oneTimeInit"}},
+        {"device creation out of video memory", {badCreate}, false, "", S_OK,
+         D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory.", {"oneTimeInit"}},
+        {"media missing on restore", {NullAdapterConfig{}}, false, "restoreDeviceObjects",
+         AppError::MediaMissing, AppError::MediaMissing, "Could not load required media.",
+         {"oneTimeInit", "initDeviceObjects", "restoreDeviceObjects",
+          "invalidateDeviceObjects", "deleteDeviceObjects"}},
+        {"code outside the table", {NullAdapterConfig{}}, false, "initDeviceObjects",
+         E_INVALIDARG, E_INVALIDARG, nullptr,
+         {"oneTimeInit", "initDeviceObjects", "invalidateDeviceObjects",
+          "deleteDeviceObjects"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setNullAdapters(c.adapters);
+        setDirect3DFactory(c.noFactory ? nullptr : createNullDirect3D8);
+        RecordingApp app;
+        app.failingStep = c.failingStep;
+        app.failure = c.failure;
+        testing::internal::CaptureStderr();
+        const HRESULT hr = app.create(nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(hr, c.expected);
+        if (c.message) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        // Once the window exists, the failure closes it through the normal clean-up.
+        Steps expected = c.steps;
+        if (!expected.empty()) expected.push_back("finalCleanup");
+        EXPECT_EQ(app.steps, expected);
+        EXPECT_EQ(app.device(), nullptr);
+    }
+}
+
+TEST_F(AppFrameworkTest, CancelledSetupDialogFailsWithoutMessage) {
+    setSetupDialogRunner([](AppFramework&) { return 2; });
+    RecordingApp app;
+    app.showSetupDialog = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.create(nullptr), E_FAIL);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(app.steps.empty());
+    EXPECT_EQ(app.window(), nullptr);
+}
+
+TEST_F(AppFrameworkTest, SetupDialogChoiceOfFullScreenReachesTheDevice) {
+    setSetupDialogRunner([](AppFramework& a) {
+        DeviceRecord& d = a.enumeration().currentDeviceRecord();
+        d.windowed = false;
+        d.currentMode = d.modeCount - 1;
+        return 1;
+    });
+    RecordingApp app;
+    app.showSetupDialog = true;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    const ModeRecord& m = app.enumeration().currentModeRecord();
+    const D3DPRESENT_PARAMETERS& pp = app.presentParameters();
+    EXPECT_FALSE(app.windowed());
+    EXPECT_FALSE(pp.Windowed);
+    EXPECT_EQ(pp.BackBufferWidth, m.width);
+    EXPECT_EQ(pp.BackBufferHeight, m.height);
+    EXPECT_EQ(pp.BackBufferFormat, m.format);
+}
+
+TEST_F(AppFrameworkTest, LostDeviceWaitsThenResetsAroundInvalidateAndRestore) {
+    RecordingApp app;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    app.steps.clear();
+    app.null()->loseDevice(2);
+    EXPECT_EQ(app.renderFrame(), S_OK);
+    EXPECT_EQ(app.renderFrame(), S_OK);
+    EXPECT_TRUE(app.steps.empty());
+    EXPECT_EQ(app.null()->counters().presents, 0u);
+
+    EXPECT_EQ(app.renderFrame(), S_OK);  // now it can be reset
+    EXPECT_EQ(app.steps, (Steps{"invalidateDeviceObjects", "restoreDeviceObjects"}));
+    EXPECT_EQ(app.null()->counters().resets, 1u);
+    app.steps.clear();
+    EXPECT_EQ(app.renderFrame(), S_OK);
+    EXPECT_EQ(app.steps, (Steps{"frameMove", "render"}));
+    EXPECT_EQ(app.null()->counters().presents, 1u);
+}
+
+TEST_F(AppFrameworkTest, FailedResetEndsTheFrameWithItsCode) {
+    RecordingApp app;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    app.null()->loseDevice(0);
+    app.null()->failNext("Reset", D3DERR_INVALIDCALL);
+    EXPECT_EQ(app.renderFrame(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(AppFrameworkTest, StoppedTimerSkipsFramesAndPausedWindowRepaintsByPresenting) {
+    RecordingApp app;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    app.steps.clear();
+    app.pause(true);
+    EXPECT_EQ(app.renderFrame(), S_OK);
+    EXPECT_TRUE(app.steps.empty());
+    app.msgProc(app.window(), WM_PAINT, 0, 0);
+    EXPECT_EQ(app.null()->counters().presents, 1u);
+    app.pause(false);
+    app.msgProc(app.window(), WM_PAINT, 0, 0);  // ready again: the loop presents
+    EXPECT_EQ(app.null()->counters().presents, 1u);
+}
+
+TEST_F(AppFrameworkTest, StatisticsShowRateSizeDepthAndDepthFormatOncePerSecond) {
+    RecordingApp app;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    timer.clock.step = 0;
+    timer.clock.now = 2000;
+    // The first drawn frame updates at once (the last update was at time 0): 1 frame in 2 s.
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    EXPECT_STREQ(app.frameStats(), "0.50 fps (640x480x32) (D16)");
+
+    // Frames 10 ms apart: the text changes only once more than a second has passed.
+    for (int i = 1; i <= 100; ++i) {
+        timer.clock.now += 10;
+        ASSERT_EQ(app.renderFrame(), S_OK);
+    }
+    EXPECT_STREQ(app.frameStats(), "0.50 fps (640x480x32) (D16)");
+    timer.clock.now += 10;
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    EXPECT_STREQ(app.frameStats(), "100.00 fps (640x480x32) (D16)");
+}
+
+TEST_F(AppFrameworkTest, StatisticsWithoutDepthBufferHaveNoSuffix) {
+    RecordingApp app;
+    app.useDepthBuffer = false;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    timer.clock.step = 0;
+    timer.clock.now = 4000;
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    EXPECT_STREQ(app.frameStats(), "0.25 fps (640x480x32)");
+}
+
+TEST_F(AppFrameworkTest, MessageTable) {
+    RecordingApp app;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    HWND w = app.window();
+
+    app.msgProc(w, WM_SIZE, SIZE_MINIMIZED, 0);
+    EXPECT_FALSE(app.active());
+    app.msgProc(w, WM_SIZE, SIZE_RESTORED, 0);
+    EXPECT_TRUE(app.active());
+
+    MINMAXINFO info{};
+    app.msgProc(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 100);
+    EXPECT_EQ(info.ptMinTrackSize.y, 100);
+
+    EXPECT_EQ(app.msgProc(w, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND, 0), 1);
+    EXPECT_EQ(app.msgProc(w, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0), 1);
+
+    app.msgProc(w, WM_ENTERSIZEMOVE, 0, 0);
+    EXPECT_TRUE(frameTimer().stopped());
+    app.msgProc(w, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_FALSE(frameTimer().stopped());
+
+    app.null()->clearCalls();
+    app.msgProc(w, WM_MOUSEMOVE, 0, 0);
+    EXPECT_GE(app.null()->findCall("SetCursorPosition"), 0);
+
+    app.steps.clear();
+    EXPECT_EQ(app.msgProc(w, WM_COMMAND, kCommandClose, 0), 0);
+    EXPECT_EQ(app.steps,
+              (Steps{"invalidateDeviceObjects", "deleteDeviceObjects", "finalCleanup"}));
+    EXPECT_EQ(app.window(), nullptr);
+}
+
+TEST_F(AppFrameworkTest, AltEnterSwitchesFullScreenThroughResetAndBack) {
+    RecordingApp app;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    HWND w = app.window();
+    app.steps.clear();
+    EXPECT_EQ(app.msgProc(w, WM_COMMAND, kCommandToggleFullscreen, 0), 0);
+    EXPECT_FALSE(app.windowed());
+    EXPECT_FALSE(app.presentParameters().Windowed);
+    EXPECT_EQ(app.null()->counters().resets, 1u);
+    EXPECT_EQ(app.steps, (Steps{"invalidateDeviceObjects", "restoreDeviceObjects"}));
+    const ModeRecord& m = app.enumeration().currentModeRecord();
+    EXPECT_EQ(app.backBufferWidth(), m.width);
+
+    // Full-screen only behaviour.
+    EXPECT_EQ(app.msgProc(w, WM_NCHITTEST, 0, 0), HTCLIENT);
+    EXPECT_EQ(app.msgProc(w, WM_SYSCOMMAND, SC_MOVE, 0), 1);
+    EXPECT_EQ(app.msgProc(w, WM_SYSCOMMAND, SC_KEYMENU, 0), 1);
+    EXPECT_EQ(app.msgProc(w, WM_SETCURSOR, 0, 0), 1);
+
+    app.msgProc(w, WM_COMMAND, kCommandToggleFullscreen, 0);
+    EXPECT_TRUE(app.windowed());
+    EXPECT_TRUE(app.presentParameters().Windowed);
+    EXPECT_EQ(app.backBufferWidth(), 640u);
+    EXPECT_EQ(app.null()->counters().resets, 2u);
+    EXPECT_NE(app.msgProc(w, WM_SYSCOMMAND, SC_MOVE, 0), 1);
+}
+
+}  // namespace
