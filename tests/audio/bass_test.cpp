@@ -110,7 +110,7 @@ TEST_F(AudioTest, PlaysFromBytePositionLoopsAndStops) {
     EXPECT_TRUE(BASS_ChannelSetPosition(s, startFrame * 4 + 3));  // rounds down to the frame
     EXPECT_FALSE(BASS_ChannelSetPosition(s, frames * 4));
     ASSERT_TRUE(BASS_StreamPlay(s, FALSE, BASS_SAMPLE_LOOP));
-    capture.waitForFrames(3 * frames);
+    capture.waitForSound(2 * frames);
     EXPECT_TRUE(BASS_ChannelStop(s));
     const std::uint64_t stoppedAt = capture.samples().size() / 2;
     capture.waitForFrames(stoppedAt + 8192);
@@ -119,6 +119,7 @@ TEST_F(AudioTest, PlaysFromBytePositionLoopsAndStops) {
     std::vector<std::int16_t> out = capture.samples();
     std::int64_t first = tone::firstSoundingFrame(out);
     ASSERT_GE(first, 0);
+    ASSERT_GE(out.size() / 2, first + 2 * frames);
     std::uint64_t expect = startFrame;
     for (std::uint64_t i = 0; i < 2 * frames; ++i, expect = (expect + 1) % frames) {
         std::uint64_t at = first + i;
@@ -143,12 +144,13 @@ TEST_F(AudioTest, ConvertedStreamsKeepTheirTiming) {
     ASSERT_EQ(BASS_StreamGetLength(s), 44100u);
     BASS_ChannelSetPosition(s, 5512 * 2);
     BASS_StreamPlay(s, FALSE, 0);
-    capture.waitForFrames(88200);
+    capture.waitForSound(2 * 22050);
     BASS_Free();
 
     std::vector<std::int16_t> out = capture.samples();
     std::int64_t first = tone::firstSoundingFrame(out);
     ASSERT_GE(first, 0);
+    ASSERT_GE(out.size() / 2, first + 2 * 22050);
     std::int64_t step = -1;
     for (size_t f = first; f < out.size() / 2; ++f)
         if (out[2 * f] > 10000) {

@@ -77,6 +77,13 @@ inline std::string scratchPath(const std::string& name) {
     return (dir.path / name).string();
 }
 
+// Index of the first frame with a non-zero sample, or -1.
+inline std::int64_t firstSoundingFrame(const std::vector<std::int16_t>& s) {
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] != 0) return static_cast<std::int64_t>(i / 2);
+    return -1;
+}
+
 // Sends the audio device's output to a raw file (44100 Hz stereo 16-bit as opened), a few
 // times faster than real time. Construct before the device is opened.
 class DiskCapture {
@@ -87,15 +94,16 @@ public:
         setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "2", 1);
     }
-    // Waits until at least `frames` frames were written (or a few seconds passed).
+    // Waits until at least `frames` frames were written (or many seconds passed).
     void waitForFrames(std::uint64_t frames) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code ec;
-            auto size = std::filesystem::file_size(path_, ec);
-            if (!ec && size >= frames * 4) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        waitUntil([&](const std::vector<std::int16_t>& s) { return s.size() / 2 >= frames; });
+    }
+    // Waits until `frames` frames followed the first sounding one.
+    void waitForSound(std::uint64_t frames) const {
+        waitUntil([&](const std::vector<std::int16_t>& s) {
+            std::int64_t first = firstSoundingFrame(s);
+            return first >= 0 && s.size() / 2 >= first + frames;
+        });
     }
     // The frames written so far, interleaved stereo.
     std::vector<std::int16_t> samples() const {
@@ -107,14 +115,14 @@ public:
     }
 
 private:
+    template <class Done>
+    void waitUntil(Done done) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done(samples()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::string path_;
 };
 
-// Index of the first frame with a non-zero sample, or -1.
-inline std::int64_t firstSoundingFrame(const std::vector<std::int16_t>& s) {
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] != 0) return static_cast<std::int64_t>(i / 2);
-    return -1;
-}
 
 }  // namespace tone

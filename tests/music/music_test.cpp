@@ -57,7 +57,7 @@ TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
     std::vector<std::int16_t> offline(2 * frames);
     ASSERT_EQ(renderMusicFrom(1.0f, offline.data(), frames), frames);
     playMusicFrom(1.0f);
-    capture.waitForFrames(frames + 70000);
+    capture.waitForSound(frames);
     stopMusic();
     const std::uint64_t stoppedAt = capture.samples().size() / 2;
     capture.waitForFrames(stoppedAt + 8192);
@@ -66,6 +66,7 @@ TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
     std::vector<std::int16_t> out = capture.samples();
     std::int64_t first = tone::firstSoundingFrame(out);
     ASSERT_GE(first, 0);
+    ASSERT_GE(out.size() / 2, first + frames);
     const std::uint64_t start = 220500 / 4;
     for (std::uint64_t i = 0; i < frames; ++i) {
         std::uint64_t at = first + i;
