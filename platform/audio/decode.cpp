@@ -4,6 +4,7 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -39,37 +40,44 @@ bool readSamples(SNDFILE* file, int channels, std::vector<std::int16_t>& samples
     return sf_error(file) == SF_ERR_NO_ERROR;
 }
 
+bool drain(SDL_AudioStream* stream, std::vector<std::int16_t>& out) {
+    const int available = SDL_AudioStreamAvailable(stream);
+    if (available <= 0) return true;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(available) / 2);
+    const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
+    if (got < 0) return false;
+    out.resize(at + static_cast<size_t>(got) / 4 * 2);
+    return true;
+}
+
 // Mono is doubled by hand and 44100 Hz stereo passes untouched, so those keep their exact
 // sample values; everything else goes through SDL's converter.
-bool convert(const std::vector<std::int16_t>& in, int channels, int rate, std::uint32_t outRate,
+bool convert(std::vector<std::int16_t>&& in, int channels, int rate, std::uint32_t outRate,
              std::vector<std::int16_t>& out) {
-    const std::vector<std::int16_t>* src = &in;
-    std::vector<std::int16_t> doubled;
     if (channels == 1) {
-        doubled.resize(in.size() * 2);
+        std::vector<std::int16_t> doubled(in.size() * 2);
         for (size_t i = 0; i < in.size(); ++i) doubled[2 * i] = doubled[2 * i + 1] = in[i];
-        src = &doubled;
+        in = std::move(doubled);
         channels = 2;
     }
     if (channels == 2 && static_cast<std::uint32_t>(rate) == outRate) {
-        if (src == &doubled)
-            out = std::move(doubled);
-        else
-            out = in;
+        out = std::move(in);
         return true;
     }
     SDL_AudioStream* stream =
         SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, 2,
                            static_cast<int>(outRate));
     if (!stream) return false;
-    bool ok = SDL_AudioStreamPut(stream, src->data(), static_cast<int>(src->size() * 2)) == 0 &&
-              SDL_AudioStreamFlush(stream) == 0;
-    if (ok) {
-        out.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / 2);
-        int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * 2));
-        ok = got >= 0;
-        if (ok) out.resize(static_cast<size_t>(got) / 4 * 2);
+    // Fed in pieces: the converter counts bytes in int.
+    const size_t piece = static_cast<size_t>(kChunkFrames) * channels;
+    bool ok = true;
+    for (size_t at = 0; ok && at < in.size(); at += piece) {
+        const size_t n = std::min(piece, in.size() - at);
+        ok = SDL_AudioStreamPut(stream, in.data() + at, static_cast<int>(n * 2)) == 0 &&
+             drain(stream, out);
     }
+    ok = ok && SDL_AudioStreamFlush(stream) == 0 && drain(stream, out);
     SDL_FreeAudioStream(stream);
     return ok;
 }
@@ -89,7 +97,7 @@ std::shared_ptr<DecodedAudio> decode(const char* path, std::uint32_t outputRate)
             audio->sourceFrames = samples.size() / info.channels;
             audio->outputRate = outputRate;
             if (audio->sourceBytes() > kMaxSourceBytes ||
-                !convert(samples, info.channels, info.samplerate, outputRate, audio->output) ||
+                !convert(std::move(samples), info.channels, info.samplerate, outputRate, audio->output) ||
                 audio->output.empty())
                 audio.reset();
         }
