@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "archive/crc32.h"
+#include "archive/crypt20.h"
+
+using namespace rarextract;
+
+namespace {
+
+struct KeyState {
+    std::uint32_t key[4];
+    std::uint8_t table[256];
+    bool operator==(const KeyState& o) const {
+        return std::memcmp(key, o.key, sizeof key) == 0 && std::memcmp(table, o.table, sizeof table) == 0;
+    }
+};
+
+KeyState current() {
+    KeyState s;
+    std::memcpy(s.key, cipher.key, sizeof s.key);
+    std::memcpy(s.table, cipher.table, sizeof s.table);
+    return s;
+}
+
+void restore(const KeyState& s) {
+    std::memcpy(cipher.key, s.key, sizeof s.key);
+    std::memcpy(cipher.table, s.table, sizeof s.table);
+}
+
+}  // namespace
+
+TEST(Crypt, EncipherThenDecipherFromTheSameStateRoundTrips) {
+    buildCrcTable();
+    std::mt19937 rng(5);
+    for (const char* password : {"password", "x", "corpus pass", "an odd length!"}) {
+        deriveKeys(password, 20);
+        KeyState start = current();
+        std::uint8_t plain[64], block[64];
+        for (auto& b : plain) b = static_cast<std::uint8_t>(rng());
+        std::memcpy(block, plain, sizeof block);
+        for (int i = 0; i < 4; ++i) encipherBlock(block + 16 * i);
+        KeyState afterEncipher = current();
+        EXPECT_NE(std::memcmp(block, plain, sizeof block), 0);
+        restore(start);
+        for (int i = 0; i < 4; ++i) decipherBlock(block + 16 * i);
+        EXPECT_EQ(std::memcmp(block, plain, sizeof block), 0) << password;
+        // Both sides advance the keys with the ciphertext, so they stay in step.
+        EXPECT_TRUE(current() == afterEncipher) << password;
+    }
+    wipeCipher();
+}
+
+TEST(Crypt, KeySetupDependsOnlyOnThePassword) {
+    buildCrcTable();
+    deriveKeys("password", 20);
+    KeyState first = current();
+    deriveKeys("other", 20);
+    KeyState other = current();
+    deriveKeys("password", 20);
+    EXPECT_TRUE(current() == first);
+    EXPECT_FALSE(other == first);
+    // The table stays a permutation of 0..255.
+    bool seen[256] = {};
+    for (auto v : first.table) seen[v] = true;
+    for (bool s : seen) EXPECT_TRUE(s);
+    wipeCipher();
+}
+
+TEST(Crypt, LongestPasswordUsesEveryCharacter) {
+    buildCrcTable();
+    std::string longest(kMaxPassword, 'a');
+    deriveKeys(longest.c_str(), 20);
+    KeyState a = current();
+    longest.back() = 'b';  // only the last of 255 characters differs
+    deriveKeys(longest.c_str(), 20);
+    EXPECT_FALSE(current() == a);
+    wipeCipher();
+}
+
+TEST(Crypt, WipeClearsKeysAndTable) {
+    buildCrcTable();
+    deriveKeys("password", 20);
+    wipeCipher();
+    KeyState s = current();
+    KeyState zero{};
+    EXPECT_TRUE(s == zero);
+    EXPECT_EQ(cipher.version, 0);
+}
