@@ -1,0 +1,79 @@
+// The player's application object: owns the script state and the show's times, starts the
+// show at the first frame, re-runs the script and restarts the show on request, draws the
+// layers and the development overlay, pauses on Space and ends the program when the show
+// time passes the script's end time. In development mode a watcher thread notices edits of
+// data/script.lua.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "framework/app/app_framework.h"
+#include "script/show_state.h"
+
+class OverlayFont;
+
+// Values of the restart counter.
+enum RestartState : std::int32_t {
+    RESTART_RUNNING = 0,
+    RESTART_PAUSED = 1,
+    RESTART_PENDING = 2,
+    RESTART_INITIAL = 3,
+};
+
+class DemoApp : public AppFramework {
+public:
+    DemoApp();
+    ~DemoApp() override;
+
+    // The development overlay is drawn unless a tool turns it off.
+    bool drawOverlay = true;
+
+    HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
+    HRESULT oneTimeInit() override;
+    HRESULT initDeviceObjects() override;
+    HRESULT restoreDeviceObjects() override;
+    HRESULT frameMove() override;
+    HRESULT render() override;
+    HRESULT invalidateDeviceObjects() override;
+    HRESULT deleteDeviceObjects() override;
+    HRESULT finalCleanup() override;
+    LRESULT msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The show time of the frame being drawn: application time + start time.
+    float showTime() const { return appTime() + show_.startTime; }
+    ShowState& show() { return show_; }
+    std::int32_t restartCounter() const { return restartCounter_; }
+    bool scriptLoaded() const { return scriptLoaded_; }
+    bool reloadRequested() const { return reloadRequested_.load(); }
+    OverlayFont* overlayFont() const { return font_; }
+    bool watcherRunning() const { return watcher_.joinable(); }
+
+    // The one demo application of the process.
+    static DemoApp* instance() { return s_demo; }
+
+    static constexpr const char* kScriptFile = "data/script.lua";
+
+private:
+    void loadScript();
+    void startWatcher();
+    void watch();
+
+    static DemoApp* s_demo;
+
+    ShowState show_;
+    OverlayFont* font_ = nullptr;
+    bool scriptLoaded_ = false;
+    std::int32_t restartCounter_ = RESTART_INITIAL;
+    // Shared with the watcher thread.
+    std::atomic<bool> reloadRequested_{false};
+    std::atomic<std::int64_t> recordedScriptTime_{-1};
+    std::atomic<bool> stopWatcher_{false};
+    std::thread watcher_;
+    // Overlay lines, formatted in place every frame.
+    char timeLine_[64] = {};
+    char fpsLine_[64] = {};
+};
+
+// Modification time of `path` in nanoseconds, or -1 when its status cannot be read.
+std::int64_t fileModificationTime(const char* path);

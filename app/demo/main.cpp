@@ -1,0 +1,20 @@
+// The player. No arguments: the working directory is the show's folder.
+#include "app/demo/demo_app.h"
+#include "app/demo/startup.h"
+#include "framework/enum/setup_dialog_window.h"
+#include "platform/d3d/gl/gl_d3d.h"
+
+namespace {
+
+int showSetupDialog(AppFramework& app) { return runSetupDialogWindow(app.enumeration()); }
+
+}  // namespace
+
+int main() {
+    DemoApp app;
+    applyDemoIni(app, readDemoIni("demo.ini"));
+    setDirect3DFactory(createGLDirect3D8);
+    setSetupDialogRunner(showSetupDialog);
+    if (FAILED(app.create(GetModuleHandleA(nullptr)))) return -1;
+    return app.run();
+}

@@ -1,0 +1,31 @@
+// The development-mode watcher: notices edits of the script between restarts.
+#include <chrono>
+#include <filesystem>
+
+#include "app/demo/demo_app.h"
+
+std::int64_t fileModificationTime(const char* path) {
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(path, error);
+    if (error) return -1;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+void DemoApp::startWatcher() {
+    if (watcher_.joinable()) return;
+    try {
+        watcher_ = std::thread(&DemoApp::watch, this);
+    } catch (const std::system_error&) {
+        // Without the thread, script edits are simply never noticed.
+    }
+}
+
+void DemoApp::watch() {
+    using namespace std::chrono_literals;
+    while (!stopWatcher_) {
+        const std::int64_t time = fileModificationTime(kScriptFile);
+        if (time != -1 && time != recordedScriptTime_) reloadRequested_ = true;
+        // Sleep in short steps so that the application's destruction need not wait long.
+        for (int i = 0; i < 10 && !stopWatcher_; ++i) std::this_thread::sleep_for(10ms);
+    }
+}

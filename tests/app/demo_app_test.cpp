@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "framework/overlay/overlay_font.h"
+#include "resources/buffers/current_device.h"
+#include "resources/data/data_access.h"
+#include "script/clear.h"
+#include "script/effect.h"
+#include "script/layers.h"
+#include "tests/app/null_demo_app.h"
+#include "tests/framework/manual_clock.h"
+
+void ShowFolder::write(const std::string& relative, const std::string& text) const {
+    std::ofstream(path_ / relative, std::ios::binary) << text;
+}
+
+namespace {
+
+class DemoAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataSource::setDevelopmentMode(true);
+        setClearColour(0);
+        timer.clock.step = 0;  // time moves only through advance()
+    }
+    void TearDown() override { DataSource::setDevelopmentMode(true); }
+
+    // Moves the manual clock on so the next frame sees `seconds` pass.
+    void advance(double seconds) { timer.clock.now += static_cast<std::int64_t>(seconds * 1000); }
+
+    ManualTimerScope timer;
+};
+
+void bumpModificationTime(const char* path) {
+    const auto t = std::filesystem::last_write_time(path);
+    std::filesystem::last_write_time(path, t + std::chrono::seconds(2));
+}
+
+bool waitForReload(const DemoApp& app) {
+    for (int i = 0; i < 100 && !app.reloadRequested(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return app.reloadRequested();
+}
+
+TEST_F(DemoAppTest, ConstructorAndOneTimeInitGiveTheShowDefaults) {
+    ShowFolder folder("defaults");
+    NullDemoApp app;
+    EXPECT_EQ(app.creationWidth, 640u);
+    EXPECT_EQ(app.creationHeight, 480u);
+    EXPECT_TRUE(app.useDepthBuffer);
+    EXPECT_EQ(app.minDepthBits, 16u);
+    EXPECT_EQ(app.restartCounter(), RESTART_INITIAL);
+    EXPECT_EQ(DemoApp::instance(), &app);
+    ASSERT_EQ(app.open(), S_OK);
+    EXPECT_NE(app.show().L, nullptr);
+    EXPECT_EQ(app.show().endTime, 100.0f);
+    EXPECT_TRUE(app.reloadRequested());
+    EXPECT_TRUE(app.watcherRunning());
+    EXPECT_NE(app.overlayFont(), nullptr);
+    EXPECT_EQ(currentDevice(), app.device());
+    EXPECT_EQ(app.null()->renderState(D3DRS_ZENABLE), 1u);
+    // The demo refuses pure devices, so hardware vertex processing is chosen.
+    EXPECT_EQ(app.enumeration().currentModeRecord().behavior,
+              DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING));
+}
+
+TEST_F(DemoAppTest, FirstFrameRunsTheScriptAndStartsTheShowAtItsStartTime) {
+    ShowFolder folder("first-frame");
+    folder.write("data/script.lua", "setstarttime(10) setendtime(20) setclearcolor(255, 0, 0, 255)\n");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    advance(0.5);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    EXPECT_TRUE(app.scriptLoaded());
+    EXPECT_FALSE(app.reloadRequested());
+    EXPECT_EQ(app.restartCounter(), RESTART_RUNNING);
+    EXPECT_EQ(app.show().startTime, 10.0f);
+    EXPECT_FALSE(frameTimer().stopped());
+    EXPECT_EQ(timerCommand(TIMER_APPTIME), 0.0f);
+
+    advance(4.0);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    EXPECT_FLOAT_EQ(app.showTime(), 14.0f);
+
+    // Past the end time: render fails without drawing, which ends the program.
+    advance(6.5);
+    app.null()->clearCalls();
+    EXPECT_EQ(app.renderFrame(), E_FAIL);
+    EXPECT_EQ(app.null()->findCall("Clear"), -1);
+    EXPECT_EQ(app.null()->findCall("BeginScene"), -1);
+}
+
+TEST_F(DemoAppTest, RenderClearsBeginsDrawsTheOverlayAndEnds) {
+    ShowFolder folder("render");
+    folder.write("data/script.lua", "setclearcolor(0, 0, 255, 255)\n");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    advance(0.1);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    advance(0.1);
+    NullDeviceControl* null = app.null();
+    null->clearCalls();
+    ASSERT_EQ(app.render(), S_OK);
+    const int clear = null->findCall("Clear");
+    ASSERT_GE(clear, 0);
+    const NullCall& c = null->calls()[clear];
+    // Recorded as count, flags, colour, z, stencil.
+    EXPECT_EQ(c.arg(0), 0u);
+    EXPECT_EQ(c.arg(1), D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+    EXPECT_EQ(c.arg(2), 0xFF0000FFu);
+    EXPECT_EQ(c.argFloat(3), 1.0f);
+    EXPECT_EQ(c.arg(4), 0u);
+    const int begin = null->findCall("BeginScene", clear);
+    const int draw = null->findCall("DrawPrimitive", begin);
+    const int end = null->findCall("EndScene", begin);
+    EXPECT_GT(begin, clear);
+    EXPECT_GT(draw, begin);  // the overlay's text
+    EXPECT_GT(end, draw);
+    EXPECT_FALSE(null->inScene());
+}
+
+// A kind of effect that only notes the times it is drawn at, and where in the frame.
+struct ProbeModule : EffectModule {
+    struct Probe : Effect {
+        explicit Probe(ProbeModule& m) : module(m) {}
+        int kindId() const override { return 7; }
+        bool init(int, lua_State*) override { return true; }
+        void render(float time, float) override {
+            module.times.push_back(time);
+            module.inScene.push_back(asNullDevice(currentDevice())->inScene());
+        }
+        void shutdown(int) override {}
+        ProbeModule& module;
+    };
+    void registerFunctions(lua_State*) override {}
+    int kindCount() const override { return 1; }
+    int kindId(int) const override { return 7; }
+    std::unique_ptr<Effect> create(int) override { return std::make_unique<Probe>(*this); }
+    std::vector<float> times;
+    std::vector<bool> inScene;
+};
+
+TEST_F(DemoAppTest, LayersDrawAtTheShowTimeInsideTheScene) {
+    ShowFolder folder("layers");
+    folder.write("data/script.lua",
+                 "setstarttime(5) l = layer(7) start(0, l) stop(100, l)\n");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    ProbeModule probe;
+    addEffectModule(&probe);
+    advance(0.1);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    ASSERT_TRUE(app.scriptLoaded());
+    probe.times.clear();
+    probe.inScene.clear();
+    advance(2.5);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    EXPECT_EQ(probe.times, (std::vector<float>{7.5f}));
+    EXPECT_EQ(probe.inScene, (std::vector<bool>{true}));
+    app.close();
+    clearEffectModules();
+}
+
+TEST_F(DemoAppTest, LayersOfAFailedScriptAreNotDrawn) {
+    ShowFolder folder("failed-layers");
+    folder.write("data/script.lua", "l = layer(7) start(0, l) stop(100, l) layer(1)\n");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    ProbeModule probe;
+    addEffectModule(&probe);
+    testing::internal::CaptureStderr();
+    advance(0.1);
+    app.renderFrame();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Invalid effect id for 'layer'"), std::string::npos) << err;
+    EXPECT_FALSE(app.scriptLoaded());
+    EXPECT_EQ(layerCount(), 1u);  // kept, undrawn, until the next load
+    ASSERT_EQ(app.render(), S_OK);
+    EXPECT_TRUE(probe.times.empty());
+    app.close();
+    clearEffectModules();
+}
+
+TEST_F(DemoAppTest, PackedModeDrawsNoOverlayAndIgnoresSpace) {
+    ShowFolder folder("packed");
+    DataSource::setDevelopmentMode(false);
+    NullDemoApp app;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(app.open(), S_OK);
+    EXPECT_FALSE(app.watcherRunning());
+    advance(0.1);
+    app.renderFrame();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to unpack script.lua"),
+              std::string::npos);
+    EXPECT_FALSE(app.scriptLoaded());
+    app.null()->clearCalls();
+    ASSERT_EQ(app.render(), S_OK);
+    EXPECT_GE(app.null()->findCall("Clear"), 0);
+    EXPECT_EQ(app.null()->findCall("DrawPrimitive"), -1);
+    app.msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
+    EXPECT_EQ(app.restartCounter(), RESTART_RUNNING);
+    EXPECT_TRUE(app.ready());
+}
+
+TEST_F(DemoAppTest, FailedBeginSceneSkipsTheFrame) {
+    ShowFolder folder("begin-fails");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    app.null()->failNext("BeginScene", E_FAIL);
+    app.null()->clearCalls();
+    EXPECT_EQ(app.render(), S_OK);
+    EXPECT_EQ(app.null()->findCall("EndScene"), -1);
+    EXPECT_EQ(app.null()->findCall("DrawPrimitive"), -1);
+}
+
+TEST_F(DemoAppTest, ScriptErrorLeavesTheTimerFrozenAtZero) {
+    ShowFolder folder("script-error");
+    folder.write("data/script.lua", "layer(1)\n");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    testing::internal::CaptureStderr();
+    advance(0.1);
+    app.renderFrame();
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(app.scriptLoaded());
+    EXPECT_TRUE(frameTimer().stopped());
+    advance(3.0);
+    app.null()->clearCalls();
+    EXPECT_EQ(app.renderFrame(), S_OK);  // skipped: the stopped clock reports no elapsed time
+    EXPECT_EQ(app.null()->findCall("Clear"), -1);
+    EXPECT_EQ(timerCommand(TIMER_APPTIME), 0.0f);
+}
+
+struct KeyStep {
+    UINT message;
+    WPARAM key;
+    std::int32_t counter;  // after the message
+    bool ready;
+};
+
+TEST_F(DemoAppTest, SpaceReleasesWalkTheRestartCounter) {
+    ShowFolder folder("space");
+    folder.write("data/script.lua", "setendtime(50)\n");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    advance(0.1);
+    app.renderFrame();
+    ASSERT_EQ(app.restartCounter(), RESTART_RUNNING);
+    const KeyStep steps[] = {
+        {WM_KEYDOWN, VK_SPACE, RESTART_RUNNING, true},  // presses do nothing
+        {WM_KEYUP, 'A', RESTART_RUNNING, true},
+        {WM_KEYUP, VK_SPACE, RESTART_PAUSED, false},
+        {WM_KEYUP, VK_SPACE, RESTART_PENDING, true},
+        {WM_KEYUP, VK_SPACE, RESTART_PENDING, true},  // ignored until the restart
+    };
+    for (const KeyStep& s : steps) {
+        app.msgProc(nullptr, s.message, s.key, 0);
+        EXPECT_EQ(app.restartCounter(), s.counter) << s.message << " " << s.key;
+        EXPECT_EQ(app.ready(), s.ready);
+    }
+    advance(2.0);
+    app.renderFrame();  // the restart
+    EXPECT_EQ(app.restartCounter(), RESTART_RUNNING);
+    EXPECT_EQ(timerCommand(TIMER_APPTIME), 0.0f);
+}
+
+TEST_F(DemoAppTest, EditedScriptRunsAgainOnlyAtTheNextRestart) {
+    ShowFolder folder("reload");
+    folder.write("data/script.lua", "runs = (runs or 0) + 1 setstarttime(runs)\n");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    advance(0.1);
+    app.renderFrame();
+    ASSERT_EQ(app.show().startTime, 1.0f);
+
+    // A restart without an edit does not run the script.
+    app.msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
+    app.msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
+    advance(0.1);
+    app.renderFrame();
+    EXPECT_EQ(app.show().startTime, 1.0f);
+
+    bumpModificationTime(DemoApp::kScriptFile);
+    ASSERT_TRUE(waitForReload(app));
+    advance(0.1);
+    app.renderFrame();  // running: the edit waits
+    EXPECT_EQ(app.show().startTime, 1.0f);
+    EXPECT_TRUE(app.reloadRequested());
+
+    app.msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
+    app.msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
+    advance(0.1);
+    app.renderFrame();
+    EXPECT_EQ(app.show().startTime, 2.0f);  // the state keeps the script's globals
+    EXPECT_FALSE(app.reloadRequested());
+}
+
+TEST_F(DemoAppTest, DeletingDeviceObjectsDropsLayersAndTheDeviceCopy) {
+    ShowFolder folder("delete");
+    folder.write("data/script.lua", "");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    advance(0.1);
+    app.renderFrame();
+    app.close();
+    EXPECT_EQ(layerCount(), 0u);
+    EXPECT_EQ(currentDevice(), nullptr);
+    EXPECT_EQ(app.overlayFont(), nullptr);
+}
+
+}  // namespace

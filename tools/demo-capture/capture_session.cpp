@@ -1,0 +1,101 @@
+#include "tools/demo-capture/capture_session.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+#include "app/demo/startup.h"
+#include "music/music.h"
+#include "platform/audio/bass.h"
+#include "platform/d3d/gl/gl_d3d.h"
+
+CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay)
+    : width_(width), height_(height), pixels_(std::size_t(width) * height) {
+    frameTimer().setClockSource(clock_);
+    applyDemoIni(app_, readDemoIni("demo.ini"));
+    app_.showSetupDialog = false;  // nobody is there to answer it
+    app_.creationWidth = width;
+    app_.creationHeight = height;
+    app_.drawOverlay = overlay;
+}
+
+CaptureSession::~CaptureSession() {
+    if (app_.window()) SendMessageA(app_.window(), WM_CLOSE, 0, 0);
+    frameTimer().setClockSource(systemClock());
+}
+
+bool CaptureSession::start(std::string& error) {
+    setDirect3DFactory(createGLDirect3D8);
+    if (FAILED(app_.create(nullptr))) {
+        error = "the player could not start";
+        return false;
+    }
+    if (app_.backBufferWidth() != width_ || app_.backBufferHeight() != height_) {
+        error = "the device did not get the requested size";
+        return false;
+    }
+    // The first frame restarts the show: the script runs and the clock is reset at `now`.
+    clock_.now += 1;
+    if (FAILED(app_.renderFrame()) || !app_.scriptLoaded()) {
+        error = "the script did not run, so the show is empty";
+        return false;
+    }
+    showBase_ = clock_.now;
+    return true;
+}
+
+bool CaptureSession::renderAt(double showTime) {
+    const double appTime = showTime - app_.show().startTime;
+    const std::int64_t target =
+        showBase_ + std::llround(appTime * FixedClock::kTicksPerSecond);
+    // A frame whose elapsed time is 0 is skipped, so the previous reading is moved just
+    // before the target; nothing else depends on it.
+    clock_.now = target - 1;
+    timerCommand(TIMER_ELAPSEDTIME);
+    clock_.now = target;
+    if (FAILED(app_.renderFrame())) return false;
+    IDirect3DDevice8* device = app_.device();
+    if (!device || FAILED(device->ReadBackBuffer(pixels_.data(), width_, height_))) return false;
+    for (std::uint32_t& p : pixels_) p |= 0xFF000000u;  // the screen has no alpha
+    return true;
+}
+
+bool CaptureSession::savePng(const std::string& path) const {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(pixels_.data()), static_cast<int>(width_),
+        static_cast<int>(height_), 32, static_cast<int>(width_ * 4), SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return false;
+    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+std::vector<std::int16_t> CaptureSession::music(double from, double seconds) const {
+    const HSTREAM stream = currentMusicStream();
+    if (!stream || !musicLibraryReady() || seconds <= 0) return {};
+    const DWORD length = BASS_StreamGetLength(stream);
+    DWORD frequency = 0;
+    BASS_ChannelGetAttributes(stream, &frequency, nullptr, nullptr);
+    const DWORD flags = BASS_ChannelGetFlags(stream);
+    const DWORD frameBytes = ((flags & BASS_SAMPLE_MONO) ? 1 : 2) *
+                             ((flags & BASS_SAMPLE_8BITS) ? 1 : 2);
+    if (length < frameBytes || frequency == 0) return {};
+
+    // Where the show put the stream at its start, as the player computes it, then the
+    // stream's own rate up to the first captured moment; the music loops at its end.
+    const ShowState& s = const_cast<DemoApp&>(app_).show();
+    const DWORD startByte = musicStartPosition(length, frequency, flags,
+                                               s.musicStartTime + s.startTime);
+    const double sinceStart = std::max(0.0, from - s.startTime);
+    const std::uint64_t streamFrames = length / frameBytes;
+    const std::uint64_t frame =
+        (startByte / frameBytes + static_cast<std::uint64_t>(sinceStart * frequency)) %
+        streamFrames;
+
+    const DWORD outFrames = static_cast<DWORD>(std::llround(seconds * BASS_OUTPUT_FREQUENCY));
+    std::vector<std::int16_t> samples(std::size_t(outFrames) * 2);
+    const DWORD written = audioRenderStream(stream, frame * frameBytes, samples.data(), outFrames);
+    samples.resize(std::size_t(written) * 2);
+    return samples;
+}

@@ -1,0 +1,54 @@
+// The player's own DemoApp driven by a fixed-step clock: the tool sets the clock to the
+// counter value at which the application time gives the wanted show time, then lets the
+// framework draw one ordinary frame and reads the back buffer.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/demo/demo_app.h"
+#include "framework/timer/frame_timer.h"
+
+// A counter of microseconds that only moves when the tool says so.
+class FixedClock : public ClockSource {
+public:
+    static constexpr std::int64_t kTicksPerSecond = 1000000;
+    bool counterFrequency(std::int64_t* ticksPerSecond) override {
+        *ticksPerSecond = kTicksPerSecond;
+        return true;
+    }
+    std::int64_t counter() override { return now; }
+    std::uint32_t milliseconds() override { return static_cast<std::uint32_t>(now / 1000); }
+    std::int64_t now = 1;
+};
+
+class CaptureSession {
+public:
+    CaptureSession(unsigned width, unsigned height, bool overlay);
+    ~CaptureSession();
+
+    // Creates the player in the current folder and runs its first frame, which loads the
+    // script and starts the show. False, with the reason in `error`, when that fails.
+    bool start(std::string& error);
+
+    // Draws the frame the player shows at `showTime` into `pixels()` (A8R8G8B8 rows, top
+    // down, alpha forced opaque). False when the show is over at that time.
+    bool renderAt(double showTime);
+    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+    bool savePng(const std::string& path) const;
+
+    // The music that plays from show time `from` for `seconds`, at the output rate in
+    // interleaved stereo; empty when the show has no music.
+    std::vector<std::int16_t> music(double from, double seconds) const;
+
+    const ShowState& show() { return app_.show(); }
+    unsigned width() const { return width_; }
+    unsigned height() const { return height_; }
+
+private:
+    FixedClock clock_;
+    DemoApp app_;
+    unsigned width_, height_;
+    std::int64_t showBase_ = 0;  // counter value at which the application time is 0
+    std::vector<std::uint32_t> pixels_;
+};

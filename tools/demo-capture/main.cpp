@@ -1,0 +1,80 @@
+// demo-capture: renders a show to PNG files exactly as the player draws it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "tools/demo-capture/capture_options.h"
+#include "tools/demo-capture/capture_session.h"
+#include "tools/demo-capture/wav_writer.h"
+
+namespace {
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "demo-capture: %s\n", why.c_str());
+    return 1;
+}
+
+int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::string& dir) {
+    for (std::size_t i = 0; i < o.at.size(); ++i) {
+        const double t = o.at[i];
+        if (!session.renderAt(t)) return fail("nothing to capture at show time " + std::to_string(t) + ": the show is over");
+        const std::string name = atFileName(t);
+        if (!session.savePng(dir + "/" + name)) return fail("cannot write " + dir + "/" + name);
+        std::fprintf(stderr, "demo-capture: %zu/%zu %s\n", i + 1, o.at.size(), name.c_str());
+    }
+    return 0;
+}
+
+int captureFrames(CaptureSession& session, const CaptureOptions& o, const std::string& dir) {
+    const double from = o.hasFrom ? o.from : session.show().startTime;
+    const double to = o.hasTo ? o.to : session.show().endTime;
+    const unsigned count = frameCount(from, to, o.fps);
+    if (count == 0) return fail("--to lies before --from");
+    for (unsigned k = 0; k < count; ++k) {
+        const double t = from + k / o.fps;
+        if (!session.renderAt(t)) {
+            if (k == 0) return fail("nothing to capture: the show is over at the first time");
+            std::fprintf(stderr, "\ndemo-capture: the show ended after %u frames\n", k);
+            break;
+        }
+        const std::string name = frameFileName(k);
+        if (!session.savePng(dir + "/" + name)) return fail("cannot write " + dir + "/" + name);
+        std::fprintf(stderr, "\rdemo-capture: frame %u/%u (show time %.3f)", k + 1, count, t);
+    }
+    std::fprintf(stderr, "\n");
+    const std::vector<std::int16_t> music = session.music(from, count / o.fps);
+    if (!music.empty()) {
+        if (!writeWav(dir + "/music.wav", music.data(), static_cast<std::uint32_t>(music.size() / 2), 2, 44100))
+            return fail("cannot write " + dir + "/music.wav");
+        std::fprintf(stderr, "demo-capture: music.wav, %.3f s\n", music.size() / 2 / 44100.0);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CaptureOptions options;
+    std::string error;
+    if (!parseCaptureOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "demo-capture: %s\n%s", error.c_str(), kCaptureUsage);
+        return 1;
+    }
+    if (options.help) {
+        std::fputs(kCaptureUsage, stdout);
+        return 0;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    if (!std::filesystem::is_directory(options.outDir))
+        return fail("cannot create the folder " + options.outDir);
+
+    // No display is needed, and the show's music must not play aloud.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+
+    CaptureSession session(options.width, options.height, options.overlay);
+    if (!session.start(error)) return fail(error);
+    return options.at.empty() ? captureFrames(session, options, options.outDir)
+                              : captureTimes(session, options, options.outDir);
+}
