@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/lua4/helpers.h"
 #include "platform/lua4/host.h"
 #include "platform/lua4/libcheck.h"
 #include "platform/lua4/reword.h"
@@ -49,22 +50,37 @@ void setPosition(Position& pos, const lua_Debug& ar) {
     std::snprintf(pos.chunk, sizeof pos.chunk, "%s", ar.short_src);
 }
 
-// Level 1 is the function that raised the error (level 0 is the handler). An error of Lua code
-// shows its line; one raised by a C function shows none, unless the C function is a helper
-// that blamed its Lua caller through 5.1's position prefix.
+bool isHelperFrame(lua_State* L, lua_Debug& ar) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kHelperRegistryKey);
+    if (!lua_istable(L, -1) || !lua_getinfo(L, "f", &ar)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_rawget(L, -2);
+    bool helper = lua_toboolean(L, -1);
+    lua_pop(L, 2);
+    return helper;
+}
+
+// Level 1 is the function that raised the error (level 0 is the handler), after skipping the
+// front end's helpers. An error of Lua code shows its line. One raised by a C function shows
+// none, as in 4.0; when it names its Lua caller in 5.1's way (luaL_error), that prefix goes.
 bool locate(lua_State* L, std::string_view& message, Position& pos) {
     lua_Debug ar;
-    if (!frameAt(L, 1, ar)) return false;
+    int level = 1;
+    bool skipped = false;
+    for (; frameAt(L, level, ar) && isHelperFrame(L, ar); ++level) {
+        skipped = true;
+        if (isLuaFrame(ar)) stripPosition(message, ar);
+    }
+    if (!frameAt(L, level, ar)) return skipped;
     if (isLuaFrame(ar)) {
         setPosition(pos, ar);
         stripPosition(message, ar);
         return true;
     }
-    if (frameAt(L, 2, ar) && isLuaFrame(ar) && stripPosition(message, ar)) {
-        setPosition(pos, ar);
-        return true;
-    }
-    return false;
+    if (skipped) return true;
+    return frameAt(L, level + 1, ar) && isLuaFrame(ar) && stripPosition(message, ar);
 }
 
 // Calls _ERRORMESSAGE(message) with `pos` available to the base handler. False when the
@@ -131,6 +147,12 @@ void openReporting(lua_State* L) {
     auto* slot = static_cast<Position*>(lua_newuserdata(L, sizeof(Position)));
     *slot = Position{};
     lua_setfield(L, LUA_REGISTRYINDEX, kPositionKey);
+    lua_newtable(L);  // the helpers, with weak keys
+    lua_newtable(L);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_setfield(L, LUA_REGISTRYINDEX, kHelperRegistryKey);
 }
 
 void openErrorFunctions(lua_State* L) {
