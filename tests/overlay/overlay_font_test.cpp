@@ -283,6 +283,10 @@ struct SizeCase {
     float expectedScale;
 };
 
+void PrintTo(const SizeCase& k, std::ostream* os) {
+    *os << "height " << k.height << ", max texture " << k.maxTextureWidth;
+}
+
 class OverlayFontSizes : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(OverlayFontSizes, TextureSizeAndScaleFollowTheHeight) {
@@ -325,7 +329,11 @@ INSTANTIATE_TEST_SUITE_P(Heights, OverlayFontSizes,
                          ::testing::Values(SizeCase{12, 2048, 256, 1.0f}, SizeCase{20, 2048, 256, 1.0f},
                                            SizeCase{21, 2048, 512, 1.0f}, SizeCase{40, 2048, 512, 1.0f},
                                            SizeCase{41, 2048, 1024, 1.0f}, SizeCase{41, 256, 256, 0.25f},
-                                           SizeCase{12, 128, 128, 0.5f}));
+                                           SizeCase{12, 128, 128, 0.5f}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) {
+                             return "height" + std::to_string(info.param.height) + "_max" +
+                                    std::to_string(info.param.maxTextureWidth);
+                         });
 
 TEST(OverlayFontFailures, DeviceFailuresAreReturnedAndNothingIsDrawnWithoutADevice) {
     OwnedNullDevice owned;
