@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/d3d/d3d8.h"
+#include "platform/d3dx/d3dx8tex.h"
 
 struct lua_State;
-struct D3DXIMAGE_INFO;
 
 enum TextureKind : int {
     TEXTURE_FILE = 0,

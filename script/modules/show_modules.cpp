@@ -22,17 +22,17 @@
 
 void appendShowEffectModules() {
 #ifdef DEMO_HAS_IMAGE_MODULE
-    addEffectModule(&imageModule());
+    addEffectModule(imageEffectModule());
 #endif
 #ifdef DEMO_HAS_SCENE_MODULE
-    addEffectModule(&sceneModule());
+    addEffectModule(sceneEffectModule());
 #else
     addEffectModule(&scenePlaceholderModule());
 #endif
 #ifdef DEMO_HAS_CAPTURE_MODULE
-    addEffectModule(&captureModule());
+    addEffectModule(captureEffectModule());
 #endif
 #ifdef DEMO_HAS_MUGLU_MODULE
-    addEffectModule(&mugluModule());
+    addEffectModule(mugluEffectModule());
 #endif
 }

@@ -1,6 +1,6 @@
 // The show's effect modules in module order (image, scene, capture, muglu), for the player
 // and the tools that run its script. Each effect library provides its module as
-// `EffectModule& <name>Module()` in effects/<name>/<name>_module.h; until a library exists
+// `EffectModule* <name>EffectModule()` in effects/<name>/<name>_module.h; until a library exists
 // its slot is skipped (the scene slot holds the loady3d placeholder).
 #pragma once
 

@@ -1,0 +1,212 @@
+// Benchmarks of the show's logic core, each against a baseline measured in the same run:
+//   1. FloatTrack::valueAt on 100 000 keys against the plain scan of the segment rule;
+//   2. one frame of 1000 layers on the null device, counting heap allocations;
+//   3. a generated script of 10 000 start/stop calls, per call, against as many calls of an
+//      empty script function.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "anim/tracks.h"
+#include "platform/d3d/null/null_d3d.h"
+#include "platform/lua4/lua4.h"
+#include "resources/buffers/current_device.h"
+#include "script/effect.h"
+#include "script/host.h"
+#include "script/layers.h"
+#include "script/show_state.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+// Counting replacements of the global allocation functions (malloc/free underneath, which
+// the compiler cannot see pairs up with these).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The segment rule as a scan from the first key: the baseline.
+float linearValueAt(const std::vector<FloatKey>& k, float t) {
+    const std::size_t n = k.size();
+    if (n == 0) return 0;
+    if (n == 1 || t <= k[0].time) return k[0].value;
+    if (t >= k[n - 1].time) return k[n - 1].value;
+    std::size_t i = 1;
+    while (!(t < k[i].time)) ++i;
+    const float u = (t - k[i - 1].time) / (k[i].time - k[i - 1].time);
+    return (1 - u) * k[i - 1].value + u * k[i].value;
+}
+
+void benchValueAt() {
+    constexpr int kKeys = 100000;
+    FloatTrack track;
+    for (int i = 0; i < kKeys; ++i) track.addKey({i * 0.01f, static_cast<float>(i % 97)});
+    track.sortKeys();
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> when(0, kKeys * 0.01f);
+    std::vector<float> times(2000);
+    for (float& t : times) t = when(rng);
+
+    volatile float sink = 0;
+    auto start = Clock::now();
+    for (float t : times) sink = sink + linearValueAt(track.keys(), t);
+    const double linear = secondsSince(start) / times.size();
+    constexpr int kRepeat = 500;
+    start = Clock::now();
+    for (int r = 0; r < kRepeat; ++r)
+        for (float t : times) sink = sink + track.valueAt(t);
+    const double binary = secondsSince(start) / (times.size() * kRepeat);
+    std::printf("valueAt, %d keys: binary search %.1f ns, linear scan %.1f ns, ratio %.0fx "
+                "(goal >= 100x)\n",
+                kKeys, binary * 1e9, linear * 1e9, linear / binary);
+}
+
+// An effect that does a little of what the real ones do per frame: evaluate its tracks.
+class BenchEffect final : public Effect {
+public:
+    BenchEffect() {
+        track_.addKey({0, 0});
+        track_.addKey({10, 1});
+    }
+    int kindId() const override { return 7; }
+    bool init(int, lua_State*) override { return true; }
+    void render(float time, float) override { sink_ = sink_ + track_.valueAt(time); }
+    void shutdown(int) override {}
+
+private:
+    FloatTrack track_;
+    volatile float sink_ = 0;
+};
+
+class BenchModule final : public EffectModule {
+public:
+    void registerFunctions(lua_State*) override {}
+    int kindCount() const override { return 1; }
+    int kindId(int) const override { return 7; }
+    std::unique_ptr<Effect> create(int) override { return std::make_unique<BenchEffect>(); }
+};
+
+IDirect3DDevice8* createDevice(IDirect3D8* d3d) {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 640;
+    pp.BackBufferHeight = 480;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    IDirect3DDevice8* device = nullptr;
+    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                      &device);
+    return device;
+}
+
+void benchLayers(lua_State* L, IDirect3DDevice8* device) {
+    std::string script;
+    for (int i = 0; i < 1000; ++i) {
+        // Every layer visible at t = 5, every tenth with a clear, a few intervals each.
+        script += "l = layer(7) start(0, l) stop(1, l) start(2, l) stop(3, l) start(4, l) ";
+        script += (i % 10 == 0) ? "clear(l, 1, 1)\n" : "\n";
+    }
+    if (lua_dostring(L, script.c_str()) != 0) return;
+    prepareAllLayers();
+    NullDeviceControl* control = asNullDevice(device);
+    control->setRecording(false);
+
+    auto frame = [&](float t) {
+        device->BeginScene();
+        renderAllLayers(t);
+        device->EndScene();
+    };
+    frame(5);  // warm-up
+    constexpr int kFrames = 200;
+    const long before = allocations.load();
+    const auto start = Clock::now();
+    for (int f = 0; f < kFrames; ++f) frame(5.0f + f * 0.01f);
+    const double perFrame = secondsSince(start) / kFrames;
+    const long allocated = allocations.load() - before;
+    std::printf("1000 layers, one frame: %.1f us, heap allocations per frame: %ld\n",
+                perFrame * 1e6, allocated / kFrames);
+    destroyAllLayers();
+}
+
+int emptyFunction(lua_State*) { return 0; }
+
+void benchStartStop(lua_State* L) {
+    constexpr int kCalls = 10000;
+    std::string timeline = "l = layer(7)\n", empty;
+    for (int i = 0; i < kCalls / 2; ++i) {
+        timeline += "start(" + std::to_string(i) + ", l) stop(" + std::to_string(i) + ".5, l)\n";
+        empty += "nothing(" + std::to_string(i) + ", l) nothing(" + std::to_string(i) + ".5, l)\n";
+    }
+    empty = "l = 0\n" + empty;
+    lua_register(L, "nothing", emptyFunction);
+    // Best of three runs, so that neither side pays for warming up.
+    auto time = [&](const std::string& text) {
+        double best = 1e30;
+        for (int run = 0; run < 3; ++run) {
+            destroyAllLayers();
+            const auto start = Clock::now();
+            if (lua_dostring(L, text.c_str()) != 0) return -1.0;
+            best = std::min(best, secondsSince(start));
+        }
+        return best;
+    };
+    const double base = time(empty);
+    const double calls = time(timeline);
+    std::printf("script of %d start/stop calls, translated, compiled and run: %.0f ns per call "
+                "(the same script calling an empty function: %.0f ns per call, ratio %.2f), "
+                "%zu intervals\n",
+                kCalls, calls * 1e9 / kCalls, base * 1e9 / kCalls, calls / base,
+                findLayer(0) ? findLayer(0)->intervals().size() : 0);
+    destroyAllLayers();
+}
+
+}  // namespace
+
+int main() {
+    benchValueAt();
+
+    IDirect3D8* d3d = createNullDirect3D8();
+    IDirect3DDevice8* device = createDevice(d3d);
+    if (!device) {
+        std::printf("no null device\n");
+        return 1;
+    }
+    setCurrentDevice(device);
+    BenchModule module;
+    addEffectModule(&module);
+    ShowState state;
+    lua_State* L = createScriptHost(state);
+    benchLayers(L, device);
+    benchStartStop(L);
+
+    setCurrentDevice(nullptr);
+    device->Release();
+    d3d->Release();
+    return 0;
+}

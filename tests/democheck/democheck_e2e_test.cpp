@@ -1,0 +1,199 @@
+// demo-check run as a program on show folders: the committed example under shows/ and
+// variants made from a table (each kind of script error, a missing texture, demo.ini forms).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exit = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class DemoCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("democheck-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // A copy of the committed show, optionally with another script and demo.ini.
+    fs::path show(const char* name) {
+        const fs::path folder = root_ / name;
+        fs::copy(fs::path(DEMO_SOURCE_DIR) / "tests/democheck/shows/good", folder,
+                 fs::copy_options::recursive);
+        return folder;
+    }
+    static void write(const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    Result run(const fs::path& folder, const std::string& args = "") {
+        const fs::path out = root_ / "out.txt", err = root_ / "err.txt";
+        const std::string command = "cd '" + folder.string() + "' && '" DEMO_BINARY_DIR
+                                    "/bin/demo-check' " + args + " >'" + out.string() +
+                                    "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        Result r;
+        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(DemoCheck, TheGoodShowRunsAndIsSummarised) {
+    const Result r = run(show("good"));
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "layers\t0\t1\n"
+              "--- summary ---\n"
+              "script: ran\n"
+              "start time: 2\n"
+              "end time: 12.5\n"
+              "music start time: 1\n"
+              "clear colour: 0xFF000040\n"
+              "layers: 2\n"
+              "  layer 0: kind 0 (image)\n"
+              "    intervals: [0, 10] clears target and depth\n"
+              "    keys: colour 1 position 3 scale 1 pivot 0 rotation 1\n"
+              "  layer 1: kind 0 (image)\n"
+              "    intervals: [5, end of show] [8, 9]\n"
+              "    keys: colour 2 position 1 scale 1 pivot 0 rotation 1\n"
+              "textures: 3\n"
+              "  texture 0: \"colour.png\" file 8x8\n"
+              "  texture 1: \"overlay.png\" file with alpha image 8x8\n"
+              "  texture 2: \"target\" capture 256x128\n"
+              "scenes: none (scenes are not supported yet)\n");
+    const Result quiet = run(show("quiet"), "--quiet");
+    EXPECT_EQ(quiet.exit, 0);
+    EXPECT_EQ(quiet.out, "layers\t0\t1\n");
+}
+
+TEST_F(DemoCheck, ScriptProblemsPrintThePlayersMessages) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int exit;
+        const char* out;  // the console output before the summary
+        const char* err;
+    };
+    const Case cases[] = {
+        {"missing-texture", "loadtexture('nope.png')\nprint('on')\n", 0,
+         "Failed to load texture nope.png\non\n", ""},
+        {"broken-texture", "loadtexture('script.lua')\n", 0,
+         "Failed to load texture script.lua\n", ""},
+        {"bad-params", "layer(0, 'colour.png')\nloadtexture('a', 'b')\nprint('no')\n", 1, "",
+         "error: Bad params for loadtexture\n"},
+        {"bad-layer", "start(0, 3)\n", 1, "", "error: Invalid layer id for 'start'\n"},
+        {"bad-kind", "layer(1)\n", 1, "", "error: Invalid effect id for 'layer'\n"},
+        {"bad-key-layer", "setimagepos(0, 5, 10, 10)\n", 1, "",
+         "error: Invalid layer id for some effect method (out of range)\n"},
+        {"runtime", "x = 1\nx()\n", 1, "",
+         "error: attempt to call global `x' (a number value)\n"
+         "  <file `data/script.lua': line 2>\n"},
+        {"scene", "loady3d('room.y3d')\n", 0,
+         "Scenes are not supported yet: room.y3d was not loaded\n", ""},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = show(c.name);
+        write(folder / "data/script.lua", c.script);
+        const Result r = run(folder, "--quiet");
+        EXPECT_EQ(r.exit, c.exit) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
+}
+
+TEST_F(DemoCheck, ASyntaxErrorFailsTheRun) {
+    const fs::path folder = show("syntax");
+    write(folder / "data/script.lua", "layer(0, 'colour.png')\nx = = 1\n");
+    const Result r = run(folder);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("script: failed\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("layers: 0\n"), std::string::npos) << r.out;
+}
+
+TEST_F(DemoCheck, LayersMadeBeforeAnErrorAreListedAsUndrawn) {
+    const fs::path folder = show("partial");
+    write(folder / "data/script.lua", "layer(0, 'colour.png')\nstart(0, 9)\n");
+    const Result r = run(folder);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.out.find("layers: 1 (created before the error; the player draws none)\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(DemoCheck, DemoIniVariants) {
+    struct Case {
+        const char* name;
+        const char* ini;  // null: no demo.ini at all
+        int exit;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"no-ini", nullptr, 0, "No demo.ini, defaulting to unpacked data\nlayers\t0\t1\n"},
+        {"empty-ini", "", 0, "layers\t0\t1\n"},
+        {"setup-only", "setup 1\n", 0, "layers\t0\t1\n"},
+        {"packed-two", "packed 2\n", 0, "layers\t0\t1\n"},
+        {"packed-after-setup", "setup 1\npacked 1\n", 0, "layers\t0\t1\n"},
+        {"malformed", "\x01garbage\npacked\n", 0, "layers\t0\t1\n"},
+        {"packed", "packed 1\nsetup 0\nzb24bit 0\n", 1, "Failed to unpack script.lua\n"},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = show(c.name);
+        fs::remove(folder / "demo.ini");
+        if (c.ini) write(folder / "demo.ini", c.ini);
+        const Result r = run(folder, "--quiet");
+        EXPECT_EQ(r.exit, c.exit) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+    }
+}
+
+TEST_F(DemoCheck, AMissingScriptFailsWithoutAMessage) {
+    const fs::path folder = show("no-script");
+    fs::remove(folder / "data/script.lua");
+    const Result r = run(folder, "--quiet");
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(DemoCheck, Usage) {
+    const fs::path folder = show("usage");
+    const Result help = run(folder, "--help");
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_EQ(help.out.rfind("usage: demo-check [--quiet]\n", 0), 0u) << help.out;
+    for (const char* args : {"--bogus", "extra", "--quiet --loud"}) {
+        const Result bad = run(folder, args);
+        EXPECT_EQ(bad.exit, 2) << args;
+        EXPECT_EQ(bad.out, "") << args;
+        EXPECT_NE(bad.err.find("usage: demo-check"), std::string::npos) << args;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/d3dx/d3dx8.h"
+#include "resources/data/data_access.h"
+#include "resources/textures/texture_library.h"
+#include "tests/script/null_device_fixture.h"
+
+namespace fs = std::filesystem;
+namespace TL = TextureLibrary;
+
+namespace {
+
+// A scratch show folder with the image fixtures in data/, made the working directory.
+class Textures : public ::testing::Test {
+protected:
+    explicit Textures(std::vector<NullAdapterConfig> adapters = {NullAdapterConfig{}})
+        : device_(std::move(adapters)) {}
+
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("textures-test-" + std::to_string(::getpid()));
+        fs::create_directories(folder_ / "data" / "sub");
+        const fs::path fixtures = fs::path(DEMO_SOURCE_DIR) / "tests/resources/fixtures";
+        for (const char* name : {"colour.png", "grey.png", "blue.png", "broken.png"})
+            fs::copy_file(fixtures / name, folder_ / "data" / name);
+        fs::copy_file(fixtures / "colour.png", folder_ / "data" / "Colour.png");
+        fs::copy_file(fixtures / "colour.png", folder_ / "data" / "colour2.png");
+        fs::copy_file(fixtures / "colour.png", folder_ / "data" / "sub" / "colour.png");
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        DataSource::setDevelopmentMode(true);
+    }
+    void TearDown() override {
+        TL::deleteAllTextures();
+        DataSource::setDevelopmentMode(true);
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    // Runs `f` and returns what it printed on standard output.
+    template <class F>
+    std::string printed(F f) {
+        testing::internal::CaptureStdout();
+        f();
+        std::fflush(stdout);
+        return testing::internal::GetCapturedStdout();
+    }
+    int createTextureCalls() const {
+        const auto& calls = device_.control().calls();
+        return static_cast<int>(std::count_if(calls.begin(), calls.end(),
+                                               [](const NullCall& c) { return c.is("CreateTexture"); }));
+    }
+
+    NullDeviceHolder device_;
+    fs::path folder_, previous_;
+};
+
+TEST_F(Textures, LoadsOnceAndFindsByExactName) {
+    device_.control().clearCalls();
+    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("colour.png"), 0); }), "");
+    EXPECT_EQ(TL::addTexture("colour.png"), 0);
+    EXPECT_EQ(createTextureCalls(), 1);
+    EXPECT_EQ(TL::addTexture("Colour.png"), 1);  // names are case-sensitive
+    EXPECT_EQ(TL::findTexture("colour.png"), 0);
+    EXPECT_EQ(TL::findTexture("colour.png "), -1);
+    EXPECT_EQ(TL::findTexture("COLOUR.PNG"), -1);
+    EXPECT_EQ(TL::textureKind(0), TEXTURE_FILE);
+
+    const D3DXIMAGE_INFO* info = TL::imageInfoAt(0);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->Width, 8u);
+    EXPECT_EQ(info->Height, 8u);
+    EXPECT_EQ(info->ImageFileFormat, D3DXIFF_PNG);
+    IDirect3DTexture8* texture = TL::textureAt(0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetLevelCount(), 4u);  // 8, 4, 2, 1
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(TL::textureAt(-1), nullptr);
+    EXPECT_EQ(TL::imageInfoAt(-1), nullptr);
+}
+
+TEST_F(Textures, NamesWithADirectoryReadFromBelowData) {
+    EXPECT_EQ(TL::addTexture("sub/colour.png"), 0);
+    EXPECT_EQ(TL::textureName(0), "sub/colour.png");
+}
+
+TEST_F(Textures, UnreadableImagesPrintTheirNameAndAddNothing) {
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing.png", "Failed to load texture missing.png\n"},
+        {"broken.png", "Failed to load texture broken.png\n"},
+        {"", "Failed to load texture \n"},
+        {"sub", "Failed to load texture sub\n"},  // a directory
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(printed([&] { EXPECT_EQ(TL::addTexture(c.name), -1); }), c.message);
+        EXPECT_EQ(printed([&] { EXPECT_EQ(TL::addAlphaTexture(c.name, "grey.png"), -1); }),
+                  c.message);
+        EXPECT_EQ(printed([&] { EXPECT_EQ(TL::addAlphaTexture("colour.png", c.name), -1); }),
+                  c.message);
+    }
+    EXPECT_EQ(TL::textureCount(), 0);
+    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+}
+
+// Every level of the merged texture: red, green and blue of the colour texture, alpha from
+// the low byte of the alpha image's texture, each loaded on its own for comparison.
+void expectMerged(IDirect3DTexture8* merged, IDirect3DTexture8* colour,
+                  IDirect3DTexture8* alpha) {
+    ASSERT_EQ(merged->GetLevelCount(), colour->GetLevelCount());
+    for (UINT level = 0; level < merged->GetLevelCount(); ++level) {
+        D3DSURFACE_DESC d{};
+        merged->GetLevelDesc(level, &d);
+        D3DLOCKED_RECT m{}, c{}, a{};
+        ASSERT_EQ(merged->LockRect(level, &m, nullptr, 0), S_OK);
+        ASSERT_EQ(colour->LockRect(level, &c, nullptr, 0), S_OK);
+        ASSERT_EQ(alpha->LockRect(level, &a, nullptr, 0), S_OK);
+        for (UINT y = 0; y < d.Height; ++y)
+            for (UINT x = 0; x < d.Width; ++x) {
+                auto texel = [&](const D3DLOCKED_RECT& r) {
+                    return reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(r.pBits) +
+                                                          y * r.Pitch)[x];
+                };
+                const DWORD expected = (texel(c) & 0xFFFFFF) | ((texel(a) & 0xFF) << 24);
+                ASSERT_EQ(texel(m), expected) << "level " << level << " at " << x << "," << y;
+            }
+        merged->UnlockRect(level);
+        colour->UnlockRect(level);
+        alpha->UnlockRect(level);
+    }
+}
+
+TEST_F(Textures, AlphaImagesGiveTheirBlueChannelAsAlphaInEveryLevel) {
+    for (const char* alphaName : {"grey.png", "blue.png"}) {
+        TL::deleteAllTextures();
+        const int merged = TL::addAlphaTexture("colour.png", alphaName);
+        ASSERT_EQ(merged, 0) << alphaName;
+        EXPECT_EQ(TL::textureKind(merged), TEXTURE_WITH_ALPHA);
+        const int colour = TL::addTexture("colour2.png");
+        const int alpha = TL::addTexture(alphaName);
+        expectMerged(TL::textureAt(merged), TL::textureAt(colour), TL::textureAt(alpha));
+    }
+    // The alpha texture was released after the merge: only the three entries live.
+    const auto live = nullLiveObjects();
+    EXPECT_EQ(std::count_if(live.begin(), live.end(),
+                            [](const auto& o) { return o.kind == NullObjectKind::Texture; }),
+              3);
+}
+
+TEST_F(Textures, AnExistingNameIgnoresTheAlphaImage) {
+    ASSERT_EQ(TL::addTexture("colour.png"), 0);
+    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addAlphaTexture("colour.png", "missing.png"), 0); }), "");
+    EXPECT_EQ(TL::textureKind(0), TEXTURE_FILE);
+    EXPECT_EQ(TL::textureCount(), 1);
+}
+
+TEST_F(Textures, CaptureTexturesAreRenderTargetsThatSurviveAReset) {
+    ASSERT_EQ(TL::addTexture("colour.png"), 0);
+    EXPECT_EQ(TL::addCaptureTexture("colour.png", 64, 64), 0);  // the file texture's entry
+    const int capture = TL::addCaptureTexture("target", 128, 64);
+    ASSERT_EQ(capture, 1);
+    EXPECT_EQ(TL::textureKind(capture), TEXTURE_CAPTURE);
+    D3DSURFACE_DESC desc{};
+    TL::textureAt(capture)->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Usage, D3DUSAGE_RENDERTARGET);
+    EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(TL::textureAt(capture)->GetLevelCount(), 1u);
+
+    TL::releaseCaptureTextures();
+    EXPECT_EQ(TL::textureAt(capture), nullptr);
+    EXPECT_NE(TL::textureAt(0), nullptr);
+    D3DPRESENT_PARAMETERS pp = device_.control().presentParameters();
+    EXPECT_EQ(device_.device()->Reset(&pp), S_OK);
+    TL::restoreCaptureTextures();
+    ASSERT_NE(TL::textureAt(capture), nullptr);
+    TL::textureAt(capture)->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 128u);
+    EXPECT_EQ(desc.Height, 64u);
+    EXPECT_EQ(TL::imageInfoAt(capture)->Width, 128u);
+    EXPECT_EQ(TL::imageInfoAt(capture)->Format, D3DFMT_A8R8G8B8);
+    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+}
+
+TEST_F(Textures, CaptureSizesTheDeviceCannotHoldAreRefused) {
+    for (auto size : {std::pair{0, 64}, {64, -5}, {-1, -1}, {4096, 64}, {64, 100000}}) {
+        EXPECT_EQ(printed([&] { EXPECT_EQ(TL::addCaptureTexture("c", size.first, size.second), -1); }),
+                  "Failed to create capture texture\n");
+    }
+    EXPECT_EQ(TL::textureCount(), 0);
+}
+
+TEST_F(Textures, BindSetsOrUnbindsTheStage) {
+    ASSERT_EQ(TL::addTexture("colour.png"), 0);
+    TL::bindTexture(1, 0);
+    EXPECT_EQ(device_.control().texture(1), TL::textureAt(0));
+    TL::bindTexture(1, -1);
+    EXPECT_EQ(device_.control().texture(1), nullptr);
+}
+
+TEST_F(Textures, DeleteAllReleasesEverything) {
+    TL::addTexture("colour.png");
+    TL::addAlphaTexture("Colour.png", "grey.png");
+    TL::addCaptureTexture("c", 32, 32);
+    TL::bindTexture(0, 0);
+    TL::bindTexture(0, -1);
+    TL::deleteAllTextures();
+    EXPECT_EQ(TL::textureCount(), 0);
+    const auto live = nullLiveObjects();
+    EXPECT_EQ(std::count_if(live.begin(), live.end(),
+                            [](const auto& o) { return o.kind == NullObjectKind::Texture; }),
+              0);
+    EXPECT_EQ(TL::addTexture("grey.png"), 0);  // indices start again
+}
+
+TEST_F(Textures, PackedModeWithoutArchivePrintsUnpackFailure) {
+    DataSource::setDevelopmentMode(false);
+    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("colour.png"), -1); }),
+              "Failed to unpack colour.png\n");
+    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addAlphaTexture("colour.png", "grey.png"), -1); }),
+              "Failed to unpack colour.png\n");
+}
+
+// A device that cannot render into A8R8G8B8 textures.
+NullAdapterConfig withoutRenderTargets() {
+    NullAdapterConfig a;
+    a.renderTargetFormats = {D3DFMT_X8R8G8B8};
+    return a;
+}
+
+class TexturesWithoutRenderTargets : public Textures {
+protected:
+    TexturesWithoutRenderTargets() : Textures({withoutRenderTargets()}) {}
+};
+
+TEST_F(TexturesWithoutRenderTargets, CaptureTexturesFail) {
+    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addCaptureTexture("c", 64, 64), -1); }),
+              "Failed to create capture texture\n");
+    EXPECT_EQ(TL::textureCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// A script host as the player builds it (music, textures, timeline, base and math
+// libraries, then the modules), on a null device, in a scratch show folder that the test
+// makes the working directory.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/lua4/lua4.h"
+#include "resources/textures/texture_library.h"
+#include "script/clear.h"
+#include "script/host.h"
+#include "script/layers.h"
+#include "script/modules/scene_placeholder.h"
+#include "script/script_load.h"
+#include "script/show_state.h"
+#include "tests/script/null_device_fixture.h"
+#include "tests/script/test_module.h"
+#include "resources/data/data_access.h"
+
+struct ScriptRun {
+    bool ok;
+    std::string out;
+    std::string err;
+};
+
+class ScriptFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("script-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_ / "data");
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+        DataSource::setDevelopmentMode(true);
+        setClearColour(0);
+        testEffectLog().clear();
+        clearEffectModules();
+        addEffectModule(&module_);
+        addEffectModule(&scenePlaceholderModule());
+        ASSERT_NE(createScriptHost(state_), nullptr);
+    }
+    void TearDown() override {
+        destroyAllLayers();
+        TextureLibrary::deleteAllTextures();
+        clearEffectModules();
+        lua_close(state_.L);
+        setShowState(nullptr);
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(folder_);
+    }
+
+    void writeData(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder_ / "data" / name, std::ios::binary) << bytes;
+    }
+    ScriptRun run(const std::string& script) {
+        writeData("script.lua", script);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool ok = loadShowScript(state_.L);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ScriptRun r{ok, testing::internal::GetCapturedStdout(),
+                    testing::internal::GetCapturedStderr()};
+        return r;
+    }
+
+    NullDeviceHolder device_;
+    TestModule module_;
+    ShowState state_;
+    std::filesystem::path folder_, previous_;
+};

@@ -1,0 +1,95 @@
+// demo-check: runs a show's script in the current folder exactly as the player's script load
+// does (demo.ini, data access, texture library, music module), on the null drawing device and
+// without sound, prints the player's console output, then a summary of the show.
+#include <cstdio>
+#include <cstring>
+
+#include "app/ini/demo_ini.h"
+#include "platform/d3d/null/null_d3d.h"
+#include "platform/lua4/lua4.h"
+#include "resources/buffers/buffer_registry.h"
+#include "resources/buffers/current_device.h"
+#include "resources/buffers/render_states.h"
+#include "resources/data/data_access.h"
+#include "resources/textures/texture_library.h"
+#include "script/host.h"
+#include "script/layers.h"
+#include "script/modules/show_modules.h"
+#include "script/script_load.h"
+#include "script/show_state.h"
+#include "tools/demo-check/summary.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: demo-check [--quiet]\n"
+    "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
+    "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
+    "player prints while the script runs, then a summary of the show (--quiet: no summary).\n"
+    "Exit status: 0 the script ran, 1 it failed, 2 usage error.\n";
+
+IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& settings) {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 640;
+    pp.BackBufferHeight = 480;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = settings.minDepthBits() == 24 ? D3DFMT_D24S8 : D3DFMT_D16;
+    IDirect3DDevice8* device = nullptr;
+    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device)))
+        return nullptr;
+    return device;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--quiet") == 0) {
+            quiet = true;
+            continue;
+        }
+        std::fprintf(stderr, "demo-check: unknown argument '%s'\n%s", argv[i], kUsage);
+        return 2;
+    }
+
+    const DemoIniSettings settings = readDemoIni("demo.ini");
+    if (settings.packedMode()) DataSource::setDevelopmentMode(false);
+
+    setDirect3DFactory(createNullDirect3D8);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    IDirect3DDevice8* device = d3d ? createCheckDevice(d3d, settings) : nullptr;
+    if (!device) {
+        std::fprintf(stderr, "demo-check: could not create the drawing device\n");
+        return 1;
+    }
+    // The player's device-object steps, as far as the script load can see them.
+    setCurrentDevice(device);
+    setDefaultTextureFilters();
+    device->SetRenderState(D3DRS_ZENABLE, 1);
+
+    ShowState state;
+    appendShowEffectModules();
+    createScriptHost(state);
+    const bool ran = loadShowScript(state.L);
+    std::fflush(stderr);
+    if (!quiet) printShowSummary(stdout, state, ran);
+    std::fflush(stdout);
+
+    destroyAllLayers();
+    BufferRegistry::releaseAll();
+    TextureLibrary::deleteAllTextures();
+    setCurrentDevice(nullptr);
+    device->Release();
+    d3d->Release();
+    return ran ? 0 : 1;
+}
