@@ -1,0 +1,257 @@
+// Texture creation and image loading, on the null device, from small fixture images whose
+// texels are known (see fixtures/make_fixtures.py).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/d3d/null/null_d3d.h"
+#include "platform/d3dx/d3dx8tex.h"
+
+namespace {
+
+std::string fixture(const char* name) {
+    return std::string(DEMO_SOURCE_DIR) + "/tests/d3dx/fixtures/" + name;
+}
+
+std::vector<BYTE> readFixture(const char* name) {
+    std::ifstream in(fixture(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class TextureLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { open({}); }
+    void TearDown() override { close(); }
+
+    void open(std::vector<NullAdapterConfig> adapters) {
+        close();
+        clearNullViolations();
+        d3d = adapters.empty() ? createNullDirect3D8() : createNullDirect3D8With(adapters);
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferWidth = 64;
+        p.BackBufferHeight = 64;
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+        p.Windowed = TRUE;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
+                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device),
+                  S_OK);
+    }
+    void close() {
+        safeRelease(texture);
+        safeRelease(device);
+        safeRelease(d3d);
+        EXPECT_TRUE(nullLiveObjects().empty());
+        EXPECT_EQ(describeNullViolations(), "");
+    }
+
+    HRESULT loadFile(const char* name, UINT width = D3DX_DEFAULT, UINT height = D3DX_DEFAULT,
+                     D3DFORMAT format = D3DFMT_A8R8G8B8, D3DCOLOR key = 0) {
+        return D3DXCreateTextureFromFileExA(device, fixture(name).c_str(), width, height,
+                                            D3DX_DEFAULT, 0, format, D3DPOOL_MANAGED,
+                                            D3DX_DEFAULT, D3DX_DEFAULT, key, &info, nullptr,
+                                            &texture);
+    }
+    // The texels of one level, as 32-bit values (for 32-bit formats).
+    std::vector<DWORD> texels(UINT level) {
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(level, &desc);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(texture->LockRect(level, &locked, nullptr, 0), S_OK);
+        std::vector<DWORD> out;
+        for (UINT y = 0; y < desc.Height; ++y) {
+            const auto* row = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(locked.pBits) +
+                                                             y * locked.Pitch);
+            out.insert(out.end(), row, row + desc.Width);
+        }
+        texture->UnlockRect(level);
+        return out;
+    }
+
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    IDirect3DTexture8* texture = nullptr;
+    D3DXIMAGE_INFO info{};
+};
+
+}  // namespace
+
+TEST_F(TextureLoadTest, PngWithAlphaGivesExactTexelsAndABoxFilteredChain) {
+    ASSERT_EQ(loadFile("alpha.png"), S_OK);
+    EXPECT_EQ(info.Width, 4u);
+    EXPECT_EQ(info.Height, 2u);
+    EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_PNG);
+    EXPECT_EQ(info.ResourceType, D3DRTYPE_TEXTURE);
+    ASSERT_EQ(texture->GetLevelCount(), 3u);  // 4x2, 2x1, 1x1
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(texels(0), (std::vector<DWORD>{0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFFFFFFFF,
+                                             0xFF000000, 0xFF404040, 0xFF808080, 0xFFC0C0C0}));
+    // Rounded means of the 2x2 blocks, worked out by hand.
+    EXPECT_EQ(texels(1), (std::vector<DWORD>{0xDF505010, 0xBF9090D0}));
+    EXPECT_EQ(texels(2), (std::vector<DWORD>{0xCF707070}));
+}
+
+TEST_F(TextureLoadTest, LoadsFromMemoryLikeFromAFile) {
+    const std::vector<BYTE> bytes = readFixture("alpha.png");
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(
+                  device, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT,
+                  D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                  D3DX_DEFAULT, 0, &info, nullptr, &texture),
+              S_OK);
+    EXPECT_EQ(info.Width, 4u);
+    EXPECT_EQ(texels(0)[1], 0x8000FF00u);
+}
+
+TEST_F(TextureLoadTest, OtherFormatsDecodeWithTheirSourceInfo) {
+    struct Case {
+        const char* file;
+        UINT width, height;
+        D3DFORMAT format;
+        D3DXIMAGE_FILEFORMAT fileFormat;
+        std::vector<DWORD> top;
+    };
+    const Case cases[] = {
+        {"rgb.bmp", 3, 2, D3DFMT_R8G8B8, D3DXIFF_BMP,
+         {0xFF0A141E, 0xFF28323C, 0xFF46505A, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFF00}},
+        {"rgba.tga", 2, 2, D3DFMT_A8R8G8B8, D3DXIFF_TGA,
+         {0x04010203, 0x08050607, 0x0C090A0B, 0x100D0E0F}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(loadFile(c.file), S_OK);
+        EXPECT_EQ(info.Width, c.width);
+        EXPECT_EQ(info.Height, c.height);
+        EXPECT_EQ(info.Format, c.format);
+        EXPECT_EQ(info.ImageFileFormat, c.fileFormat);
+        EXPECT_EQ(texels(0), c.top);
+        safeRelease(texture);
+    }
+
+    ASSERT_EQ(loadFile("solid.jpg"), S_OK);
+    EXPECT_EQ(info.Width, 16u);
+    EXPECT_EQ(info.Height, 8u);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG);
+    EXPECT_EQ(texture->GetLevelCount(), 5u);
+    for (UINT level : {0u, 4u}) {
+        for (DWORD t : texels(level)) {
+            EXPECT_EQ(t >> 24, 0xFFu);
+            EXPECT_NEAR(static_cast<int>((t >> 16) & 0xFF), 200, 3);
+            EXPECT_NEAR(static_cast<int>((t >> 8) & 0xFF), 100, 3);
+            EXPECT_NEAR(static_cast<int>(t & 0xFF), 50, 3);
+        }
+    }
+}
+
+TEST_F(TextureLoadTest, RequestedSizeResamplesByArea) {
+    ASSERT_EQ(loadFile("alpha.png", 8, 4), S_OK);
+    EXPECT_EQ(info.Width, 4u);  // the source's size, not the texture's
+    const std::vector<DWORD> up = texels(0);
+    ASSERT_EQ(up.size(), 32u);
+    EXPECT_EQ(up[2], 0x8000FF00u);       // source (1, 0) covers (2..3, 0..1)
+    EXPECT_EQ(up[8 + 3], 0x8000FF00u);
+    EXPECT_EQ(up[3 * 8 + 7], 0xFFC0C0C0u);
+    safeRelease(texture);
+
+    ASSERT_EQ(loadFile("alpha.png", 2, 1), S_OK);
+    EXPECT_EQ(texels(0), (std::vector<DWORD>{0xDF505010, 0xBF9090D0}));
+}
+
+TEST_F(TextureLoadTest, SixteenBitFormatsAndColourKey) {
+    ASSERT_EQ(loadFile("alpha.png", D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_A4R4G4B4), S_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    const auto* words = static_cast<const WORD*>(locked.pBits);
+    EXPECT_EQ(words[0], 0xFF00);  // opaque red
+    EXPECT_EQ(words[1], 0x80F0);  // green at alpha 0x80
+    EXPECT_EQ(words[2], 0x000F);  // transparent blue
+    texture->UnlockRect(0);
+    safeRelease(texture);
+
+    ASSERT_EQ(loadFile("alpha.png", D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_A8R8G8B8, 0xFFFFFFFF),
+              S_OK);
+    EXPECT_EQ(texels(0)[3], 0u);  // the white texel matched the key
+    EXPECT_EQ(texels(0)[0], 0xFFFF0000u);
+}
+
+TEST_F(TextureLoadTest, BadImagesFailWithoutATexture) {
+    struct Case {
+        const char* name;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"broken.png", D3DXERR_INVALIDDATA},
+        {"make_fixtures.py", D3DXERR_INVALIDDATA},  // a text file
+        {"missing.png", D3DERR_NOTFOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        texture = reinterpret_cast<IDirect3DTexture8*>(1);
+        EXPECT_EQ(loadFile(c.name), c.expected);
+        EXPECT_EQ(texture, nullptr);
+    }
+    const BYTE nothing[1] = {0};
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, nothing, 0, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8,
+                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                  nullptr, nullptr, &texture),
+              D3DERR_INVALIDCALL);
+    // Every prefix that cuts into the image data is refused cleanly (the last 12 bytes are
+    // the end marker, which the decoder does not insist on).
+    const std::vector<BYTE> bytes = readFixture("alpha.png");
+    for (size_t n = 1; n + 12 < bytes.size(); n += 3) {
+        EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(
+                      device, bytes.data(), static_cast<UINT>(n), D3DX_DEFAULT, D3DX_DEFAULT,
+                      D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                      D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+                  D3DXERR_INVALIDDATA)
+            << n;
+    }
+}
+
+TEST_F(TextureLoadTest, DeviceLimitsAndFailuresAreHonoured) {
+    NullAdapterConfig small;
+    small.maxTextureWidth = 2;
+    small.maxTextureHeight = 2;
+    open({small});
+    ASSERT_EQ(loadFile("alpha.png"), S_OK);
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 2u);
+    EXPECT_EQ(desc.Height, 2u);
+    EXPECT_EQ(info.Width, 4u);
+    safeRelease(texture);
+
+    asNullDevice(device)->failNext("CreateTexture", E_OUTOFMEMORY);
+    EXPECT_EQ(loadFile("alpha.png"), E_OUTOFMEMORY);
+    EXPECT_EQ(texture, nullptr);
+}
+
+TEST_F(TextureLoadTest, CreateTextureFillsInDefaults) {
+    ASSERT_EQ(D3DXCreateTexture(device, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &texture),
+              S_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 9u);  // 256 down to 1
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 256u);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    safeRelease(texture);
+
+    ASSERT_EQ(D3DXCreateTexture(device, 300, 200, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                D3DPOOL_DEFAULT, &texture),
+              S_OK);
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 300u);
+    EXPECT_EQ(desc.Usage, D3DUSAGE_RENDERTARGET);
+    EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+}
