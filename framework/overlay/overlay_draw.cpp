@@ -32,7 +32,9 @@ HRESULT OverlayFont::drawText(float x, float y, D3DCOLOR colour, const char* tex
     }
     const float startX = x;
     const float* space = glyph(' ');
-    const float lineHeight = (space[3] - space[1]) * static_cast<float>(texHeight_);
+    // One drawn line: the space glyph at its drawn size, so that lines of a font rasterised
+    // smaller (a device with small textures) do not overlap.
+    const float lineHeight = (space[3] - space[1]) * static_cast<float>(texHeight_) / textScale_;
     BYTE* data = nullptr;
     HRESULT hr = vertexBuffer_->Lock(0, 0, &data, D3DLOCK_DISCARD);
     auto* v = SUCCEEDED(hr) ? reinterpret_cast<FontVertex*>(data) : nullptr;

@@ -78,7 +78,7 @@ HRESULT OverlayFont::createGlyphTexture() {
         SelectObject(dc, font);
         SetTextColor(dc, RGB(255, 255, 255));
         SetBkColor(dc, 0x00000000);
-        SetTextAlign(dc, TA_TOP);
+        SetTextAlign(dc, TA_TOP | TA_LEFT);
         hr = rasteriseGlyphs(dc, bits);
     }
     DeleteObject(bitmap);

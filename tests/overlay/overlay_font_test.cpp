@@ -312,12 +312,15 @@ TEST_P(OverlayFontSizes, TextureSizeAndScaleFollowTheHeight) {
         EXPECT_NEAR(cell / pixelHeight, 1.18, 0.15);
         device->BeginScene();
         asNullDevice(device)->clearCalls();
-        font.drawText(0, 0, 0xFFFFFFFF, "H");
+        font.drawText(0, 0, 0xFFFFFFFF, "H\nH");
         BYTE* data = nullptr;
         IDirect3DVertexBuffer8* vb = asNullDevice(device)->streamSource(0);
         vb->Lock(0, 0, &data, 0);
         const auto* v = reinterpret_cast<const FontVertex*>(data);
         EXPECT_FLOAT_EQ(v[0].y - v[1].y, cell / k.expectedScale);
+        // The next line starts one drawn space-glyph height lower, whatever the scale.
+        const float space = (font.glyph(' ')[3] - font.glyph(' ')[1]) * font.textureHeight();
+        EXPECT_FLOAT_EQ(v[6 + 1].y - v[1].y, space / k.expectedScale);
         vb->Unlock();
         device->EndScene();
         font.invalidateDeviceObjects();
