@@ -2,8 +2,8 @@
 
 #include <epoxy/gl.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
-#include <imgui_impl_sdl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
 
 #include <cstdio>
 #include <vector>
@@ -93,7 +93,7 @@ void dialogKeys(SetupDialog& dialog, const SDL_Event& e, Uint32 windowId) {
         (e.type == SDL_WINDOWEVENT && e.window.windowID == windowId &&
          e.window.event == SDL_WINDOWEVENT_CLOSE)) {
         dialog.command(kIdRunAway, 0);
-    } else if (e.type == SDL_KEYDOWN && e.key.windowID == windowId) {
+    } else if (e.type == SDL_KEYDOWN && (e.key.windowID == windowId || e.key.windowID == 0)) {
         const SDL_Keycode key = e.key.keysym.sym;
         if (key == SDLK_RETURN || key == SDLK_KP_ENTER) dialog.command(kIdRunDemo, 0);
         if (key == SDLK_ESCAPE) dialog.command(kIdRunAway, 0);
@@ -166,6 +166,12 @@ int runSetupDialogWindow(DeviceEnumerator& records) {
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;
     ImGui::StyleColorsLight();
+    // Tight spacing, so the controls fit the dialog's own boxes.
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowPadding = ImVec2(0, 0);
+    style.WindowBorderSize = 0;
+    style.FramePadding = ImVec2(3, 1);
+    style.ItemInnerSpacing = ImVec2(3, 3);
     ImGui_ImplSDL2_InitForOpenGL(window, context);
     ImGui_ImplOpenGL3_Init("#version 330");
 

@@ -1,0 +1,68 @@
+#include "tools/demo-capture/capture_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+bool parse(std::vector<const char*> args, CaptureOptions& o, std::string& error) {
+    args.insert(args.begin(), "demo-capture");
+    return parseCaptureOptions(static_cast<int>(args.size()), args.data(), o, error);
+}
+
+TEST(CaptureOptions, ReadsEveryOption) {
+    CaptureOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--out", "shots", "--size", "320x200", "--fps", "25", "--from", "1.5",
+                       "--to", "4", "--at", "2", "--at", "3.25", "--no-overlay"},
+                      o, error))
+        << error;
+    EXPECT_EQ(o.outDir, "shots");
+    EXPECT_EQ(o.width, 320u);
+    EXPECT_EQ(o.height, 200u);
+    EXPECT_EQ(o.fps, 25.0);
+    EXPECT_TRUE(o.hasFrom && o.hasTo);
+    EXPECT_EQ(o.from, 1.5);
+    EXPECT_EQ(o.to, 4.0);
+    EXPECT_EQ(o.at, (std::vector<double>{2.0, 3.25}));
+    EXPECT_FALSE(o.overlay);
+}
+
+TEST(CaptureOptions, RejectsBadInputWithAReason) {
+    const std::vector<std::vector<const char*>> bad = {
+        {},                                  // no --out
+        {"--out"},                           // value missing
+        {"--out", "d", "--size", "640"},     // not WxH
+        {"--out", "d", "--size", "0x480"},
+        {"--out", "d", "--size", "640x480x"},
+        {"--out", "d", "--fps", "0"},
+        {"--out", "d", "--fps", "ten"},
+        {"--out", "d", "--at", "nan"},
+        {"--out", "d", "--from"},
+        {"--out", "d", "--frobnicate"},
+    };
+    for (const auto& args : bad) {
+        CaptureOptions o;
+        std::string error;
+        EXPECT_FALSE(parse(args, o, error)) << (args.empty() ? "(none)" : args.back());
+        EXPECT_FALSE(error.empty());
+    }
+    CaptureOptions o;
+    std::string error;
+    EXPECT_TRUE(parse({"--help"}, o, error));
+    EXPECT_TRUE(o.help);
+}
+
+TEST(CaptureOptions, NamesAndFrameCounts) {
+    EXPECT_EQ(frameFileName(0), "frame-000000.png");
+    EXPECT_EQ(frameFileName(1234567), "frame-1234567.png");
+    EXPECT_EQ(atFileName(2.5), "at-2.500.png");
+    EXPECT_EQ(atFileName(10.0 / 3), "at-3.333.png");
+    EXPECT_EQ(frameCount(0, 1, 30), 31u);    // both ends included
+    EXPECT_EQ(frameCount(0.1, 0.3, 10), 3u);  // 0.1, 0.2, 0.3 despite rounding
+    EXPECT_EQ(frameCount(2, 2, 30), 1u);
+    EXPECT_EQ(frameCount(3, 2, 30), 0u);
+}
+
+}  // namespace
