@@ -1,30 +1,23 @@
-#include <cmath>
-
+// The tracks' rotation math is the platform math library's, so that tracks and scene code
+// agree to the last bit.
 #include "anim/tracks.h"
+#include "platform/d3dx/d3dx8math.h"
+
+namespace {
+D3DXQUATERNION toD3dx(const TrackQuaternion& q) { return {q.x, q.y, q.z, q.w}; }
+TrackQuaternion fromD3dx(const D3DXQUATERNION& q) { return {q.x, q.y, q.z, q.w}; }
+}  // namespace
 
 TrackQuaternion slerp(const TrackQuaternion& a, const TrackQuaternion& b, float u) {
-    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    float sign = 1.0f;
-    if (dot < 0.0f) {  // the shorter arc: go to -b instead
-        dot = -dot;
-        sign = -1.0f;
-    }
-    float wa = 1.0f - u;
-    float wb = u;
-    if (1.0f - dot > 1.0f / 8388608.0f) {  // sine weights only when the angle is not tiny
-        const float theta = std::acos(dot);
-        const float s = std::sin(theta);
-        wa = std::sin((1.0f - u) * theta) / s;
-        wb = std::sin(u * theta) / s;
-    }
-    wb *= sign;
-    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+    const D3DXQUATERNION qa = toD3dx(a), qb = toD3dx(b);
+    D3DXQUATERNION out;
+    D3DXQuaternionSlerp(&out, &qa, &qb, u);
+    return fromD3dx(out);
 }
 
 TrackQuaternion multiply(const TrackQuaternion& a, const TrackQuaternion& b) {
-    // Hamilton product b * a: rotation a first, then b.
-    return {b.w * a.x + b.x * a.w + b.y * a.z - b.z * a.y,
-            b.w * a.y - b.x * a.z + b.y * a.w + b.z * a.x,
-            b.w * a.z + b.x * a.y - b.y * a.x + b.z * a.w,
-            b.w * a.w - b.x * a.x - b.y * a.y - b.z * a.z};
+    const D3DXQUATERNION qa = toD3dx(a), qb = toD3dx(b);
+    D3DXQUATERNION out;
+    D3DXQuaternionMultiply(&out, &qa, &qb);
+    return fromD3dx(out);
 }

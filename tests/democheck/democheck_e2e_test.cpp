@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/archive/rar_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -46,9 +49,10 @@ protected:
     static void write(const fs::path& path, const std::string& text) {
         std::ofstream(path, std::ios::binary) << text;
     }
-    Result run(const fs::path& folder, const std::string& args = "") {
+    Result run(const fs::path& folder, const std::string& args = "",
+               const std::string& environment = "") {
         const fs::path out = root_ / "out.txt", err = root_ / "err.txt";
-        const std::string command = "cd '" + folder.string() + "' && '" DEMO_BINARY_DIR
+        const std::string command = "cd '" + folder.string() + "' && " + environment + " '" DEMO_BINARY_DIR
                                     "/bin/demo-check' " + args + " >'" + out.string() +
                                     "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
@@ -172,6 +176,26 @@ TEST_F(DemoCheck, DemoIniVariants) {
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(r.err, "") << c.name;
     }
+}
+
+TEST_F(DemoCheck, APackedShowRunsFromItsArchiveAlone) {
+    const fs::path folder = show("packed-archive");
+    std::vector<std::pair<std::string, rartest::Bytes>> members;
+    for (const char* name : {"script.lua", "colour.png", "grey.png", "overlay.png"}) {
+        const std::string bytes = slurp(folder / "data" / name);
+        members.emplace_back(name, rartest::Bytes(bytes.begin(), bytes.end()));
+    }
+    ASSERT_TRUE(rartest::writeFile((folder / "data.rar").string(),
+                                   rartest::storedArchive(members, "e2e-secret")));
+    fs::remove_all(folder / "data");
+    write(folder / "demo.ini", "packed 1\n");
+    const Result r = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=e2e-secret");
+    EXPECT_EQ(r.exit, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "layers\t0\t1\n");
+    EXPECT_EQ(r.err, "");
+    const Result wrong = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=wrong");
+    EXPECT_EQ(wrong.exit, 1);
+    EXPECT_EQ(wrong.out, "Failed to unpack script.lua\n");
 }
 
 TEST_F(DemoCheck, AMissingScriptFailsWithoutAMessage) {

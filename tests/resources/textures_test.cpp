@@ -10,6 +10,7 @@
 #include "platform/d3dx/d3dx8.h"
 #include "resources/data/data_access.h"
 #include "resources/textures/texture_library.h"
+#include "tests/archive/rar_writer.h"
 #include "tests/script/null_device_fixture.h"
 
 namespace fs = std::filesystem;
@@ -231,6 +232,29 @@ TEST_F(Textures, PackedModeWithoutArchivePrintsUnpackFailure) {
               "Failed to unpack colour.png\n");
     EXPECT_EQ(printed([] { EXPECT_EQ(TL::addAlphaTexture("colour.png", "grey.png"), -1); }),
               "Failed to unpack colour.png\n");
+}
+
+TEST_F(Textures, PackedModeReadsTheArchiveAndNeverData) {
+    const auto bytes = [&](const char* name) {
+        std::ifstream in(folder_ / "data" / name, std::ios::binary);
+        return rartest::Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_TRUE(rartest::writeFile(
+        "data.rar", rartest::storedArchive({{"sub/colour.png", bytes("colour.png")},
+                                            {"grey.png", bytes("grey.png")},
+                                            {"broken.png", bytes("broken.png")}},
+                                           "texture-test")));
+    DataSource::setArchivePassword("texture-test");
+    DataSource::setDevelopmentMode(false);
+    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("sub/colour.png"), 0); }), "");
+    EXPECT_EQ(TL::imageInfoAt(0)->Width, 8u);
+    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addAlphaTexture("grey.png", "grey.png"), 1); }), "");
+    // In the data folder but not in the archive: no fallback.
+    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("colour.png"), -1); }),
+              "Failed to unpack colour.png\n");
+    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("broken.png"), -1); }),
+              "Failed to load texture broken.png\n");
+    DataSource::clearArchivePassword();
 }
 
 // A device that cannot render into A8R8G8B8 textures.

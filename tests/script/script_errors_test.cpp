@@ -1,4 +1,5 @@
 // Small scripts and exactly what the console shows for them.
+#include "tests/archive/rar_writer.h"
 #include "tests/script/script_fixture.h"
 
 namespace {
@@ -96,6 +97,30 @@ TEST_F(ScriptHost, PackedModeWithoutArchivePrintsUnpackFailure) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.out, "Failed to unpack script.lua\n");
     EXPECT_EQ(layerCount(), 0u);
+}
+
+TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
+    ASSERT_TRUE(rartest::writeFile(
+        "data.rar",
+        rartest::storedArchive({{"script.lua", rartest::bytesOf("print('from the archive')\n"
+                                                                "layer(7)\n")}},
+                               "script-test")));
+    DataSource::setArchivePassword("script-test");
+    DataSource::setDevelopmentMode(false);
+    const ScriptRun r = run("print('from data')\n");
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.out, "from the archive\n");
+    EXPECT_EQ(layerCount(), 1u);
+    EXPECT_EQ(testEffectLog().events, (std::vector<std::string>{"init0", "init1"}));
+
+    ASSERT_TRUE(rartest::writeFile(
+        "data.rar", rartest::storedArchive({{"script.lua", rartest::bytesOf("layer(1)\n")}},
+                                           "script-test")));
+    const ScriptRun failed = run("");
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.err, "error: Invalid effect id for 'layer'\n");
+    DataSource::setDevelopmentMode(true);
+    DataSource::clearArchivePassword();
 }
 
 TEST_F(ScriptHost, GlobalsSurviveAReloadAndLayersStartAgainAtZero) {
