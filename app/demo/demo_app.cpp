@@ -6,6 +6,7 @@
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
 #include "music/music.h"
+#include "platform/lua4/lua4.h"
 #include "resources/buffers/buffer_registry.h"
 #include "resources/buffers/current_device.h"
 #include "resources/buffers/render_states.h"
@@ -31,6 +32,8 @@ DemoApp::~DemoApp() {
     delete font_;
     if (s_demo == this) s_demo = nullptr;
     setShowState(nullptr);
+    // The state serves the whole run; it goes only with the application object itself.
+    if (show_.L) lua_close(show_.L);
 }
 
 HRESULT DemoApp::confirmDevice(D3DCAPS8*, DWORD behavior, D3DFORMAT) {
