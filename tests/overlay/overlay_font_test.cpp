@@ -9,6 +9,9 @@
 
 #include "tests/d3d/null_fixture.h"
 
+// Heap allocations made by this process so far (alloc_counter.cpp).
+long allocationCount();
+
 namespace {
 
 class OverlayFontTest : public NullDeviceTest {
@@ -96,6 +99,14 @@ TEST_F(OverlayFontTest, LongLinesGoOutInBatchesOfFiftyCharacters) {
     control->clearCalls();
     ASSERT_EQ(font->drawText(0, 0, 0xFFFFFFFF, ""), S_OK);
     EXPECT_TRUE(drawnTriangleCounts().empty());
+}
+
+TEST_F(OverlayFontTest, DrawingAllocatesNothing) {
+    const std::string text = std::string(120, 'x') + "\nTotal time: 12.5\n";
+    font->drawText(0, 0, 0xFFFFFFFF, text.c_str());  // warm-up
+    const long before = allocationCount();
+    for (int frame = 0; frame < 10; ++frame) font->drawText(0, 0, 0xFFFFFFFF, text.c_str(), OVERLAYFONT_FILTERED);
+    EXPECT_EQ(allocationCount(), before);
 }
 
 TEST_F(OverlayFontTest, LineFeedReturnsToTheStartOneSpaceGlyphLower) {
