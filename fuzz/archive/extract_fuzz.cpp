@@ -1,0 +1,58 @@
+// Archive bytes from the fuzzer go through the reader as a file: the first member found by
+// the listing, with and without a password, and a name that is not there (which makes a
+// solid archive decode every member).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "archive/archive_list.h"
+#include "archive/rarextract.h"
+
+namespace {
+
+const std::string& scratchPath() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        return std::string(dir && *dir ? dir : "/tmp") + "/archive-fuzz-" + std::to_string(getpid()) + ".rar";
+    }();
+    return path;
+}
+
+void tryExtract(const char* member, const char* password) {
+    unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+    if (rarextract::extractMember(&data, &size, member, scratchPath().c_str(), password)) {
+        // Touch every byte so that a wrong size shows up under the sanitizers.
+        volatile unsigned char sink = 0;
+        for (std::uint32_t i = 0; i < size; ++i) sink = sink ^ data[i];
+        std::free(data);
+    } else if (data || size) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+    std::FILE* f = std::fopen(scratchPath().c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(bytes, 1, size, f);
+    std::fclose(f);
+
+    rarextract::ArchiveListing listing;
+    std::string problem;
+    std::string first;
+    if (rarextract::listArchive(scratchPath().c_str(), listing, problem))
+        for (const auto& block : listing.blocks)
+            if (block.type == rarextract::kFileBlock) {
+                first = block.name;
+                break;
+            }
+    tryExtract(first.c_str(), nullptr);
+    tryExtract(first.c_str(), "password");
+    tryExtract("\x01 not a member", "password");
+    return 0;
+}

@@ -1,0 +1,137 @@
+// demo-rar end to end: the built tool on real and written archives.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "tests/archive/archive_test_support.h"
+
+using namespace rartest;
+
+namespace {
+
+struct ToolRun {
+    int exit = -1;
+    std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+ToolRun demoRar(const std::string& folder, const std::vector<std::string>& args,
+            const std::string& env = "") {
+    std::string errFile = folder + "/.stderr";
+    std::string cmd = "cd " + quote(folder) + " && " + env + " " + quote(DEMO_RAR_EXE);
+    for (const auto& a : args) cmd += " " + quote(a);
+    cmd += " 2>" + quote(errFile);
+    ToolRun r;
+    std::FILE* p = popen(cmd.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) r.out.append(buffer, n);
+    int status = pclose(p);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readText(errFile);
+    std::remove(errFile.c_str());
+    return r;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(DemoRar, ListShowsSizesMethodVersionAndFlags) {
+    ScratchDir dir;
+    ToolRun r = demoRar(dir.path(), {"l", sharedRar("rarfile/rar202-comment-psw.rar")});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_TRUE(contains(r.out, "FILE1.TXT")) << r.out;
+    EXPECT_TRUE(contains(r.out, "encrypted,comment")) << r.out;
+    EXPECT_TRUE(contains(r.out, "v20")) << r.out;
+    ToolRun solid = demoRar(dir.path(), {"l", sharedRar("zxtune/test_v2solid5.rar")});
+    EXPECT_TRUE(contains(solid.out, "(solid)")) << solid.out;
+    EXPECT_TRUE(contains(solid.out, "16384      50         m5      v20  solid")) << solid.out;
+    ToolRun sub = demoRar(dir.path(), {"l", sharedRar("rarfile/rar2-unix-owner.rar")});
+    EXPECT_TRUE(contains(sub.out, "sub-block")) << sub.out;
+    EXPECT_EQ(demoRar(dir.path(), {"l", sharedRar("zxtune/etalon.bin")}).exit, 1);
+}
+
+TEST(DemoRar, TestReportsEveryMember) {
+    ScratchDir dir;
+    ToolRun good = demoRar(dir.path(), {"t", sharedRar("zxtune/test_v2.rar")});
+    EXPECT_EQ(good.exit, 0);
+    EXPECT_TRUE(contains(good.out, "OK      pMM.bin")) << good.out;
+    EXPECT_TRUE(contains(good.out, "7 of 7 members OK")) << good.out;
+    ToolRun locked = demoRar(dir.path(), {"t", sharedRar("junrar/rar20-password-compressed.rar")});
+    EXPECT_EQ(locked.exit, 1);
+    EXPECT_TRUE(contains(locked.out, "FAILED  SECRET.TXT: ")) << locked.out;
+    EXPECT_TRUE(contains(locked.out, "CRC32 error - file couldn't be decompressed correctly!")) << locked.out;
+    EXPECT_EQ(demoRar(dir.path(), {"t", sharedRar("junrar/rar20-password-compressed.rar"), "-p", "password"}).exit, 0);
+}
+
+TEST(DemoRar, ExtractWritesOnlyIntoTheCurrentFolder) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.file("work"));
+    ToolRun r = demoRar(dir.file("work"), {"x", sharedRar("junrar/sibling-prefix-traversal.rar"),
+                                       "../extract_evil/pwned.txt"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("work/pwned.txt")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("extract_evil")));
+    // A link in the current folder under the member's name is not followed.
+    std::filesystem::create_symlink(dir.file("outside.txt"), dir.file("work/FILE1.TXT"));
+    ToolRun linked = demoRar(dir.file("work"), {"x", sharedRar("rarfile/rar202-comment-nopsw.rar"), "FILE1.TXT"});
+    EXPECT_EQ(linked.exit, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("outside.txt")));
+}
+
+TEST(DemoRar, ExtractToStandardOutputOrAFile) {
+    ScratchDir dir;
+    std::string archive = sharedRar("rarfile/rar202-comment-psw.rar");
+    ToolRun out = demoRar(dir.path(), {"x", archive, "file2.txt", "-p", "password", "-o", "-"});
+    EXPECT_EQ(out.exit, 0);
+    EXPECT_EQ(out.out, "file2\r\n");
+    EXPECT_EQ(demoRar(dir.path(), {"x", archive, "FILE1.TXT", "-o", "named.bin", "-p", "password"}).exit, 0);
+    EXPECT_EQ(readText(dir.file("named.bin")), "file1\r\n");
+    ToolRun missing = demoRar(dir.path(), {"x", archive, "nothing.txt", "-p", "password"});
+    EXPECT_EQ(missing.exit, 1);
+    EXPECT_FALSE(missing.err.empty());
+}
+
+TEST(DemoRar, UsageErrors) {
+    ScratchDir dir;
+    std::string a = sharedRar("zxtune/test_v2.rar");
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"q", a}, {"l"}, {"x", a}, {"t", a, "extra"}, {"t", a, "-p"}, {"l", a, "--what"}, {"t", a, "-o", "f"}};
+    for (const auto& args : cases) {
+        ToolRun r = demoRar(dir.path(), args);
+        EXPECT_EQ(r.exit, 2) << ::testing::PrintToString(args);
+        EXPECT_TRUE(contains(r.err, "usage:")) << r.err;
+    }
+    ToolRun help = demoRar(dir.path(), {"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(contains(help.out, "demo-rar x ARCHIVE MEMBER"));
+}
+
+TEST(DemoRar, PasswordNeverReachesConsoleOrLog) {
+    ScratchDir dir;
+    const std::string password = "Zebra-Quartz-9931";
+    writeFile(dir.file("s.rar"), storedArchive({{"a.txt", bytesOf("alpha")}, {"b.txt", bytesOf("beta")}}, password));
+    std::string log = dir.file("archive.log");
+    std::string env = "DEMO_ARCHIVE_LOG=" + quote(log);
+    std::string console;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"t", "s.rar", "-p", password},
+             {"t", "s.rar", "-p", password + "x"},
+             {"x", "s.rar", "a.txt", "-p", password, "-o", "-"},
+             {"x", "s.rar", "none", "-p", password},
+             {"x", "missing.rar", "a.txt", "-p", password},
+             {"l", "s.rar", "-p", password}}) {
+        ToolRun r = demoRar(dir.path(), args, env);
+        console += r.out + r.err;
+    }
+    EXPECT_TRUE(contains(console, "alpha"));  // the extraction itself worked
+    EXPECT_FALSE(contains(console, password.substr(0, 10)));
+    EXPECT_FALSE(readText(log).empty());
+    EXPECT_FALSE(contains(readText(log), password.substr(0, 10)));
+}
