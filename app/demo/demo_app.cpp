@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/demo/show_modules.h"
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
 #include "music/music.h"
@@ -14,7 +13,9 @@
 #include "resources/textures/texture_library.h"
 #include "script/clear.h"
 #include "script/host.h"
+#include "script/effect.h"
 #include "script/layers.h"
+#include "script/modules/show_modules.h"
 #include "script/script_load.h"
 
 DemoApp* DemoApp::s_demo = nullptr;
@@ -41,7 +42,9 @@ HRESULT DemoApp::confirmDevice(D3DCAPS8*, DWORD behavior, D3DFORMAT) {
 }
 
 HRESULT DemoApp::oneTimeInit() {
-    addShowEffectModules();
+    // The same module list as every tool that runs the show's script.
+    clearEffectModules();
+    appendShowEffectModules();
     createScriptHost(show_);
     font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
     show_.startTime = 0.0f;

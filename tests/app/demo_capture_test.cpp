@@ -1,0 +1,174 @@
+// demo-capture end to end, on small show folders made here.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/demo-capture/wav_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("demo-capture-test-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    // Runs the tool in the show folder; returns its exit status and keeps its error output.
+    int capture(const std::string& args) {
+        const std::string cmd = "cd '" + dir_.string() + "' && '" DEMO_BINARY_DIR
+                                "/bin/demo-capture' " + args + " 2>capture.err";
+        const int status = std::system(cmd.c_str());
+        std::ifstream err(dir_ / "capture.err");
+        errors = std::string(std::istreambuf_iterator<char>(err), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path out(const std::string& name) const { return dir_ / "out" / name; }
+
+    fs::path dir_;
+    std::string errors;
+};
+
+// The picture as ARGB pixels; empty when it cannot be read.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<Uint32> px;
+    Uint32 at(int x, int y) const { return px[std::size_t(y) * w + x]; }
+};
+
+Picture load(const fs::path& path) {
+    Picture p;
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) return p;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    p.w = c->w;
+    p.h = c->h;
+    for (int y = 0; y < c->h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<Uint8*>(c->pixels) + y * c->pitch);
+        p.px.insert(p.px.end(), row, row + c->w);
+    }
+    SDL_FreeSurface(c);
+    return p;
+}
+
+int countColour(const Picture& p, Uint32 colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += p.at(x, y) == colour;
+    return n;
+}
+
+constexpr Uint32 kRed = 0xFFFF0000u;
+
+TEST_F(CaptureTest, ClearColourFillsThePictureWithoutOverlay) {
+    write("data/script.lua", "setclearcolor(255, 0, 0, 255) setendtime(2)\n");
+    ASSERT_EQ(capture("--out out --size 64x48 --at 0.5 --no-overlay"), 0) << errors;
+    const Picture p = load(out("at-0.500.png"));
+    ASSERT_EQ(p.w, 64);
+    ASSERT_EQ(p.h, 48);
+    EXPECT_EQ(countColour(p, kRed, 0, 0, 64, 48), 64 * 48);
+}
+
+TEST_F(CaptureTest, DevelopmentOverlayIsGreenTextAtTheTopLeft) {
+    write("data/script.lua", "setclearcolor(255, 0, 0, 255) setendtime(2)\n");
+    ASSERT_EQ(capture("--out out --at 1"), 0) << errors;
+    const Picture p = load(out("at-1.000.png"));
+    ASSERT_EQ(p.w, 640);
+    int green = 0;
+    for (int y = 0; y < 44; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const Uint32 c = p.at(x, y);
+            green += ((c >> 8) & 0xFF) > 0x80 && ((c >> 16) & 0xFF) < 0x80;
+        }
+    EXPECT_GT(green, 50);
+    // The three lines stay in their corner.
+    EXPECT_EQ(countColour(p, kRed, 0, 48, 640, 480), 640 * 432);
+}
+
+TEST_F(CaptureTest, PackedModeHasNoOverlayAndNeedsItsArchive) {
+    write("demo.ini", "packed 1\n");
+    EXPECT_EQ(capture("--out out --at 1"), 1);
+    EXPECT_NE(errors.find("script did not run"), std::string::npos) << errors;
+}
+
+TEST_F(CaptureTest, FrameSequenceCoversTheSpanWithBothEnds) {
+    write("data/script.lua", "setclearcolor(0, 0, 255, 255) setendtime(2)\n");
+    ASSERT_EQ(capture("--out out --size 32x32 --from 0.5 --to 0.7 --fps 10 --no-overlay"), 0)
+        << errors;
+    for (int k = 0; k < 3; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", k);
+        const Picture p = load(out(name));
+        ASSERT_EQ(p.w, 32) << name;
+        EXPECT_EQ(p.at(16, 16), 0xFF0000FFu);
+    }
+    EXPECT_FALSE(fs::exists(out("frame-000003.png")));
+    EXPECT_FALSE(fs::exists(out("music.wav")));  // the show has no music
+}
+
+TEST_F(CaptureTest, TimesPastTheEndAndScriptErrorsFail) {
+    write("data/script.lua", "setendtime(2)\n");
+    EXPECT_EQ(capture("--out out --at 2.5"), 1);
+    EXPECT_NE(errors.find("the show is over"), std::string::npos) << errors;
+    write("data/script.lua", "layer(1)\n");
+    EXPECT_EQ(capture("--out out --at 0"), 1);
+    EXPECT_NE(errors.find("Invalid effect id for 'layer'"), std::string::npos) << errors;
+}
+
+TEST_F(CaptureTest, UsageAndBadArguments) {
+    EXPECT_EQ(capture("--help"), 0);
+    EXPECT_EQ(capture("--size 12"), 1);
+    EXPECT_NE(errors.find("usage: demo-capture"), std::string::npos) << errors;
+}
+
+std::vector<std::int16_t> readWavSamples(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes(std::istreambuf_iterator<char>(f), {});
+    if (bytes.size() < 44) return {};
+    std::vector<std::int16_t> s((bytes.size() - 44) / 2);
+    std::memcpy(s.data(), bytes.data() + 44, s.size() * 2);
+    return s;
+}
+
+TEST_F(CaptureTest, MusicOfTheSpanStartsWhereThePlayerStartsIt) {
+    // 2 s of mono 44100 Hz whose samples count up, so every sample names its position.
+    std::vector<std::int16_t> ramp(88200);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i % 30000);
+    ASSERT_TRUE(writeWav((dir_ / "ramp.wav").string(), ramp.data(), 88200, 1, 44100));
+    write("data/script.lua",
+          "loadmusic(\"ramp.wav\") setmusicstarttime(0.25) setendtime(3)\n");
+    ASSERT_EQ(capture("--out out --size 32x32 --from 0.5 --to 0.9 --fps 10 --no-overlay"), 0)
+        << errors;
+    const std::vector<std::int16_t> music = readWavSamples(out("music.wav"));
+    // Five frames at 10 fps: half a second of stereo output.
+    ASSERT_EQ(music.size(), 2u * 22050u);
+    // Started at 0.25 s (sample 11025), captured from 0.5 s of show time on.
+    const int first = 11025 + 22050;
+    for (int k : {0, 1, 1000, 22049}) {
+        EXPECT_EQ(music[2 * k], (first + k) % 30000) << k;
+        EXPECT_EQ(music[2 * k + 1], (first + k) % 30000) << k;
+    }
+}
+
+}  // namespace
