@@ -57,7 +57,16 @@ inline bool writeSoundFile(const std::string& path, int format, int rate, int ch
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) return false;
     sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
-    bool ok = sf_writef_short(f, samples.data(), frames) == frames;
+    bool ok;
+    const int subtype = format & SF_FORMAT_SUBMASK;
+    if (subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS || subtype == SF_FORMAT_MPEG_LAYER_III) {
+        // This libsndfile's MP3 encoder takes 16-bit input unscaled; floats go in right.
+        std::vector<float> f32(samples.begin(), samples.end());
+        for (float& v : f32) v /= 32768.0f;
+        ok = sf_writef_float(f, f32.data(), frames) == frames;
+    } else {
+        ok = sf_writef_short(f, samples.data(), frames) == frames;
+    }
     sf_close(f);
     return ok;
 }

@@ -79,6 +79,49 @@ TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
     for (size_t i = out.size() - 4096 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "after stop";
 }
 
+struct EncodedCase {
+    const char* name;
+    const char* file;
+    int format;
+    int tolerance;  // frames: lossy coders blur the step and may delay it a little
+};
+
+// 3.5 s of a quiet tone that turns loud at 2.5 s. Three whole seconds make the byte rate
+// L / 3, so show time 1.0 starts 1.1667 s in and the loud part follows 1.3333 s later
+// (at the exact rate it would be 1.5 s).
+TEST_F(MusicTest, EncodedStreamsStartWhereTheByteRateSays) {
+    const EncodedCase cases[] = {
+        {"flac", "step.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 30},
+        {"vorbis", "step.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 600},
+        {"mp3", "step.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1500},
+    };
+    for (const EncodedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tone::DiskCapture capture(std::string(c.name) + ".raw");
+        initMusic(nullptr);
+        ASSERT_TRUE(musicLibraryReady());
+        std::vector<std::int16_t> samples = tone::sine(154350, 2, 44100, 441, 1000);
+        std::vector<std::int16_t> loud = tone::sine(154350, 2, 44100, 441, 20000);
+        std::copy(loud.begin() + 2 * 110250, loud.end(), samples.begin() + 2 * 110250);
+        std::string path = tone::scratchPath(c.file);
+        ASSERT_TRUE(tone::writeSoundFile(path, c.format, 44100, 2, samples));
+        loadMusic(path.c_str());
+        ASSERT_NE(currentMusicStream(), 0u);
+        playMusicFrom(1.0f);
+        capture.waitForSound(70000);
+        freeMusic();
+
+        std::vector<std::int16_t> out = capture.samples();
+        std::int64_t first = tone::firstSoundingFrame(out);
+        ASSERT_GE(first, 0);
+        std::int64_t step = -1;
+        for (size_t f = first; f < out.size() / 2 && step < 0; ++f)
+            if (std::abs(out[2 * f]) > 10000) step = static_cast<std::int64_t>(f);
+        ASSERT_GE(step, 0);
+        EXPECT_NEAR(step - first, 58800, c.tolerance);
+    }
+}
+
 TEST_F(MusicTest, WithoutAnAudioDeviceEverythingIsANoOp) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     initMusic(nullptr);
