@@ -1,0 +1,142 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d/gl/gl_call.h"
+#include "platform/d3d/gl/gl_resources.h"
+
+namespace glb {
+
+HRESULT BufferStore::lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+    if (!data || locked_) return D3DERR_INVALIDCALL;
+    if (size == 0) {
+        if (offset > length()) return D3DERR_INVALIDCALL;
+        size = length() - offset;
+    }
+    if (offset > length() || size > length() - offset) return D3DERR_INVALIDCALL;
+    locked_ = true;
+    discard_ = dynamic_ && (flags & D3DLOCK_DISCARD);
+    lockOffset_ = offset;
+    lockSize_ = size;
+    *data = data_.data() + offset;
+    return S_OK;
+}
+
+HRESULT BufferStore::unlock(ResourceHost* host) {
+    if (!locked_) return D3DERR_INVALIDCALL;
+    locked_ = false;
+    lastOffset_ = lockOffset_;
+    lastSize_ = lockSize_;
+    if (!host || !buffer_ || generation_ != host->contextGeneration() || lockSize_ == 0) return S_OK;
+    host->makeCurrent();
+    DGL(glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_));
+    // A discard or a whole rewrite gives GL fresh storage, so a draw still reading the old
+    // contents never makes this wait.
+    if (discard_ || lockSize_ == length())
+        DGL(glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(length()), data_.data(),
+                         dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW));
+    else
+        DGL(glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_),
+                            data_.data() + lockOffset_));
+    return S_OK;
+}
+
+GLuint BufferStore::name(ResourceHost* host) {
+    if (!host) return 0;
+    if (buffer_ && generation_ == host->contextGeneration()) return buffer_;
+    buffer_ = 0;
+    generation_ = host->contextGeneration();
+    DGL(glGenBuffers(1, &buffer_));
+    DGL(glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_));
+    DGL(glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(length()), data_.data(),
+                     dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW));
+    return buffer_;
+}
+
+void BufferStore::freeGL(ResourceHost* host) {
+    if (!buffer_) return;
+    if (host && generation_ == host->contextGeneration()) {
+        host->makeCurrent();
+        host->forgetBuffer(buffer_);
+        DGL(glDeleteBuffers(1, &buffer_));
+    }
+    buffer_ = 0;
+}
+
+// ---- vertex buffers ----
+
+VertexBuffer::VertexBuffer(ResourceHost* host, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : Resource(host, pool), usage_(usage), fvf_(fvf), store_(length, GL_ARRAY_BUFFER, (usage & D3DUSAGE_DYNAMIC) != 0) {}
+
+HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+    return store_.lock(offset, size, data, flags);
+}
+
+HRESULT VertexBuffer::Unlock() { return store_.unlock(host_); }
+
+HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
+    if (!desc) return D3DERR_INVALIDCALL;
+    *desc = D3DVERTEXBUFFER_DESC{D3DFORMAT(0), D3DRTYPE_VERTEXBUFFER, usage_, pool_, store_.length(), fvf_};
+    return S_OK;
+}
+
+// ---- index buffers ----
+
+IndexBuffer::IndexBuffer(ResourceHost* host, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : Resource(host, pool), usage_(usage), format_(format), store_(length, GL_ELEMENT_ARRAY_BUFFER,
+                                                                   (usage & D3DUSAGE_DYNAMIC) != 0) {}
+
+HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+    return store_.lock(offset, size, data, flags);
+}
+
+HRESULT IndexBuffer::Unlock() {
+    HRESULT hr = store_.unlock(host_);
+    if (FAILED(hr)) return hr;
+    // Keep the largest index current so that a draw can check its range without a scan.
+    if (store_.lastSize() == store_.length()) {
+        wholeMax_ = scanMax(0, store_.length() / indexSize());
+        wholeMaxValid_ = true;
+    } else {
+        UINT first = store_.lastOffset() / indexSize();
+        UINT end = (store_.lastOffset() + store_.lastSize() + indexSize() - 1) / indexSize();
+        UINT m = scanMax(first, end - first);
+        if (m >= wholeMax_) wholeMax_ = m;
+        else wholeMaxValid_ = false;  // may have lowered the maximum: rescan when asked
+    }
+    return S_OK;
+}
+
+HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
+    if (!desc) return D3DERR_INVALIDCALL;
+    *desc = D3DINDEXBUFFER_DESC{format_, D3DRTYPE_INDEXBUFFER, usage_, pool_, store_.length()};
+    return S_OK;
+}
+
+UINT IndexBuffer::scanMax(UINT first, UINT count) const {
+    const UINT total = store_.length() / indexSize();
+    if (first >= total) return 0;
+    count = std::min(count, total - first);
+    UINT m = 0;
+    const BYTE* p = store_.bytes();
+    if (indexSize() == 2) {
+        for (UINT i = first; i < first + count; ++i) {
+            std::uint16_t v;
+            std::memcpy(&v, p + size_t(i) * 2, 2);
+            m = std::max<UINT>(m, v);
+        }
+    } else {
+        for (UINT i = first; i < first + count; ++i) {
+            std::uint32_t v;
+            std::memcpy(&v, p + size_t(i) * 4, 4);
+            m = std::max<UINT>(m, v);
+        }
+    }
+    return m;
+}
+
+bool IndexBuffer::indicesBelow(UINT first, UINT count, UINT limit) const {
+    if (wholeMaxValid_ && wholeMax_ < limit) return true;
+    return scanMax(first, count) < limit;
+}
+
+}  // namespace glb

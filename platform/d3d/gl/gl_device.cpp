@@ -1,0 +1,379 @@
+// The OpenGL device's life: creation with its context, loss, reset, presenting, clearing and
+// the scene brackets.
+#include "platform/d3d/gl/gl_device.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/d3d/gl/gl_call.h"
+#include "platform/d3d/gl/gl_direct3d.h"
+#include "platform/win/win_sdl.h"
+
+namespace glb {
+
+namespace {
+
+HRESULT checkPresentParameters(Direct3D* d3d, UINT adapter, SDL_Window* window, D3DPRESENT_PARAMETERS& p) {
+    if (p.MultiSampleType != D3DMULTISAMPLE_NONE || p.BackBufferCount > 3) return D3DERR_INVALIDCALL;
+    if (p.SwapEffect < 1 || p.SwapEffect > 3) return D3DERR_INVALIDCALL;
+    if (p.BackBufferCount == 0) p.BackBufferCount = 1;
+    if (p.Windowed) {
+        D3DDISPLAYMODE desk{};
+        d3d->GetAdapterDisplayMode(adapter, &desk);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (p.BackBufferWidth == 0) p.BackBufferWidth = UINT(std::max(1, w));
+        if (p.BackBufferHeight == 0) p.BackBufferHeight = UINT(std::max(1, h));
+        if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = desk.Format;
+    } else if (!d3d->hasMode(adapter, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat) &&
+               !(p.BackBufferFormat == D3DFMT_A8R8G8B8 &&
+                 d3d->hasMode(adapter, p.BackBufferWidth, p.BackBufferHeight, D3DFMT_X8R8G8B8))) {
+        return D3DERR_INVALIDCALL;
+    }
+    GLenum f;
+    bool stencil;
+    if (!backBufferFormat(p.BackBufferFormat, &f)) return D3DERR_INVALIDCALL;
+    if (p.BackBufferWidth > 16384 || p.BackBufferHeight > 16384) return D3DERR_INVALIDCALL;
+    if (p.EnableAutoDepthStencil && !depthFormat(p.AutoDepthStencilFormat, &f, &stencil)) return D3DERR_INVALIDCALL;
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT Device::create(Direct3D* d3d, UINT adapter, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* params,
+                       IDirect3DDevice8** out) {
+    HWND windowHandle = params->hDeviceWindow ? params->hDeviceWindow : focus;
+    SDL_Window* window = winSdlWindow(windowHandle);
+    if (!window) return D3DERR_INVALIDCALL;
+    D3DPRESENT_PARAMETERS p = *params;
+    HRESULT hr = checkPresentParameters(d3d, adapter, window, p);
+    if (FAILED(hr)) return hr;
+    auto* device = new Device(d3d, adapter, focus, window, behavior);
+    if (!device->createContext()) {
+        device->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
+    hr = device->applyPresentParameters(p);
+    if (FAILED(hr)) {
+        device->Release();
+        return hr;
+    }
+    *params = device->params_;
+    *out = device;
+    return S_OK;
+}
+
+Device::Device(Direct3D* d3d, UINT adapter, HWND focus, SDL_Window* window, DWORD behavior)
+    : d3d_(d3d), adapter_(adapter), focus_(focus), window_(window), behavior_(behavior) {
+    d3d_->AddRef();
+    resources_.reserve(256);
+}
+
+Device::~Device() {
+    if (context_) makeCurrent();
+    releaseBindings();
+    releaseStateBlocks();
+    safeRelease(autoDepth_);
+    safeRelease(backBuffer_);
+    // Whatever the program still holds outlives the device as an empty shell.
+    std::vector<Resource*> live;
+    live.swap(resources_);
+    for (Resource* r : live) r->orphan();
+    destroyContext();
+    d3d_->Release();
+}
+
+bool Device::createContext() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Ask for reset notification so that a lost context shows in TestCooperativeLevel.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
+    context_ = SDL_GL_CreateContext(window_);
+    robust_ = context_ != nullptr;
+    if (!context_) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+        context_ = SDL_GL_CreateContext(window_);
+    }
+    if (!context_) {
+        std::fprintf(stderr, "OpenGL device: no OpenGL 3.3 context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    robust_ = robust_ && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness") ||
+                          epoxy_has_gl_extension("GL_ARB_robustness"));
+    clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    ++generation_;
+    contextLost_ = false;
+    initGLObjects();
+    GLint maxTexture = 0;
+    DGL(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture));
+    caps_ = Direct3D::deviceCaps(adapter_, DWORD(std::min(maxTexture, 4096)));
+    return true;
+}
+
+void Device::destroyContext() {
+    if (!context_) return;
+    freeGLObjects();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+}
+
+void Device::makeCurrent() {
+    if (context_ && SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+void Device::initGLObjects() {
+    gl_ = GLShadow{};
+    if (clipControl_) DGL(glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE));
+    DGL(glProvokingVertex(GL_FIRST_VERTEX_CONVENTION));  // flat shading takes the first vertex
+    DGL(glDepthFunc(GL_LESS));
+    DGL(glGenFramebuffers(1, &drawFbo_));
+    DGL(glGenFramebuffers(1, &presentFbo_));
+    DGL(glGenVertexArrays(1, &vao_));
+    DGL(glBindVertexArray(vao_));
+    DGL(glGenSamplers(kStages, samplers_));
+    for (int s = 0; s < kStages; ++s) DGL(glBindSampler(GLuint(s), samplers_[s]));
+    streamSize_ = 4u << 20;
+    streamOffset_ = 0;
+    DGL(glGenBuffers(1, &streamBuffer_));
+    DGL(glBindBuffer(GL_COPY_WRITE_BUFFER, streamBuffer_));
+    DGL(glBufferData(GL_COPY_WRITE_BUFFER, streamSize_, nullptr, GL_STREAM_DRAW));
+    // Defaults of the attributes a vertex format may lack.
+    DGL(glVertexAttrib3f(1, 0.0f, 0.0f, 0.0f));
+    DGL(glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f));
+    DGL(glVertexAttrib4f(3, 0.0f, 0.0f, 0.0f, 0.0f));
+    DGL(glVertexAttrib2f(4, 0.0f, 0.0f));
+    program_ = nullptr;
+    dirty_ = kDirtyAll;
+}
+
+void Device::freeGLObjects() {
+    makeCurrent();
+    programs_.clear(!contextLost_);
+    program_ = nullptr;
+    if (contextLost_) return;  // the names died with the context
+    DGL(glDeleteFramebuffers(1, &drawFbo_));
+    DGL(glDeleteFramebuffers(1, &presentFbo_));
+    DGL(glDeleteVertexArrays(1, &vao_));
+    DGL(glDeleteSamplers(kStages, samplers_));
+    DGL(glDeleteBuffers(1, &streamBuffer_));
+}
+
+HRESULT Device::applyPresentParameters(const D3DPRESENT_PARAMETERS& p) {
+    params_ = p;
+    const UINT w = p.BackBufferWidth, h = p.BackBufferHeight;
+    D3DSURFACE_DESC bb{p.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                       w * h * formatBytes(p.BackBufferFormat), D3DMULTISAMPLE_NONE, w, h};
+    if (!backBuffer_) backBuffer_ = new Surface(Surface::Kind::BackBuffer, this, bb, true);
+    else backBuffer_->resize(w, h, p.BackBufferFormat);
+    if (p.EnableAutoDepthStencil) {
+        D3DSURFACE_DESC z{p.AutoDepthStencilFormat, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
+                          w * h * formatBytes(p.AutoDepthStencilFormat), D3DMULTISAMPLE_NONE, w, h};
+        if (!autoDepth_) autoDepth_ = new Surface(Surface::Kind::DepthStencil, this, z, true);
+        else autoDepth_->resize(w, h, p.AutoDepthStencilFormat);
+    } else {
+        safeRelease(autoDepth_);
+    }
+    makeCurrent();
+    backBuffer_->renderbuffer();
+    if (autoDepth_) autoDepth_->renderbuffer();
+    setDefaultDeviceState(state_, p.EnableAutoDepthStencil != 0, w, h);
+    bindDefaultTargets();
+    applyWindowMode();
+    surfaceLost_ = false;
+    dirty_ = kDirtyAll;
+    return S_OK;
+}
+
+void Device::applyWindowMode() {
+    if (params_.Windowed) {
+        SDL_SetWindowFullscreen(window_, 0);
+    } else {
+        SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, int(params_.BackBufferWidth), int(params_.BackBufferHeight),
+                             int(params_.FullScreen_RefreshRateInHz), nullptr};
+        SDL_DisplayMode mode;
+        if (SDL_GetClosestDisplayMode(int(adapter_), &want, &mode)) SDL_SetWindowDisplayMode(window_, &mode);
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
+    }
+    // The platform presents a window immediately and a full screen on the vertical blank.
+    SDL_GL_SetSwapInterval(params_.Windowed ? 0 : 1);
+}
+
+void Device::bindDefaultTargets() {
+    backBuffer_->AddRef();
+    if (autoDepth_) autoDepth_->AddRef();
+    safeRelease(renderTarget_);
+    safeRelease(depth_);
+    renderTarget_ = backBuffer_;
+    depth_ = autoDepth_;
+    dirty_ |= kDirtyTarget;
+}
+
+void Device::releaseBindings() {
+    for (auto*& texture : state_.textures) safeRelease(texture);
+    safeRelease(stream_);
+    safeRelease(indices_);
+    safeRelease(renderTarget_);
+    safeRelease(depth_);
+}
+
+void Device::releaseStateBlocks() {
+    auto drop = [](StateBlock& b) {
+        for (DWORD s = 0; s < D3D_MAX_TEXTURE_STAGES; ++s)
+            if (b.mask.textures.test(s)) safeRelease(b.values.textures[s]);
+    };
+    for (auto& b : blocks_)
+        if (b) drop(*b);
+    blocks_.clear();
+    if (recording_) drop(*recording_);
+    recording_.reset();
+}
+
+UINT Device::defaultPoolObjects() const {
+    return UINT(std::count_if(resources_.begin(), resources_.end(),
+                              [](const Resource* r) { return r->pool() == D3DPOOL_DEFAULT; }));
+}
+
+UINT Device::implicitExtraRefs() const {
+    UINT extra = 0;
+    for (Surface* s : {backBuffer_, autoDepth_}) {
+        if (!s) continue;
+        const UINT expected = 1 + (renderTarget_ == s) + (depth_ == s);
+        if (s->ownRefs() > expected) extra += s->ownRefs() - expected;
+    }
+    return extra;
+}
+
+void Device::unregisterResource(Resource* r) {
+    auto it = std::find(resources_.begin(), resources_.end(), r);
+    if (it != resources_.end()) resources_.erase(it);
+}
+
+bool Device::windowUsable() const {
+    if (!IsWindow(focus_) && !winSdlWindow(params_.hDeviceWindow)) return false;
+    if (params_.Windowed) return true;
+    return !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+}
+
+HRESULT Device::TestCooperativeLevel() {
+    if (!contextLost_ && robust_ && context_) {
+        makeCurrent();
+        if (DGL(glGetGraphicsResetStatus()) != GL_NO_ERROR) contextLost_ = true;
+    }
+    if (!windowUsable()) {
+        // A full-screen device whose window is minimised, or a window that is gone.
+        surfaceLost_ = true;
+        return D3DERR_DEVICELOST;
+    }
+    return (contextLost_ || surfaceLost_) ? D3DERR_DEVICENOTRESET : S_OK;
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
+    if (!params || inScene_ || recording_) return D3DERR_INVALIDCALL;
+    if (!windowUsable()) return D3DERR_DEVICELOST;
+    if (defaultPoolObjects() > 0 || implicitExtraRefs() > 0) return D3DERR_INVALIDCALL;
+    D3DPRESENT_PARAMETERS p = *params;
+    HRESULT hr = checkPresentParameters(d3d_, adapter_, window_, p);
+    if (FAILED(hr)) return hr;
+    makeCurrent();
+    releaseBindings();
+    if (contextLost_) {
+        // A new context: every GL object is rebuilt, managed resources from their CPU copies.
+        destroyContext();
+        if (!createContext()) return D3DERR_DEVICELOST;
+    }
+    hr = applyPresentParameters(p);
+    if (SUCCEEDED(hr)) *params = params_;
+    return hr;
+}
+
+HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
+    if (inScene_) return D3DERR_INVALIDCALL;
+    if (contextLost_ || surfaceLost_ || !windowUsable()) return D3DERR_DEVICELOST;
+    makeCurrent();
+    const GLint bw = GLint(params_.BackBufferWidth), bh = GLint(params_.BackBufferHeight);
+    int ww = 0, wh = 0;
+    SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    RECT s = src ? *src : RECT{0, 0, bw, bh};
+    RECT d = dst ? *dst : RECT{0, 0, ww, wh};
+    DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));
+    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backBuffer_->renderbuffer()));
+    DGL(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
+    setScissor(false);
+    // Rows of the back buffer run top down, the window's bottom up.
+    const bool sameSize = (s.right - s.left) == (d.right - d.left) && (s.bottom - s.top) == (d.bottom - d.top);
+    DGL(glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
+                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR));
+    DGL(glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_));
+    gl_.drawFbo = drawFbo_;
+    SDL_GL_SwapWindow(window_);
+    return S_OK;
+}
+
+HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
+    if (!surface || index >= params_.BackBufferCount) return D3DERR_INVALIDCALL;
+    *surface = backBuffer_;
+    backBuffer_->AddRef();
+    return S_OK;
+}
+
+HRESULT Device::GetDirect3D(IDirect3D8** d3d) {
+    if (!d3d) return D3DERR_INVALIDCALL;
+    *d3d = d3d_;
+    d3d_->AddRef();
+    return S_OK;
+}
+
+HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
+    if (!caps) return D3DERR_INVALIDCALL;
+    *caps = caps_;
+    return S_OK;
+}
+
+HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
+    if (!mode) return D3DERR_INVALIDCALL;
+    if (params_.Windowed) return d3d_->GetAdapterDisplayMode(adapter_, mode);
+    *mode = {params_.BackBufferWidth, params_.BackBufferHeight, params_.FullScreen_RefreshRateInHz,
+             params_.BackBufferFormat};
+    return S_OK;
+}
+
+HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) {
+    if (!params) return D3DERR_INVALIDCALL;
+    *params = {adapter_, D3DDEVTYPE_HAL, focus_, behavior_};
+    return S_OK;
+}
+
+// The desktop draws the cursor itself; the device has no cursor of its own to move.
+void Device::SetCursorPosition(UINT, UINT, DWORD) {}
+
+HRESULT Device::BeginScene() {
+    if (inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = true;
+    return S_OK;
+}
+
+HRESULT Device::EndScene() {
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = false;
+    return S_OK;
+}
+
+GLDeviceStats Device::stats() const {
+    return GLDeviceStats{g_glCalls - glCallsAtReset_, draws_, programSwitches_, programs_.built() - builtAtReset_};
+}
+
+void Device::resetStats() {
+    glCallsAtReset_ = g_glCalls;
+    draws_ = programSwitches_ = 0;
+    builtAtReset_ = programs_.built();
+}
+
+}  // namespace glb

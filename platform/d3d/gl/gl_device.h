@@ -1,0 +1,249 @@
+// The OpenGL device. Its operations are spread over gl_device*.cpp by group: life and frame,
+// states and state blocks, resources and targets, drawing. State calls only record values and
+// mark what changed; a draw sends the changed part to GL, comparing with what GL already has.
+#pragma once
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/d3d/device_state.h"
+#include "platform/d3d/gl/gl_d3d.h"
+#include "platform/d3d/gl/gl_programs.h"
+#include "platform/d3d/gl/gl_resources.h"
+
+namespace glb {
+
+class Direct3D;
+
+struct StateBlock {
+    D3DStateMask mask;
+    D3DDeviceState values;  // holds a reference on every masked texture
+};
+
+// What changed since the last draw.
+enum Dirty : std::uint32_t {
+    kDirtyProgram = 1u << 0,
+    kDirtyTransformU = 1u << 1,
+    kDirtyLightingU = 1u << 2,
+    kDirtyPixelU = 1u << 3,
+    kDirtyBlend = 1u << 4,
+    kDirtyDepth = 1u << 5,
+    kDirtyRaster = 1u << 6,
+    kDirtyTextures = 1u << 7,
+    kDirtySampler0 = 1u << 8,
+    kDirtySampler1 = 1u << 9,
+    kDirtyViewport = 1u << 10,
+    kDirtyVertexInput = 1u << 11,
+    kDirtyTarget = 1u << 12,
+    kDirtyAll = (1u << 13) - 1,
+};
+
+// GL state as the device last set it, so that nothing is sent twice.
+struct GLShadow {
+    bool blend = false;
+    GLenum srcFactor = GL_ONE, dstFactor = GL_ZERO, equation = GL_FUNC_ADD;
+    bool depthTest = false;
+    GLboolean depthMask = GL_TRUE;
+    GLenum depthFunc = GL_LESS;
+    bool cull = false;
+    GLenum cullFace = GL_BACK;
+    GLenum polygonMode = GL_FILL;
+    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    bool scissor = false;
+    GLuint program = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    float depthRange[2] = {0.0f, 1.0f};
+    GLuint drawFbo = 0;
+    GLenum activeUnit = GL_TEXTURE0;
+    GLuint textures[8] = {};
+    GLuint elementBuffer = 0;
+    // Vertex input: what the attribute pointers describe.
+    GLuint vertexBuffer = 0;
+    DWORD fvf = 0;
+    UINT stride = 0;
+    // Attachments of the drawing framebuffer.
+    GLuint colorTexture = 0, colorRenderbuffer = 0, depthRenderbuffer = 0;
+    bool depthHasStencil = false;
+    // Sampler parameters per stage: mag, min, wrap s, wrap t (-1: not yet sent), min lod, border.
+    GLint sampler[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    float minLod[2] = {-1.0f, -1.0f};
+    DWORD border[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    bool borderSent[2] = {false, false};
+};
+
+class Device final : public RefCounted<IDirect3DDevice8>, public ResourceHost {
+public:
+    // Validates the present parameters (filling in the defaults as the platform does) and
+    // creates the device with its GL context on the window.
+    static HRESULT create(Direct3D* d3d, UINT adapter, HWND focus, DWORD behavior, D3DPRESENT_PARAMETERS* params,
+                          IDirect3DDevice8** out);
+
+    // device life
+    HRESULT TestCooperativeLevel() override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion) override;
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
+    HRESULT GetDirect3D(IDirect3D8** d3d) override;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) override;
+    void SetCursorPosition(UINT x, UINT y, DWORD flags) override;
+
+    // frame
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
+
+    // states
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override;
+    HRESULT BeginStateBlock() override;
+    HRESULT EndStateBlock(DWORD* token) override;
+    HRESULT CaptureStateBlock(DWORD token) override;
+    HRESULT ApplyStateBlock(DWORD token) override;
+    HRESULT DeleteStateBlock(DWORD token) override;
+    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
+
+    // fixed function
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+    HRESULT GetMaterial(D3DMATERIAL8* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+
+    // resources
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** buffer) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer8** buffer) override;
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                      IDirect3DSurface8** surface) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override;
+    HRESULT GetRenderTarget(IDirect3DSurface8** surface) override;
+    HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override;
+
+    // drawing
+    HRESULT SetVertexShader(DWORD fvf) override;
+    HRESULT GetVertexShader(DWORD* fvf) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                                 UINT primitiveCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+    HRESULT ReadBackBuffer(DWORD* pixels, UINT width, UINT height) override;
+
+    // ResourceHost
+    void makeCurrent() override;
+    std::uint32_t contextGeneration() const override { return generation_; }
+    IDirect3DDevice8* deviceInterface() override { return this; }
+    void registerResource(Resource* r) override { resources_.push_back(r); }
+    void unregisterResource(Resource* r) override;
+    void bindUploadTexture(GLuint texture) override;
+    void forgetTexture(GLuint texture) override;
+    void forgetBuffer(GLuint buffer) override;
+    void forgetRenderbuffer(GLuint renderbuffer) override;
+
+    GLDeviceStats stats() const;
+    void resetStats();
+    void simulateContextLoss() { contextLost_ = true; }
+
+private:
+    Device(Direct3D* d3d, UINT adapter, HWND focus, SDL_Window* window, DWORD behavior);
+    ~Device() override;
+
+    // Life (gl_device.cpp).
+    bool createContext();
+    void destroyContext();
+    void initGLObjects();
+    void freeGLObjects();
+    HRESULT applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
+    void bindDefaultTargets();
+    void releaseBindings();
+    void releaseStateBlocks();
+    UINT defaultPoolObjects() const;
+    UINT implicitExtraRefs() const;
+    bool windowUsable() const;
+    void applyWindowMode();
+
+    // States (gl_device_state.cpp).
+    D3DDeviceState& target() { return recording_ ? recording_->values : state_; }
+    void retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture);
+    StateBlock* block(DWORD token);
+    void markDirtyFrom(const D3DStateMask& mask);
+
+    // Drawing (gl_device_draw.cpp, gl_device_gl.cpp).
+    HRESULT checkDraw() const;
+    bool prepareDraw();
+    void applyTarget();
+    void applyViewport();
+    bool applyProgram();
+    void uploadUniforms();
+    void applyBlend();
+    void applyDepth();
+    void applyRaster();
+    void applyTextures();
+    void applySampler(int stage);
+    void applyVertexInput(GLuint buffer, DWORD fvf, UINT stride);
+    void bindTexture(int unit, GLuint texture);
+    void setScissor(bool on);
+    void setColorMaskAll();
+    void setDepthMask(GLboolean on);
+    GLuint streamUpload(const void* data, UINT bytes, UINT stride, UINT* firstVertex);
+
+    Direct3D* d3d_;
+    UINT adapter_;
+    HWND focus_;
+    SDL_Window* window_;
+    DWORD behavior_;
+    D3DPRESENT_PARAMETERS params_{};
+    D3DCAPS8 caps_{};
+
+    SDL_GLContext context_ = nullptr;
+    std::uint32_t generation_ = 0;
+    bool contextLost_ = false;
+    bool surfaceLost_ = false;
+    bool clipControl_ = false;
+    bool robust_ = false;
+
+    Surface* backBuffer_ = nullptr;
+    Surface* autoDepth_ = nullptr;
+    Surface* renderTarget_ = nullptr;
+    Surface* depth_ = nullptr;
+
+    GLuint drawFbo_ = 0, presentFbo_ = 0, vao_ = 0, samplers_[kStages] = {}, streamBuffer_ = 0;
+    UINT streamSize_ = 0, streamOffset_ = 0;
+
+    D3DDeviceState state_{};
+    std::vector<std::unique_ptr<StateBlock>> blocks_;  // token = position + 1
+    std::unique_ptr<StateBlock> recording_;
+    VertexBuffer* stream_ = nullptr;
+    UINT streamStride_ = 0;
+    IndexBuffer* indices_ = nullptr;
+    UINT baseVertexIndex_ = 0;
+    bool inScene_ = false;
+
+    std::uint32_t dirty_ = kDirtyAll;
+    GLShadow gl_;
+    ProgramCache programs_;
+    Program* program_ = nullptr;
+    std::uint32_t groupVersion_[kGroupCount] = {1, 1, 1};
+    float packed_[kGroupCount][uniforms::kLightingCount * 4] = {};
+    std::vector<Resource*> resources_;
+
+    std::uint64_t glCallsAtReset_ = 0, draws_ = 0, programSwitches_ = 0, builtAtReset_ = 0;
+};
+
+}  // namespace glb

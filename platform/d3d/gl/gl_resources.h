@@ -1,0 +1,179 @@
+// Textures, surfaces and buffers of the OpenGL device. Managed textures and all buffers keep a
+// CPU copy that Lock returns and Unlock uploads; it also rebuilds them after a context loss.
+// Render-target textures and depth-stencil surfaces live only in GL (the default pool).
+#pragma once
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/d3d/gl/gl_formats.h"
+#include "platform/d3d/gl/gl_object.h"
+
+namespace glb {
+
+class Texture;
+
+// A surface is a texture level, the back buffer's colour, or a depth-stencil buffer. Level
+// surfaces share their texture's reference count, as on the platform.
+class Surface final : public IDirect3DSurface8 {
+public:
+    enum class Kind { TextureLevel, BackBuffer, DepthStencil };
+
+    // Texture level.
+    Surface(Texture* container, UINT level, const D3DSURFACE_DESC& desc);
+    // Renderbuffer-backed (back buffer colour or depth-stencil); `resource` is the
+    // bookkeeping record of a depth-stencil surface made by CreateDepthStencilSurface, null
+    // for the device's own surfaces.
+    Surface(Kind kind, ResourceHost* host, const D3DSURFACE_DESC& desc, bool implicit);
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice8** device) override;
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+
+    Kind kind() const { return kind_; }
+    const D3DSURFACE_DESC& desc() const { return desc_; }
+    Texture* container() const { return container_; }
+    UINT level() const { return level_; }
+    bool implicit() const { return implicit_; }
+    bool hasStencil() const { return hasStencil_; }
+    ULONG ownRefs() const { return refs_; }
+    // The renderbuffer, created in the current context (0 for a texture level).
+    GLuint renderbuffer();
+    // Re-sizes a device-owned surface (Reset).
+    void resize(UINT width, UINT height, D3DFORMAT format);
+    void freeGL();
+    void orphan();
+
+private:
+    friend class Texture;
+    ~Surface();
+    class Record;  // registry entry of a standalone depth-stencil surface
+    Kind kind_;
+    Texture* container_ = nullptr;
+    UINT level_ = 0;
+    D3DSURFACE_DESC desc_;
+    ResourceHost* host_ = nullptr;
+    bool implicit_ = false;
+    bool hasStencil_ = false;
+    GLuint rb_ = 0;
+    std::uint32_t generation_ = 0;
+    ULONG refs_ = 1;
+    std::unique_ptr<Record> record_;
+};
+
+class Texture final : public RefCounted<IDirect3DTexture8>, public Resource {
+public:
+    Texture(ResourceHost* host, UINT width, UINT height, UINT levels, DWORD usage, const TextureFormat& tf,
+            D3DFORMAT format, D3DPOOL pool);
+
+    HRESULT GetDevice(IDirect3DDevice8** device) override { return getDevice(device); }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD GetLevelCount() override { return levels_; }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    bool isRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
+    UINT levels() const { return levels_; }
+    // The GL texture in the current context, rebuilt from the CPU copy after a context loss.
+    GLuint name();
+    static UINT fullChain(UINT width, UINT height);
+
+protected:
+    ~Texture() override;
+    void freeGL() override;
+
+private:
+    D3DSURFACE_DESC levelDesc(UINT level) const;
+    void upload(UINT level);
+
+    UINT width_, height_, levels_;
+    DWORD usage_;
+    TextureFormat tf_;
+    D3DFORMAT format_;
+    std::vector<std::vector<BYTE>> data_;  // managed: one CPU copy per level
+    std::vector<Surface*> surfaces_;
+    std::vector<bool> locked_;
+    GLuint tex_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+// Vertex and index buffers share their storage logic.
+class BufferStore {
+public:
+    BufferStore(UINT length, GLenum target, bool dynamic) : data_(length), target_(target), dynamic_(dynamic) {}
+    HRESULT lock(UINT offset, UINT size, BYTE** data, DWORD flags);
+    HRESULT unlock(ResourceHost* host);
+    // The GL buffer in the current context, rebuilt from the CPU copy after a context loss.
+    GLuint name(ResourceHost* host);
+    void freeGL(ResourceHost* host);
+    UINT length() const { return static_cast<UINT>(data_.size()); }
+    const BYTE* bytes() const { return data_.data(); }
+    bool locked() const { return locked_; }
+    // Range written by the last Unlock, for derived bookkeeping.
+    UINT lastOffset() const { return lastOffset_; }
+    UINT lastSize() const { return lastSize_; }
+
+private:
+    std::vector<BYTE> data_;
+    GLenum target_;
+    bool dynamic_;
+    bool locked_ = false;
+    bool discard_ = false;
+    UINT lockOffset_ = 0, lockSize_ = 0, lastOffset_ = 0, lastSize_ = 0;
+    GLuint buffer_ = 0;
+    std::uint32_t generation_ = 0;
+};
+
+class VertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>, public Resource {
+public:
+    VertexBuffer(ResourceHost* host, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+    HRESULT GetDevice(IDirect3DDevice8** device) override { return getDevice(device); }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+    BufferStore& store() { return store_; }
+
+protected:
+    ~VertexBuffer() override { freeGL(); }
+    void freeGL() override { store_.freeGL(host_); }
+
+private:
+    DWORD usage_, fvf_;
+    BufferStore store_;
+};
+
+class IndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>, public Resource {
+public:
+    IndexBuffer(ResourceHost* host, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    HRESULT GetDevice(IDirect3DDevice8** device) override { return getDevice(device); }
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+    BufferStore& store() { return store_; }
+    UINT indexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+    // Whether every index in [first, first + count) is below `limit`; scans only when the
+    // buffer's largest index is not already below it.
+    bool indicesBelow(UINT first, UINT count, UINT limit) const;
+
+protected:
+    ~IndexBuffer() override { freeGL(); }
+    void freeGL() override { store_.freeGL(host_); }
+
+private:
+    UINT scanMax(UINT first, UINT count) const;
+    DWORD usage_;
+    D3DFORMAT format_;
+    BufferStore store_;
+    UINT wholeMax_ = 0;  // largest index of the whole buffer, kept up to date by Unlock
+    bool wholeMaxValid_ = true;
+};
+
+}  // namespace glb

@@ -1,0 +1,109 @@
+#include "platform/d3d/gl/gl_call.h"
+#include "platform/d3d/gl/gl_resources.h"
+
+namespace glb {
+
+// A depth-stencil surface made by CreateDepthStencilSurface counts as a default-pool resource
+// of its device (Reset is refused while one lives) and must free its renderbuffer if the
+// device goes first.
+class Surface::Record final : public Resource {
+public:
+    Record(ResourceHost* host, Surface* s) : Resource(host, D3DPOOL_DEFAULT), surface_(s) {}
+    void freeGL() override {
+        surface_->freeGL();
+        surface_->host_ = nullptr;
+    }
+
+private:
+    Surface* surface_;
+};
+
+Surface::Surface(Texture* container, UINT level, const D3DSURFACE_DESC& desc)
+    : kind_(Kind::TextureLevel), container_(container), level_(level), desc_(desc) {}
+
+Surface::Surface(Kind kind, ResourceHost* host, const D3DSURFACE_DESC& desc, bool implicit)
+    : kind_(kind), desc_(desc), host_(host), implicit_(implicit) {
+    GLenum f;
+    if (kind == Kind::DepthStencil) depthFormat(desc.Format, &f, &hasStencil_);
+    if (!implicit) record_ = std::make_unique<Record>(host, this);
+}
+
+Surface::~Surface() {
+    freeGL();
+}
+
+ULONG Surface::AddRef() { return container_ ? container_->AddRef() : ++refs_; }
+
+ULONG Surface::Release() {
+    if (container_) return container_->Release();
+    if (refs_ == 0) return 0;
+    if (--refs_ > 0) return refs_;
+    delete this;
+    return 0;
+}
+
+HRESULT Surface::GetDevice(IDirect3DDevice8** device) {
+    if (container_) return container_->GetDevice(device);
+    if (!device || !host_) return D3DERR_INVALIDCALL;
+    *device = host_->deviceInterface();
+    (*device)->AddRef();
+    return S_OK;
+}
+
+HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
+    if (!desc) return D3DERR_INVALIDCALL;
+    *desc = desc_;
+    return S_OK;
+}
+
+HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    // Only levels of managed textures have memory to hand out.
+    if (!container_) return D3DERR_INVALIDCALL;
+    return container_->LockRect(level_, locked, rect, flags);
+}
+
+HRESULT Surface::UnlockRect() {
+    if (!container_) return D3DERR_INVALIDCALL;
+    return container_->UnlockRect(level_);
+}
+
+GLuint Surface::renderbuffer() {
+    if (container_ || !host_) return 0;
+    if (rb_ && generation_ == host_->contextGeneration()) return rb_;
+    rb_ = 0;
+    generation_ = host_->contextGeneration();
+    GLenum internal = GL_RGBA8;
+    if (kind_ == Kind::DepthStencil) depthFormat(desc_.Format, &internal, &hasStencil_);
+    else backBufferFormat(desc_.Format, &internal);
+    DGL(glGenRenderbuffers(1, &rb_));
+    DGL(glBindRenderbuffer(GL_RENDERBUFFER, rb_));
+    DGL(glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(desc_.Width), GLsizei(desc_.Height)));
+    return rb_;
+}
+
+void Surface::resize(UINT width, UINT height, D3DFORMAT format) {
+    freeGL();
+    desc_.Width = width;
+    desc_.Height = height;
+    desc_.Format = format;
+    desc_.Size = width * height * formatBytes(format);
+    GLenum f;
+    if (kind_ == Kind::DepthStencil) depthFormat(format, &f, &hasStencil_);
+}
+
+void Surface::freeGL() {
+    if (!rb_) return;
+    if (host_ && generation_ == host_->contextGeneration()) {
+        host_->makeCurrent();
+        host_->forgetRenderbuffer(rb_);
+        DGL(glDeleteRenderbuffers(1, &rb_));
+    }
+    rb_ = 0;
+}
+
+void Surface::orphan() {
+    freeGL();
+    host_ = nullptr;
+}
+
+}  // namespace glb

@@ -1,0 +1,119 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d/gl/gl_call.h"
+#include "platform/d3d/gl/gl_resources.h"
+
+namespace glb {
+
+UINT Texture::fullChain(UINT width, UINT height) {
+    UINT levels = 1;
+    for (UINT s = std::max(width, height); s > 1; s >>= 1) ++levels;
+    return levels;
+}
+
+Texture::Texture(ResourceHost* host, UINT width, UINT height, UINT levels, DWORD usage, const TextureFormat& tf,
+                 D3DFORMAT format, D3DPOOL pool)
+    : Resource(host, pool), width_(width), height_(height), levels_(levels), usage_(usage), tf_(tf), format_(format) {
+    surfaces_.assign(levels_, nullptr);
+    locked_.assign(levels_, false);
+    if (pool == D3DPOOL_MANAGED) {
+        data_.resize(levels_);
+        for (UINT l = 0; l < levels_; ++l) {
+            D3DSURFACE_DESC d = levelDesc(l);
+            data_[l].assign(size_t(d.Width) * d.Height * tf_.bytesPerPixel, 0);
+        }
+    }
+}
+
+Texture::~Texture() {
+    for (Surface* s : surfaces_) delete s;  // level surfaces live and die with their texture
+    freeGL();
+}
+
+void Texture::freeGL() {
+    if (!tex_) return;
+    if (host_ && generation_ == host_->contextGeneration()) {
+        host_->makeCurrent();
+        host_->forgetTexture(tex_);
+        DGL(glDeleteTextures(1, &tex_));
+    }
+    tex_ = 0;
+}
+
+D3DSURFACE_DESC Texture::levelDesc(UINT level) const {
+    UINT w = std::max(1u, width_ >> level), h = std::max(1u, height_ >> level);
+    return D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, usage_, pool_, w * h * tf_.bytesPerPixel,
+                           D3DMULTISAMPLE_NONE, w, h};
+}
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+    if (level >= levels_ || !desc) return D3DERR_INVALIDCALL;
+    *desc = levelDesc(level);
+    return S_OK;
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
+    if (level >= levels_ || !surface) return D3DERR_INVALIDCALL;
+    if (!surfaces_[level]) surfaces_[level] = new Surface(this, level, levelDesc(level));
+    *surface = surfaces_[level];
+    AddRef();
+    return S_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+    // Default-pool textures (render targets) have no CPU copy and cannot be locked.
+    if (level >= levels_ || !locked || data_.empty() || locked_[level]) return D3DERR_INVALIDCALL;
+    D3DSURFACE_DESC d = levelDesc(level);
+    const INT pitch = INT(d.Width * tf_.bytesPerPixel);
+    size_t offset = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > LONG(d.Width) || rect->bottom > LONG(d.Height) ||
+            rect->left >= rect->right || rect->top >= rect->bottom)
+            return D3DERR_INVALIDCALL;
+        offset = size_t(rect->top) * pitch + size_t(rect->left) * tf_.bytesPerPixel;
+    }
+    locked->Pitch = pitch;
+    locked->pBits = data_[level].data() + offset;
+    locked_[level] = true;
+    return S_OK;
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+    if (level >= levels_ || !locked_[level]) return D3DERR_INVALIDCALL;
+    locked_[level] = false;
+    if (host_ && tex_ && generation_ == host_->contextGeneration()) {
+        host_->makeCurrent();
+        host_->bindUploadTexture(tex_);
+        upload(level);
+    }
+    return S_OK;
+}
+
+void Texture::upload(UINT level) {
+    D3DSURFACE_DESC d = levelDesc(level);
+    const void* bits = data_.empty() ? nullptr : data_[level].data();
+    DGL(glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(d.Width), GLsizei(d.Height), tf_.format,
+                        tf_.type, bits));
+}
+
+GLuint Texture::name() {
+    if (!host_) return 0;
+    if (tex_ && generation_ == host_->contextGeneration()) return tex_;
+    tex_ = 0;  // names of an older context are gone with it
+    generation_ = host_->contextGeneration();
+    DGL(glGenTextures(1, &tex_));
+    host_->bindUploadTexture(tex_);
+    DGL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
+    DGL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0));
+    DGL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels_ - 1)));
+    for (UINT l = 0; l < levels_; ++l) {
+        D3DSURFACE_DESC d = levelDesc(l);
+        const void* bits = data_.empty() ? nullptr : data_[l].data();
+        DGL(glTexImage2D(GL_TEXTURE_2D, GLint(l), GLint(tf_.internalFormat), GLsizei(d.Width), GLsizei(d.Height), 0,
+                         tf_.format, tf_.type, bits));
+    }
+    return tex_;
+}
+
+}  // namespace glb
