@@ -52,7 +52,11 @@ TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
     timer.clock.step = 0;
     ShowFolder folder("alloc");
     folder.write("data/script.lua",
-                 "for i = 1, 20 do l = layer(7) start(0, l) stop(50, l) clear(l, 1, 1) end\n");
+                 "for i = 1, 20 do l = layer(7) start(0, l) stop(50, l) clear(l, 1, 1) end\n"
+                 "for i = 1, 5 do l = layer(0) start(0, l) stop(50, l)\n"
+                 "  setimagepos(0, l, 0, 0) setimagepos(10, l, 600, 400)\n"
+                 "  setimagerot(0, l, 0) setimagerot(10, l, 360)\n"
+                 "  setimagecolor(0, l, 255, 255, 255, 255) setimagecolor(5, l, 0, 0, 0, 0) end\n");
     NullDemoApp app;
     ASSERT_EQ(app.open(), S_OK);
     QuietModule module;
