@@ -52,6 +52,54 @@ TEST_P(TableScripts, TableFunctions) { expectCase(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Table, TableScripts, testing::ValuesIn(kTable),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Far-off positions and huge `n` shift only where elements can be, with the same result as
+// the plain element-by-element loop, which the script spells out.
+TEST_F(HostTest, LongShiftsMatchThePlainLoop) {
+    const char* script = R"(
+function plaininsert(t, pos, v)
+  local n = getn(t)
+  t.n = n + 1
+  local k = n
+  while k >= pos do rawset(t, k + 1, rawget(t, k)) k = k - 1 end
+  rawset(t, pos, v)
+end
+function plainremove(t, pos)
+  local n = getn(t)
+  if n <= 0 then return end
+  local r = rawget(t, pos)
+  while pos < n do rawset(t, pos, rawget(t, pos + 1)) pos = pos + 1 end
+  t.n = n - 1
+  rawset(t, n, nil)
+  return r
+end
+function make() return {[-3] = 'a', [1] = 'b', [2] = 'c', [5] = 'd', [4000] = 'e', n = 3000} end
+function within(a, b)
+  local k, v = next(a, nil)
+  while k do
+    if b[k] ~= v then return nil end
+    k, v = next(a, k)
+  end
+  return 1
+end
+function same(a, b) return within(a, b) and within(b, a) end
+for pos = -2500, 3500, 250 do
+  local a, b = make(), make()
+  tinsert(a, pos, 'v') plaininsert(b, pos, 'v')
+  if not same(a, b) then print('insert differs at', pos) end
+  a, b = make(), make()
+  local ra, rb = tremove(a, pos), plainremove(b, pos)
+  if ra ~= rb or not same(a, b) then print('remove differs at', pos) end
+end
+big = {1, 2, 3; n = 1e300}
+tinsert(big, 'x')
+tinsert(big, -1e300, 'y')
+print(big.n, tremove({1, 2; n = 1e300}, -1e300))
+)";
+    Output o = run(script);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, "2147483648\tnil\n");
+}
+
 // Elements that compare equal end up in the places 4.0's quicksort puts them. The script
 // holds that algorithm written plainly in Lua; both must give the same permutation.
 TEST_F(HostTest, SortMatchesPlainQuicksortOnRandomInput) {
