@@ -1,6 +1,7 @@
 #include "script/layers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/lua4/lua4.h"
 #include "script/clear.h"
@@ -35,9 +36,11 @@ void Layer::setLatestClear(std::uint32_t flags) {
 
 void Layer::prepare() {
     if (!intervals_.empty()) {
+        // NaN starts (a script can compute 0/0) go last, so the order stays well defined.
         std::stable_sort(intervals_.begin(), intervals_.end(),
                          [](const LayerInterval& a, const LayerInterval& b) {
-                             return a.start < b.start;
+                             return a.start < b.start ||
+                                    (std::isnan(b.start) && !std::isnan(a.start));
                          });
         windowStart_ = intervals_.front().start;
         windowEnd_ = intervals_.back().end;

@@ -1,4 +1,6 @@
 // Layer intervals, windows, clears and drawing, through the script functions.
+#include <cmath>
+
 #include "tests/script/script_fixture.h"
 
 namespace {
@@ -46,6 +48,14 @@ TEST_F(Layers, OverlappingEqualStartsKeepTheirOrder) {
     ASSERT_TRUE(run("l = layer(7)\nstart(3, l)\nstop(4, l)\nstart(3, l)\nstop(9, l)\n").ok);
     EXPECT_EQ(drawAt(3.5f), Events{"render 3.5 3"});
     EXPECT_EQ(findLayer(0)->intervals()[0].end, 4.0f);
+}
+
+TEST_F(Layers, NonNumberTimesNeitherCrashNorDraw) {
+    ASSERT_TRUE(run("l = layer(7)\nstart(0/0, l)\nstart(1, l)\nstop(2, l)\nstart(0/0, l)\n"
+                    "stop(0/0, l)\n").ok);
+    EXPECT_EQ(findLayer(0)->intervals()[0].start, 1.0f);
+    EXPECT_EQ(drawAt(1.5f), Events{"render 1.5 1"});
+    EXPECT_EQ(drawAt(NAN), Events{});
 }
 
 TEST_F(Layers, AnIntervalWithoutStopLastsToTheEnd) {
