@@ -114,6 +114,17 @@ TEST_F(NullDeviceTest, ResetRestoresDefaultStateAndNewBackBufferSize) {
     back->Release();
     clearNullViolations();
     EXPECT_EQ(device->Reset(&bigger), S_OK);
+
+    // Full screen needs a mode the adapter lists.
+    D3DPRESENT_PARAMETERS full = windowedParams(1024, 768);
+    full.Windowed = FALSE;
+    full.BackBufferFormat = D3DFMT_R5G6B5;
+    EXPECT_EQ(device->Reset(&full), S_OK);
+    full.BackBufferWidth = 1280;
+    EXPECT_EQ(device->Reset(&full), D3DERR_INVALIDCALL);
+    EXPECT_EQ(violations(NullRule::InvalidArgument), 1);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    clearNullViolations();
 }
 
 TEST_F(NullDeviceTest, ReleasePastZeroIsReportedNotFatal) {

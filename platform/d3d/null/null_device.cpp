@@ -215,6 +215,11 @@ HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     if (!params) return record("Reset", invalid(NullRule::InvalidArgument, "Reset", "no params"));
     if (loss_ == Loss::Lost) return record("Reset", D3DERR_DEVICELOST);
     if (inScene_) return record("Reset", invalid(NullRule::InvalidArgument, "Reset", "in scene"));
+    if (FAILED(d3d_->checkPresentParameters(adapter_, type_, *params))) {
+        loss_ = Loss::NotReset;
+        return record("Reset", invalid(NullRule::InvalidArgument, "Reset",
+                                       "mode or formats the adapter does not offer"));
+    }
     const UINT objects = defaultPoolObjects();
     const UINT extra = implicitExtraRefs();
     if (objects > 0 || extra > 0) {

@@ -172,11 +172,11 @@ HRESULT NullDirect3D8::CheckDepthStencilMatch(UINT ordinal, D3DDEVTYPE type,
                                                                      : D3DERR_NOTAVAILABLE;
 }
 
-HRESULT NullDirect3D8::checkPresentParameters(const NullAdapterConfig& a, UINT ordinal,
-                                              D3DDEVTYPE type,
+HRESULT NullDirect3D8::checkPresentParameters(UINT ordinal, D3DDEVTYPE type,
                                               const D3DPRESENT_PARAMETERS& p) {
     const NullDeviceTypeConfig* t = deviceType(ordinal, type);
     if (!t) return D3DERR_NOTAVAILABLE;
+    const NullAdapterConfig& a = adapters_[ordinal];
     if (p.Windowed) {
         if (!(t->caps2 & D3DCAPS2_CANRENDERWINDOWED)) return D3DERR_NOTAVAILABLE;
         if (FAILED(CheckDeviceType(ordinal, type, a.desktopMode.Format, p.BackBufferFormat, TRUE)))
@@ -200,7 +200,7 @@ HRESULT NullDirect3D8::CreateDevice(UINT ordinal, D3DDEVTYPE type, HWND focusWin
     *device = nullptr;
     const NullAdapterConfig* a = adapter(ordinal);
     if (!a || !params || !vertexProcessingValid(behaviorFlags)) return D3DERR_INVALIDCALL;
-    const HRESULT hr = checkPresentParameters(*a, ordinal, type, *params);
+    const HRESULT hr = checkPresentParameters(ordinal, type, *params);
     if (FAILED(hr)) return hr;
     if (FAILED(a->createDeviceResult)) return a->createDeviceResult;
     auto* created = new NullDevice(this, ordinal, type, focusWindow, behaviorFlags, *params, *a);

@@ -31,11 +31,13 @@ public:
     const NullAdapterConfig* adapter(UINT ordinal) const;
     const NullDeviceTypeConfig* deviceType(UINT adapter, D3DDEVTYPE type) const;
     D3DCAPS8 caps(UINT adapter, const NullDeviceTypeConfig& type) const;
+    // Whether a device of this adapter and type can run with these parameters (creation
+    // and every reset).
+    HRESULT checkPresentParameters(UINT ordinal, D3DDEVTYPE type,
+                                   const D3DPRESENT_PARAMETERS& params);
 
 private:
     void destroy() override {}
-    HRESULT checkPresentParameters(const NullAdapterConfig& adapter, UINT ordinal,
-                                   D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& params);
 
     std::vector<NullAdapterConfig> adapters_;
 };
