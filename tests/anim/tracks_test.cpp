@@ -119,6 +119,8 @@ TEST(KeyTracks, BinarySearchMatchesTheLinearScanOnRandomTracks) {
         FloatTrack track;
         const int n = count(rng);
         for (int i = 0; i < n; ++i) track.addKey({slot(rng) * 0.5f, value(rng)});
+        // Unsorted keys give unspecified values, but never a read outside the keys.
+        for (float t : {-1.0f, 0.25f, 3.0f, 7.0f}) track.valueAt(t);
         track.sortKeys();
         for (int q = 0; q < 20; ++q) {
             const float t = (q % 2 == 0) ? slot(rng) * 0.5f : slot(rng) * 0.5f + 0.13f;

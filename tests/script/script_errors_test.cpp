@@ -46,6 +46,12 @@ const ScriptCase kCases[] = {
      true, "Failed to load texture missing.png\nafter\n", ""},
     {"a missing alpha image", "loadalphatexture('missing.png', 'alpha.png')\n", true,
      "Failed to load texture missing.png\n", ""},
+    {"a syntax error runs nothing", "print('before')\nx = = 1\n", false, "",
+     "error: unexpected symbol;\n  last token read: `=' at line 2 in file `data/script.lua'\n"},
+    {"a run-time error in a function names its line",
+     "function f()\n  local a = nil\n  return a + 1\nend\nf()\n", false, "",
+     "error: attempt to perform arithmetic on local `a' (a nil value)\n"
+     "  <file `data/script.lua': line 3>\n"},
     {"the math library is in degrees", "print(floor(sin(90) + 0.5), PI > 3)\n", true, "1\t1\n",
      ""},
     {"the clear colour and times accept anything",
