@@ -35,6 +35,7 @@ TEST(CaptureOptions, RejectsBadInputWithAReason) {
         {"--out"},                           // value missing
         {"--out", "d", "--size", "640"},     // not WxH
         {"--out", "d", "--size", "0x480"},
+        {"--out", "d", "--size", "99x480"},
         {"--out", "d", "--size", "640x480x"},
         {"--out", "d", "--fps", "0"},
         {"--out", "d", "--fps", "ten"},

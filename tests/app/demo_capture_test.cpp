@@ -83,11 +83,11 @@ constexpr Uint32 kRed = 0xFFFF0000u;
 
 TEST_F(CaptureTest, ClearColourFillsThePictureWithoutOverlay) {
     write("data/script.lua", "setclearcolor(255, 0, 0, 255) setendtime(2)\n");
-    ASSERT_EQ(capture("--out out --size 64x48 --at 0.5 --no-overlay"), 0) << errors;
+    ASSERT_EQ(capture("--out out --size 160x120 --at 0.5 --no-overlay"), 0) << errors;
     const Picture p = load(out("at-0.500.png"));
-    ASSERT_EQ(p.w, 64);
-    ASSERT_EQ(p.h, 48);
-    EXPECT_EQ(countColour(p, kRed, 0, 0, 64, 48), 64 * 48);
+    ASSERT_EQ(p.w, 160);
+    ASSERT_EQ(p.h, 120);
+    EXPECT_EQ(countColour(p, kRed, 0, 0, 160, 120), 160 * 120);
 }
 
 TEST_F(CaptureTest, DevelopmentOverlayIsGreenTextAtTheTopLeft) {
@@ -114,14 +114,14 @@ TEST_F(CaptureTest, PackedModeHasNoOverlayAndNeedsItsArchive) {
 
 TEST_F(CaptureTest, FrameSequenceCoversTheSpanWithBothEnds) {
     write("data/script.lua", "setclearcolor(0, 0, 255, 255) setendtime(2)\n");
-    ASSERT_EQ(capture("--out out --size 32x32 --from 0.5 --to 0.7 --fps 10 --no-overlay"), 0)
+    ASSERT_EQ(capture("--out out --size 100x100 --from 0.5 --to 0.7 --fps 10 --no-overlay"), 0)
         << errors;
     for (int k = 0; k < 3; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06d.png", k);
         const Picture p = load(out(name));
-        ASSERT_EQ(p.w, 32) << name;
-        EXPECT_EQ(p.at(16, 16), 0xFF0000FFu);
+        ASSERT_EQ(p.w, 100) << name;
+        EXPECT_EQ(p.at(50, 50), 0xFF0000FFu);
     }
     EXPECT_FALSE(fs::exists(out("frame-000003.png")));
     EXPECT_FALSE(fs::exists(out("music.wav")));  // the show has no music
@@ -158,7 +158,7 @@ TEST_F(CaptureTest, MusicOfTheSpanStartsWhereThePlayerStartsIt) {
     ASSERT_TRUE(writeWav((dir_ / "ramp.wav").string(), ramp.data(), 88200, 1, 44100));
     write("data/script.lua",
           "loadmusic(\"ramp.wav\") setmusicstarttime(0.25) setendtime(3)\n");
-    ASSERT_EQ(capture("--out out --size 32x32 --from 0.5 --to 0.9 --fps 10 --no-overlay"), 0)
+    ASSERT_EQ(capture("--out out --size 100x100 --from 0.5 --to 0.9 --fps 10 --no-overlay"), 0)
         << errors;
     const std::vector<std::int16_t> music = readWavSamples(out("music.wav"));
     // Five frames at 10 fps: half a second of stereo output.

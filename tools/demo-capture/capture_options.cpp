@@ -11,7 +11,7 @@ const char* const kCaptureUsage =
     "Run in a show's folder: plays the show on the OpenGL device without a display and\n"
     "writes what the player shows as PNG files in DIR.\n"
     "  --out DIR     folder for the files (created if missing)\n"
-    "  --size WxH    size of the picture (default 640x480)\n"
+    "  --size WxH    size of the picture, 100x100 to 8192x8192 (default 640x480)\n"
     "  --fps N       frames per second of show time (default 30)\n"
     "  --from S      first show time in seconds (default: the script's start time)\n"
     "  --to S        last show time (default: the script's end time)\n"
@@ -35,7 +35,8 @@ bool parseSize(const char* text, unsigned& w, unsigned& h) {
     char x = 0, extra = 0;
     if (!text || std::sscanf(text, "%lu%c%lu%c", &a, &x, &b, &extra) != 3 || x != 'x')
         return false;
-    if (a == 0 || b == 0 || a > 8192 || b > 8192) return false;
+    // The player's window cannot be made smaller than 100 x 100 (its minimum tracking size).
+    if (a < kMinCaptureSide || b < kMinCaptureSide || a > 8192 || b > 8192) return false;
     w = static_cast<unsigned>(a);
     h = static_cast<unsigned>(b);
     return true;
@@ -62,7 +63,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& o,
             o.outDir = value;
             ++i;
         } else if (arg == "--size") {
-            if (!parseSize(value, o.width, o.height)) return needs("a size WxH, e.g. 640x480");
+            if (!parseSize(value, o.width, o.height)) return needs("a size WxH from 100x100, e.g. 640x480");
             ++i;
         } else if (arg == "--fps") {
             if (!parseNumber(value, o.fps) || o.fps <= 0 || o.fps > 1000)

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+constexpr unsigned kMinCaptureSide = 100;
+
 struct CaptureOptions {
     std::string outDir;
     unsigned width = 640, height = 480;

@@ -32,7 +32,8 @@ bool CaptureSession::start(std::string& error) {
         return false;
     }
     if (app_.backBufferWidth() != width_ || app_.backBufferHeight() != height_) {
-        error = "the device did not get the requested size";
+        error = "the device got " + std::to_string(app_.backBufferWidth()) + "x" +
+                std::to_string(app_.backBufferHeight()) + " instead of the requested size";
         return false;
     }
     // The first frame restarts the show: the script runs and the clock is reset at `now`.

@@ -19,7 +19,9 @@ public:
     }
     std::int64_t counter() override { return now; }
     std::uint32_t milliseconds() override { return static_cast<std::uint32_t>(now / 1000); }
-    std::int64_t now = 1;
+    // A counter that has run a while, as a real one has: the first frame updates the
+    // statistics at once, as it does in the player.
+    std::int64_t now = 1000 * kTicksPerSecond;
 };
 
 class CaptureSession {

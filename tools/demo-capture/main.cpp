@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "tools/demo-capture/capture_options.h"
 #include "tools/demo-capture/capture_session.h"
 #include "tools/demo-capture/wav_writer.h"
@@ -25,24 +27,36 @@ int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::st
     return 0;
 }
 
+// One line rewritten in place on a terminal; elsewhere a line per second of show time.
+void progress(unsigned done, unsigned count, double showTime) {
+    static const bool terminal = isatty(2);
+    if (terminal) {
+        std::fprintf(stderr, "\rdemo-capture: frame %u/%u (show time %.3f)%s", done, count,
+                     showTime, done == count ? "\n" : "");
+    } else if (done == count || done % 30 == 1) {
+        std::fprintf(stderr, "demo-capture: frame %u/%u (show time %.3f)\n", done, count,
+                     showTime);
+    }
+}
+
 int captureFrames(CaptureSession& session, const CaptureOptions& o, const std::string& dir) {
     const double from = o.hasFrom ? o.from : session.show().startTime;
     const double to = o.hasTo ? o.to : session.show().endTime;
     const unsigned count = frameCount(from, to, o.fps);
     if (count == 0) return fail("--to lies before --from");
-    for (unsigned k = 0; k < count; ++k) {
+    unsigned rendered = 0;
+    for (unsigned k = 0; k < count; ++k, ++rendered) {
         const double t = from + k / o.fps;
         if (!session.renderAt(t)) {
             if (k == 0) return fail("nothing to capture: the show is over at the first time");
-            std::fprintf(stderr, "\ndemo-capture: the show ended after %u frames\n", k);
+            std::fprintf(stderr, "demo-capture: the show ended after %u frames\n", k);
             break;
         }
         const std::string name = frameFileName(k);
         if (!session.savePng(dir + "/" + name)) return fail("cannot write " + dir + "/" + name);
-        std::fprintf(stderr, "\rdemo-capture: frame %u/%u (show time %.3f)", k + 1, count, t);
+        progress(k + 1, count, t);
     }
-    std::fprintf(stderr, "\n");
-    const std::vector<std::int16_t> music = session.music(from, count / o.fps);
+    const std::vector<std::int16_t> music = session.music(from, rendered / o.fps);
     if (!music.empty()) {
         if (!writeWav(dir + "/music.wav", music.data(), static_cast<std::uint32_t>(music.size() / 2), 2, 44100))
             return fail("cannot write " + dir + "/music.wav");
