@@ -146,7 +146,8 @@ int scanArchive() {
     }
     MainHeader header;
     if (!markerAccepted(header)) return 0;
-    unpackState.window = static_cast<std::uint8_t*>(std::malloc(kWindowSize));
+    unpackState.window = static_cast<std::uint8_t*>(std::calloc(kWindowSize, 1));
+    unpackState.windowClean = true;
     if (!unpackState.window) {
         RAR_LOG("Can't allocate memory for decompression!");
         return 0;

@@ -16,7 +16,9 @@ public:
     // A stream that has read this many bytes of zeros past its end is treated as exhausted.
     static constexpr std::uint32_t kMaxMadeUpBytes = 16;
 
-    void reset() {
+    // `buffer` holds kInputSize bytes plus room for a final partial cipher block.
+    void reset(std::uint8_t* buffer) {
+        buffer_ = buffer;
         pos_ = top_ = 0;
         bits_ = 0;
         count_ = 0;
@@ -31,7 +33,9 @@ public:
             pos_ += (63 - count_) >> 3;
             count_ |= 56;
         } else {
-            fillSlow();
+            // By value, so that the decoder's copy of the input never has its address taken
+            // and can live in registers.
+            *this = filledSlowly(*this);
         }
     }
 
@@ -65,6 +69,11 @@ private:
         return __builtin_bswap64(v);
     }
 
+    [[gnu::noinline]] static BitInput filledSlowly(BitInput in) {
+        in.fillSlow();
+        return in;
+    }
+
     void fillSlow() {
         while (count_ <= 56) {
             if (pos_ < top_) {
@@ -81,8 +90,7 @@ private:
         }
     }
 
-    // Room for a final partial cipher block beyond kInputSize.
-    std::uint8_t buffer_[kInputSize + kCipherBlock];
+    std::uint8_t* buffer_ = nullptr;
     std::size_t pos_ = 0, top_ = 0;
     std::uint64_t bits_ = 0;
     unsigned count_ = 0;

@@ -65,62 +65,106 @@ void flushWindow(bool outputEnabled) {
     s.flushedPos = s.writePos;
 }
 
-inline void remember(std::uint32_t distance, std::uint32_t length) {
-    s.ring[s.ringCounter++ & 3] = distance;
-    s.lastDistance = distance;
-    s.lastLength = length;
-}
-
-inline void copyMatch(std::uint32_t length, std::uint32_t distance) {
-    s.remaining -= length;
-    std::uint8_t* w = s.window;
-    std::uint32_t dst = s.writePos, src = (dst - distance) & kWindowMask;
-    if (distance >= 8 && dst + length <= kWindowSize && src + length <= kWindowSize) {
-        std::uint32_t i = 0;
-        for (; i + 8 <= length; i += 8) std::memcpy(w + dst + i, w + src + i, 8);
-        for (; i < length; ++i) w[dst + i] = w[src + i];
-        s.writePos = dst + length;
-        return;
-    }
-    for (std::uint32_t i = 0; i < length; ++i) {
-        w[dst] = w[(dst - distance) & kWindowMask];
-        dst = (dst + 1) & kWindowMask;
-    }
-    s.writePos = dst;
-}
-
 inline std::uint32_t distanceBonus(std::uint32_t distance) {
     return (distance >= 0x40000) + (distance >= 0x2000);
 }
 
-// Everything of the LZ alphabet except literals and the table switch.
-void decodeMatch(std::uint32_t symbol) {
-    BitInput& in = s.input;
-    if (symbol >= 270) {
-        unsigned i = symbol - 270;
-        std::uint32_t length = kLengthBase[i] + 3 + in.take(kLengthBits[i]);
-        unsigned j = decodeSymbol(s.distance, in);
-        std::uint32_t distance = kDistanceBase[j] + 1 + in.take(kDistanceBits[j]);
-        length += distanceBonus(distance);
-        remember(distance, length);
-        copyMatch(length, distance);
-    } else if (symbol == 256) {
-        s.ring[s.ringCounter++ & 3] = s.lastDistance;
-        copyMatch(s.lastLength, s.lastDistance);
-    } else if (symbol < 261) {
-        std::uint32_t distance = s.ring[(s.ringCounter - (symbol - 256)) & 3];
-        unsigned k = decodeSymbol(s.repeatLength, in);
-        std::uint32_t length = kLengthBase[k] + 2 + in.take(kLengthBits[k]);
-        length += distanceBonus(distance) + (distance >= 0x101);
-        remember(distance, length);
-        copyMatch(length, distance);
-    } else {
-        unsigned i = symbol - 261;
-        std::uint32_t distance = kShortBase[i] + 1 + in.take(kShortBits[i]);
-        remember(distance, 2);
-        copyMatch(2, distance);
+// The decoder's hot state, copied out of the shared state for the length of the loop so
+// that the compiler can keep it in registers: the window's byte stores could otherwise
+// alias every global.
+struct Cursor {
+    BitInput in;
+    std::uint8_t* window;
+    std::uint32_t writePos, flushedPos;
+    std::int64_t remaining;
+    std::uint32_t ring[4];
+    std::uint32_t ringCounter, lastDistance, lastLength;
+
+    void load() {
+        in = s.input;
+        window = s.window;
+        writePos = s.writePos;
+        flushedPos = s.flushedPos;
+        remaining = s.remaining;
+        std::memcpy(ring, s.ring, sizeof ring);
+        ringCounter = s.ringCounter;
+        lastDistance = s.lastDistance;
+        lastLength = s.lastLength;
     }
-}
+    void save() const {
+        s.input = in;
+        s.writePos = writePos;
+        s.flushedPos = flushedPos;
+        s.remaining = remaining;
+        std::memcpy(s.ring, ring, sizeof ring);
+        s.ringCounter = ringCounter;
+        s.lastDistance = lastDistance;
+        s.lastLength = lastLength;
+    }
+
+    void remember(std::uint32_t distance, std::uint32_t length) {
+        ring[ringCounter++ & 3] = distance;
+        lastDistance = distance;
+        lastLength = length;
+    }
+
+    void copyMatch(std::uint32_t length, std::uint32_t distance) {
+        remaining -= length;
+        std::uint8_t* w = window;
+        std::uint32_t dst = writePos, src = (dst - distance) & kWindowMask;
+        if (dst + length <= kWindowSize && src + length <= kWindowSize) {
+            std::uint32_t i = 0;
+            // Short matches mostly read bytes stored a moment ago one at a time; wide loads
+            // of those would wait for the stores, so only long runs are copied in words.
+            if (distance >= 8 && length >= 16)
+                for (; i + 8 <= length; i += 8) std::memcpy(w + dst + i, w + src + i, 8);
+            for (; i < length; ++i) w[dst + i] = w[src + i];
+            writePos = dst + length;
+            return;
+        }
+        for (std::uint32_t i = 0; i < length; ++i) {
+            w[dst] = w[(dst - distance) & kWindowMask];
+            dst = (dst + 1) & kWindowMask;
+        }
+        writePos = dst;
+    }
+
+    // Everything of the LZ alphabet except literals and the table switch.
+    void decodeMatch(std::uint32_t symbol) {
+        if (symbol >= 270) {
+            unsigned i = symbol - 270;
+            std::uint32_t length = kLengthBase[i] + 3 + in.take(kLengthBits[i]);
+            unsigned j = decodeSymbol(s.distance, in);
+            std::uint32_t distance = kDistanceBase[j] + 1 + in.take(kDistanceBits[j]);
+            length += distanceBonus(distance);
+            remember(distance, length);
+            copyMatch(length, distance);
+        } else if (symbol == 256) {
+            ring[ringCounter++ & 3] = lastDistance;
+            copyMatch(lastLength, lastDistance);
+        } else if (symbol < 261) {
+            std::uint32_t distance = ring[(ringCounter - (symbol - 256)) & 3];
+            unsigned k = decodeSymbol(s.repeatLength, in);
+            std::uint32_t length = kLengthBase[k] + 2 + in.take(kLengthBits[k]);
+            length += distanceBonus(distance) + (distance >= 0x101);
+            remember(distance, length);
+            copyMatch(length, distance);
+        } else {
+            unsigned i = symbol - 261;
+            std::uint32_t distance = kShortBase[i] + 1 + in.take(kShortBits[i]);
+            remember(distance, 2);
+            copyMatch(2, distance);
+        }
+    }
+
+    // Calls out of the loop work on the shared state.
+    template <typename F>
+    void outside(F&& f) {
+        save();
+        f();
+        load();
+    }
+};
 
 void readTrailingTables() {
     BitInput& in = s.input;
@@ -133,53 +177,61 @@ void readTrailingTables() {
     }
 }
 
+void decodeAudioByte(Cursor& c) {
+    std::uint32_t symbol = decodeSymbol(s.audio[s.currentChannel], c.in);
+    if (symbol == 256) {
+        c.outside(readCodeLengths);
+        return;
+    }
+    c.window[c.writePos++] = predictAudioByte(s.audioChannels[s.currentChannel], s.channelDelta, symbol);
+    if (++s.currentChannel >= s.channels) s.currentChannel = 0;
+    --c.remaining;
+}
+
 void decodeLoop(bool outputEnabled) {
-    BitInput& in = s.input;
-    std::uint8_t* w = s.window;
+    Cursor c;
+    c.load();
     // One byte ahead: the loop runs while at least one byte is still to come.
-    s.remaining -= 1;
-    while (s.remaining >= 0) {
-        s.writePos &= kWindowMask;
-        in.fill();
-        if (in.exhausted()) {
+    c.remaining -= 1;
+    while (c.remaining >= 0) {
+        c.writePos &= kWindowMask;
+        c.in.fill();
+        if (c.in.exhausted()) {
             RAR_LOG("Packed data ended before the member was complete.");
-            s.remaining = -1;
+            c.remaining = -1;
             break;
         }
-        if (((s.flushedPos - s.writePos) & kWindowMask) < kFlushMargin && s.flushedPos != s.writePos)
-            flushWindow(outputEnabled);
-        if (s.remaining < 0) break;
+        if (((c.flushedPos - c.writePos) & kWindowMask) < kFlushMargin && c.flushedPos != c.writePos) {
+            c.outside([&] { flushWindow(outputEnabled); });
+            if (c.remaining < 0) break;
+        }
         if (s.audioMode) {
-            std::uint32_t symbol = decodeSymbol(s.audio[s.currentChannel], in);
-            if (symbol == 256) {
-                readCodeLengths();
-                continue;
-            }
-            w[s.writePos++] = predictAudioByte(s.audioChannels[s.currentChannel], s.channelDelta, symbol);
-            if (++s.currentChannel >= s.channels) s.currentChannel = 0;
-            --s.remaining;
+            decodeAudioByte(c);
             continue;
         }
-        std::uint32_t symbol = decodeSymbol(s.main, in);
+        std::uint32_t symbol = decodeSymbol(s.main, c.in);
         if (symbol < 256) {
-            w[s.writePos++] = static_cast<std::uint8_t>(symbol);
-            --s.remaining;
+            c.window[c.writePos++] = static_cast<std::uint8_t>(symbol);
+            --c.remaining;
         } else if (symbol == 269) {
-            readCodeLengths();
+            c.outside(readCodeLengths);
         } else {
-            decodeMatch(symbol);
+            c.decodeMatch(symbol);
         }
     }
+    c.save();
 }
 
 }  // namespace
 
 void resetDecoder() {
     std::uint8_t* window = s.window;
+    bool clean = s.windowClean;
     s = UnpackState{};
     s.window = window;
     s.channels = 1;
-    if (window) std::memset(window, 0, kWindowSize);
+    if (window && !clean) std::memset(window, 0, kWindowSize);
+    s.windowClean = window != nullptr;
 }
 
 void readCodeLengths() {
@@ -241,7 +293,8 @@ void unpackMember(bool outputEnabled) {
         resetDecoder();
         s.remaining = remaining;
     }
-    s.input.reset();
+    s.input.reset(s.inputBuffer);
+    s.windowClean = false;
     if (!s.solid) readCodeLengths();
     decodeLoop(outputEnabled);
     readTrailingTables();

@@ -20,6 +20,7 @@ constexpr unsigned kMaxTableSize = 4 * kAudioSymbols;                           
 
 struct UnpackState {
     std::uint8_t* window = nullptr;  // kWindowSize bytes, owned by the reader
+    bool windowClean = false;        // all zero: clearing it again can be skipped
     std::uint32_t writePos = 0, flushedPos = 0;
     std::int64_t remaining = 0;
     bool solid = false;  // the member continues the previous member's state
@@ -36,6 +37,7 @@ struct UnpackState {
     AudioChannel audioChannels[4];
 
     BitInput input;
+    std::uint8_t inputBuffer[BitInput::kInputSize + kCipherBlock];
 };
 
 extern UnpackState unpackState;

@@ -36,8 +36,9 @@ std::uint32_t fastDecode(const Decoder& d, std::uint32_t peek, unsigned& bits) {
     extraction.archive = f;
     cipher.version = 0;
     cipher.remainingPacked = sizeof stream;
-    static BitInput in;
-    in.reset();
+    static std::uint8_t buffer[BitInput::kInputSize + kCipherBlock];
+    BitInput in;
+    in.reset(buffer);
     in.fill();
     std::uint32_t symbol = decodeSymbol(d, in);
     bits = static_cast<unsigned>(sizeof stream * 8 - in.realBitsLeft());

@@ -1,0 +1,115 @@
+// Throughput of the archive module against zlib, measured in the same run:
+//   CRC-32 over 64 MiB against zlib's crc32 (also the table-only paths, for scale);
+//   extraction of the largest compressed members of the test archives (read, decode, CRC
+//   check) against zlib's uncompress of the same bytes compressed at level 9.
+// Each figure is the best of several runs; ratios above 1 mean faster than zlib.
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/crc32.h"
+#include "archive/rarextract.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double bestSeconds(int runs, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+volatile std::uint32_t gSink;
+
+void benchCrc() {
+    std::vector<unsigned char> data(64u << 20);
+    std::mt19937 rng(1);
+    for (auto& b : data) b = static_cast<unsigned char>(rng());
+    double mb = data.size() / 1e6;
+    double zlibS = bestSeconds(5, [&] { gSink = ::crc32(0, data.data(), static_cast<uInt>(data.size())); });
+    double oursS = bestSeconds(5, [&] { gSink = rarextract::crc32(0xFFFFFFFFu, data.data(), data.size()); });
+    double sliceS = bestSeconds(5, [&] { gSink = rarextract::crc32Slicing(0xFFFFFFFFu, data.data(), data.size()); });
+    double byteS = bestSeconds(2, [&] { gSink = rarextract::crc32Bytewise(0xFFFFFFFFu, data.data(), data.size()); });
+    if (~rarextract::crc32(0xFFFFFFFFu, data.data(), data.size()) != ::crc32(0, data.data(), static_cast<uInt>(data.size())))
+        std::printf("CRC MISMATCH\n");
+    std::printf("crc32 64 MiB: zlib %.0f MB/s; ours %.0f MB/s (ratio %.2f); 16-byte slicing alone %.0f MB/s (ratio %.2f); "
+                "per byte %.0f MB/s (ratio %.2f)\n",
+                mb / zlibS, mb / oursS, zlibS / oursS, mb / sliceS, zlibS / sliceS, mb / byteS, zlibS / byteS);
+}
+
+struct Member {
+    const char* archive;
+    const char* name;
+    const char* password;
+};
+
+bool benchMember(const Member& m, double& oursTotal, double& zlibTotal, double& bytesTotal) {
+    std::string path = std::string(DEMO_SHARED_DIR) + "/test-data/rar/" + m.archive;
+    unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+    if (!rarextract::extractMember(&data, &size, m.name, path.c_str(), m.password)) {
+        std::printf("%-40s could not be extracted\n", m.name);
+        return false;
+    }
+    std::vector<unsigned char> plain(data, data + size);
+    std::free(data);
+    uLongf packedSize = compressBound(size);
+    std::vector<unsigned char> packed(packedSize), out(size);
+    compress2(packed.data(), &packedSize, plain.data(), size, 9);
+
+    const int reps = std::max(3, static_cast<int>(8000000 / std::max<std::uint32_t>(size, 1)));
+    double ours = bestSeconds(reps, [&] {
+        unsigned char* d = nullptr;
+        std::uint32_t n = 0;
+        rarextract::extractMember(&d, &n, m.name, path.c_str(), m.password);
+        std::free(d);
+    });
+    double theirs = bestSeconds(reps, [&] {
+        uLongf n = size;
+        uncompress(out.data(), &n, packed.data(), packedSize);
+    });
+    double mb = size / 1e6;
+    std::printf("%-34s %8u bytes: extractMember %6.1f MB/s, zlib inflate %6.1f MB/s, ratio %.2f\n",
+                (std::string(m.archive) + ":" + m.name).c_str(), size, mb / ours, mb / theirs, theirs / ours);
+    oursTotal += ours;
+    zlibTotal += theirs;
+    bytesTotal += size;
+    return true;
+}
+
+void benchDecompression() {
+    const Member members[] = {
+        {"generated/corpus-lz.rar", "text.txt", nullptr},
+        {"generated/corpus-lz.rar", "records.bin", nullptr},
+        {"generated/corpus-audio.rar", "tone.pcm", nullptr},
+        {"generated/corpus-enc.rar", "text.txt", "corpus pass"},
+        {"junrar/audio__BoatModernEnglish-audio-text-unpack20.rar", "BoatModernEnglish.wav", nullptr},
+        {"sharpcompress/Rar2.rar", "exe\\test.exe", nullptr},
+        {"sharpcompress/Rar2.rar", "jpg\\test.jpg", nullptr},
+        {"zxtune/test_v2.rar", "p5.bin", nullptr},
+    };
+    double ours = 0, theirs = 0, bytes = 0;
+    for (const auto& m : members) benchMember(m, ours, theirs, bytes);
+    std::printf("all members, time-weighted: extractMember %.1f MB/s, zlib inflate %.1f MB/s, ratio %.2f\n",
+                bytes / 1e6 / ours, bytes / 1e6 / theirs, theirs / ours);
+}
+
+}  // namespace
+
+int main() {
+    benchCrc();
+    benchDecompression();
+    return 0;
+}
