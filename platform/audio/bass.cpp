@@ -4,6 +4,7 @@
 #include "platform/audio/bass.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -92,10 +93,29 @@ void audioCallback(void*, Uint8* bytes, int length) {
         if (s->playing) mixStream(*s, out, frames);
 }
 
+// A machine without a sound card makes ALSA's library print its failed lookups on standard
+// error while SDL probes it; failing to open a device is meant to be silent. The library is
+// looked up at run time, so nothing links against it when it is not there.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietenAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(ignoreAlsaError);
+    // Kept loaded: the handler must outlive every later use of the library.
+}
+
 }  // namespace
 
 BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
     if (g_lib.device || device != -1) return FALSE;
+    quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return FALSE;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(freq ? freq : BASS_OUTPUT_FREQUENCY);
