@@ -93,6 +93,16 @@ TEST_F(AudioTest, NoAudioDeviceMeansNoLibrary) {
     EXPECT_FALSE(BASS_Free());
 }
 
+// Opening fails without a message, also when the sound system itself has no card to open.
+TEST_F(AudioTest, AFailedDeviceSaysNothing) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    ::testing::internal::CaptureStderr();
+    const BOOL opened = BASS_Init(-1, 44100, 0, nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    if (opened) GTEST_SKIP() << "this machine has a sound card";
+    EXPECT_EQ(said, "");
+}
+
 std::atomic<int> g_endSyncs{0};
 
 // The device must play the stream's frames from the byte position on, wrap to frame 0 at
