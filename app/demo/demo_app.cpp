@@ -73,6 +73,14 @@ HRESULT DemoApp::restoreDeviceObjects() {
 HRESULT DemoApp::invalidateDeviceObjects() {
     if (font_) font_->invalidateDeviceObjects();
     TextureLibrary::releaseCaptureTextures();
+    // The device's own bindings hold references too: the overlay's vertex buffer stays bound
+    // after drawing, a capture texture may be bound to a stage. Until they are dropped the
+    // default-pool objects live on and the device refuses to reset.
+    if (IDirect3DDevice8* dev = device()) {
+        dev->SetStreamSource(0, nullptr, 0);
+        dev->SetIndices(nullptr, 0);
+        for (DWORD stage = 0; stage < 8; ++stage) dev->SetTexture(stage, nullptr);
+    }
     return S_OK;
 }
 

@@ -298,6 +298,30 @@ TEST_F(DemoAppTest, EditedScriptRunsAgainOnlyAtTheNextRestart) {
     EXPECT_FALSE(app.reloadRequested());
 }
 
+TEST_F(DemoAppTest, LostDeviceIsResetAfterTheOverlayHasDrawn) {
+    ShowFolder folder("reset");
+    folder.write("data/script.lua", "createcapturetexture(\"cap\", 64, 64)\n");
+    NullDemoApp app;
+    ASSERT_EQ(app.open(), S_OK);
+    advance(0.1);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    advance(0.1);
+    ASSERT_EQ(app.renderFrame(), S_OK);  // the overlay's buffer is bound now
+    app.null()->loseDevice(1);
+    advance(0.1);
+    EXPECT_EQ(app.renderFrame(), S_OK);  // lost: wait
+    advance(0.1);
+    EXPECT_EQ(app.renderFrame(), S_OK);  // reset
+    EXPECT_EQ(app.null()->counters().resets, 1u);
+    EXPECT_FALSE(hasNullViolation(NullRule::ResetWithDefaultPoolObjects))
+        << describeNullViolations();
+    app.null()->clearCalls();
+    advance(0.1);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    EXPECT_GE(app.null()->findCall("DrawPrimitive"), 0);
+    EXPECT_EQ(app.null()->renderState(D3DRS_ZENABLE), 1u);
+}
+
 TEST_F(DemoAppTest, DeletingDeviceObjectsDropsLayersAndTheDeviceCopy) {
     ShowFolder folder("delete");
     folder.write("data/script.lua", "");

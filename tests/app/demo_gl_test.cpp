@@ -1,0 +1,84 @@
+// The player on the OpenGL device: the device reset paths keep the picture and the overlay.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "app/demo/demo_app.h"
+#include "platform/d3d/gl/gl_d3d.h"
+#include "resources/data/data_access.h"
+#include "tests/app/null_demo_app.h"
+#include "tests/framework/manual_clock.h"
+
+void ShowFolder::write(const std::string& relative, const std::string& text) const {
+    std::ofstream(path_ / relative, std::ios::binary) << text;
+}
+
+namespace {
+
+class DemoGLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataSource::setDevelopmentMode(true);
+        timer.clock.step = 0;
+        setDirect3DFactory(createGLDirect3D8);
+    }
+    // Draws one frame a little later than the previous one and reads it back.
+    std::vector<DWORD> frame(DemoApp& app) {
+        timer.clock.now += 20;
+        EXPECT_EQ(app.renderFrame(), S_OK);
+        std::vector<DWORD> px(std::size_t(app.backBufferWidth()) * app.backBufferHeight());
+        EXPECT_EQ(app.device()->ReadBackBuffer(px.data(), app.backBufferWidth(),
+                                               app.backBufferHeight()),
+                  S_OK);
+        return px;
+    }
+    static int greenInCorner(const std::vector<DWORD>& px, DWORD width) {
+        int n = 0;
+        for (DWORD y = 0; y < 40; ++y)
+            for (DWORD x = 0; x < 160; ++x) {
+                const DWORD c = px[y * width + x];
+                n += ((c >> 8) & 0xFF) > 0x80 && ((c >> 16) & 0xFF) < 0x80;
+            }
+        return n;
+    }
+    ManualTimerScope timer;
+};
+
+TEST_F(DemoGLTest, ResetPathsKeepTheClearColourAndTheOverlay) {
+    ShowFolder folder("gl-reset");
+    folder.write("data/script.lua",
+                 "setclearcolor(0, 0, 255, 255) createcapturetexture(\"cap\", 128, 128)\n");
+    DemoApp app;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    frame(app);  // the restart
+    std::vector<DWORD> px = frame(app);
+    const DWORD w = app.backBufferWidth();
+    EXPECT_EQ(px[300 * w + 300] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_GT(greenInCorner(px, w), 50);
+
+    // A driver reset: the framework waits, then resets around invalidate and restore.
+    ASSERT_TRUE(glDeviceSimulateContextLoss(app.device()));
+    timer.clock.now += 20;
+    EXPECT_EQ(app.renderFrame(), S_OK);
+    px = frame(app);
+    EXPECT_EQ(px[300 * w + 300] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_GT(greenInCorner(px, w), 50);
+
+    // Alt+Enter twice: full screen at the chosen mode, then back into the window.
+    app.msgProc(app.window(), WM_COMMAND, kCommandToggleFullscreen, 0);
+    ASSERT_NE(app.window(), nullptr);
+    EXPECT_FALSE(app.windowed());
+    px = frame(app);
+    EXPECT_GT(greenInCorner(px, app.backBufferWidth()), 50);
+    app.msgProc(app.window(), WM_COMMAND, kCommandToggleFullscreen, 0);
+    ASSERT_NE(app.window(), nullptr);
+    EXPECT_TRUE(app.windowed());
+    EXPECT_EQ(app.backBufferWidth(), 640u);
+    px = frame(app);
+    EXPECT_EQ(px[300 * 640 + 300] & 0xFFFFFF, 0x0000FFu);
+    EXPECT_GT(greenInCorner(px, 640), 50);
+    SendMessageA(app.window(), WM_CLOSE, 0, 0);
+}
+
+}  // namespace
