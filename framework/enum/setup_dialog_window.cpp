@@ -6,6 +6,8 @@
 #include <backends/imgui_impl_sdl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "framework/enum/setup_dialog.h"
@@ -147,6 +149,13 @@ int runSetupDialogWindow(DeviceEnumerator& records) {
     SetupDialog dialog;
     dialog.init(&records);
     if (!winEnsureVideo()) return 2;
+    // Without a display nobody could answer the dialog: it counts as not confirmed.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !std::getenv("DEMO_SETUP_DIALOG_OFFSCREEN")) {
+        std::fprintf(stderr, "The set-up dialog needs a display; there is none.\n");
+        return 2;
+    }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -26,8 +26,21 @@ void pushKey(SDL_Keycode key) {
     SDL_PushEvent(&e);
 }
 
+TEST(SetupDialogWindow, WithoutADisplayItIsNotConfirmed) {
+    ASSERT_TRUE(winEnsureVideo());
+    auto e = records();
+    unsetenv("DEMO_SETUP_DIALOG_OFFSCREEN");
+    pushKey(SDLK_RETURN);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runSetupDialogWindow(*e), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("needs a display"), std::string::npos);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
 TEST(SetupDialogWindow, EnterRunsTheDemoEscapeAndClosingRunAway) {
     ASSERT_TRUE(winEnsureVideo());
+    // The test drives the window itself, so it may open on the offscreen driver.
+    setenv("DEMO_SETUP_DIALOG_OFFSCREEN", "1", 1);
     auto e = records();
     pushKey(SDLK_RETURN);
     EXPECT_EQ(runSetupDialogWindow(*e), 1);
