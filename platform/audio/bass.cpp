@@ -221,18 +221,6 @@ BOOL BASS_ChannelSetPosition(DWORD channel, QWORD pos) {
     return TRUE;
 }
 
-QWORD BASS_ChannelGetPosition(DWORD channel) {
-    Stream* s = findStream(channel);
-    if (!s) return ~QWORD{0};
-    const DecodedAudio& a = *s->audio;
-    std::uint64_t out;
-    {
-        DeviceLock lock;
-        out = s->position;
-    }
-    return out * a.sourceRate / a.outputRate * a.sourceChannels * 2;
-}
-
 BOOL BASS_ChannelStop(DWORD channel) {
     Stream* s = findStream(channel);
     if (!s) return FALSE;

@@ -47,7 +47,6 @@ DWORD BASS_ChannelGetFlags(DWORD channel);
 // pos in bytes of the decoded format, rounded down to a whole frame. A position at or past
 // the end fails and leaves the position unchanged.
 BOOL BASS_ChannelSetPosition(DWORD channel, QWORD pos);
-QWORD BASS_ChannelGetPosition(DWORD channel);
 BOOL BASS_ChannelStop(DWORD channel);
 BOOL BASS_ChannelIsPlaying(DWORD channel);
 
