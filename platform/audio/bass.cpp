@@ -67,6 +67,7 @@ void fireEndSyncs(const Stream& s) {
 
 void mixStream(Stream& s, std::int16_t* out, std::uint64_t frames) {
     const std::uint64_t total = s.audio->outputFrames();
+    if (total == 0) s.playing = false;
     while (frames > 0 && s.playing) {
         if (s.position >= total) {
             fireEndSyncs(s);
