@@ -97,7 +97,11 @@ void GLTest::rect(float x0, float y0, float x1, float y1, D3DCOLOR colour, float
 ::testing::AssertionResult colourNear(DWORD actual, DWORD expected, int tolerance) {
     for (int shift : {0, 8, 16, 24})
         if (std::abs(channel(actual, shift) - channel(expected, shift)) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "got 0x" << actual << ", expected 0x" << expected;
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "got 0x%08X, expected 0x%08X", unsigned(actual), unsigned(expected));
+            return ::testing::AssertionFailure() << text;
+        }
     return ::testing::AssertionSuccess();
 }
 
