@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "platform/audio/decode.h"
 #include "tests/audio/tone_files.h"
 
 namespace {
@@ -101,6 +102,22 @@ TEST_F(AudioTest, AFailedDeviceSaysNothing) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     if (opened) GTEST_SKIP() << "this machine has a sound card";
     EXPECT_EQ(said, "");
+}
+
+// Reloading a show opens its music again each run: an unchanged file is decoded once and
+// shared, a changed one decoded afresh.
+TEST_F(AudioTest, StreamsOfAnUnchangedFileShareTheirSamples) {
+    std::string path = tone::scratchPath("shared.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(1000)));
+    auto first = decodeAudioFile(path.c_str(), 44100);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(decodeAudioFile(path.c_str(), 44100), first);
+    EXPECT_NE(decodeAudioFile(path.c_str(), 48000), first);
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(2000)));
+    auto changed = decodeAudioFile(path.c_str(), 44100);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed->sourceFrames, 2000u);
 }
 
 std::atomic<int> g_endSyncs{0};
