@@ -21,6 +21,9 @@ void setSetupDialogRunner(SetupDialogRunner runner) { g_setupDialogRunner = runn
 AppFramework::AppFramework() { s_app = this; }
 
 AppFramework::~AppFramework() {
+    // Normally cleanup has released both; an object destroyed early must not leak them.
+    safeRelease(device_);
+    safeRelease(d3d_);
     if (s_app == this) s_app = nullptr;
 }
 
@@ -38,6 +41,7 @@ HRESULT AppFramework::failCreate(HRESULT code) {
 }
 
 HRESULT AppFramework::create(HINSTANCE instance) {
+    instance_ = instance;
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
     if (!d3d_) return reportError(AppError::Direct3DUnavailable);
 

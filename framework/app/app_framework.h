@@ -84,6 +84,7 @@ protected:
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* device_ = nullptr;
     HWND window_ = nullptr;
+    HINSTANCE instance_ = nullptr;
     D3DPRESENT_PARAMETERS presentParams_{};
     bool active_ = false;
     bool ready_ = false;

@@ -22,7 +22,7 @@ const char* depthSuffix(D3DFORMAT format) {
 }  // namespace
 
 int AppFramework::run() {
-    HACCEL accelerators = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(kAcceleratorTableId));
+    HACCEL accelerators = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(kAcceleratorTableId));
     MSG msg{};
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     while (msg.message != WM_QUIT) {
@@ -41,7 +41,7 @@ int AppFramework::run() {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
-        } else if (active_ && ready_) {
+        } else if (active_ && ready_ && device_) {
             if (FAILED(renderFrame())) SendMessageA(window_, WM_CLOSE, 0, 0);
         }
     }
@@ -120,14 +120,12 @@ LRESULT AppFramework::msgProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (!windowed()) return HTCLIENT;
         break;
     case WM_COMMAND:
-        if (LOWORD(wParam) == kCommandClose) {
+        if (LOWORD(wParam) == kCommandClose ||
+            (LOWORD(wParam) == kCommandToggleFullscreen && FAILED(toggleFullScreen()))) {
             SendMessageA(window, WM_CLOSE, 0, 0);
             return 0;
         }
-        if (LOWORD(wParam) == kCommandToggleFullscreen) {
-            if (FAILED(toggleFullScreen())) SendMessageA(window, WM_CLOSE, 0, 0);
-            return 0;
-        }
+        if (LOWORD(wParam) == kCommandToggleFullscreen) return 0;
         break;
     case WM_SYSCOMMAND:
         if (!windowed() && (wParam == SC_MOVE || wParam == SC_SIZE || wParam == SC_MAXIMIZE ||
