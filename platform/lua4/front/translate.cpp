@@ -1,11 +1,21 @@
 #include "platform/lua4/front/translate.h"
 
+#include "platform/lua4/front/emitter.h"
+#include "platform/lua4/front/parser.h"
+
 namespace lua4 {
 
-Translation translate(std::string_view source, std::string_view) {
+Translation translate(std::string_view source, std::string_view chunkName) {
     Translation t;
-    t.ok = true;
-    t.code.assign(source);
+    try {
+        front::Arena arena;
+        front::Parser parser(source, chunkName, arena);
+        const front::FuncBody* main = parser.parseChunk();
+        t.code = front::Emitter().run(*main);
+        t.ok = true;
+    } catch (front::SyntaxError& e) {
+        t.error = std::move(e.message);
+    }
     return t;
 }
 
