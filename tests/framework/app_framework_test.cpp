@@ -43,6 +43,52 @@ TEST_F(AppFrameworkTest, RunDrawsUntilRenderFailsThenCleansUpAndReturnsZero) {
     EXPECT_FALSE(app.ready());
 }
 
+struct KeyCase {
+    const char* name;
+    std::vector<std::pair<UINT, WPARAM>> keys;  // key-down messages, Alt held for sys keys
+    bool endsWindowed;
+    Steps stepsBeforeClose;
+};
+
+TEST_F(AppFrameworkTest, AcceleratorKeysCloseAndSwitchFullScreen) {
+    const KeyCase cases[] = {
+        {"Esc", {{WM_KEYDOWN, VK_ESCAPE}}, true, {}},
+        {"Alt+F4", {{WM_SYSKEYDOWN, VK_F4}}, true, {}},
+        {"F2 does nothing, then Esc", {{WM_KEYDOWN, VK_F2}, {WM_KEYDOWN, VK_ESCAPE}}, true, {}},
+        {"Alt+Enter, then Esc",
+         {{WM_SYSKEYDOWN, VK_RETURN}, {WM_KEYDOWN, VK_ESCAPE}},
+         false,
+         {"invalidateDeviceObjects", "restoreDeviceObjects"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingApp app;
+        ASSERT_EQ(app.create(nullptr), S_OK);
+        app.steps.clear();
+        for (const auto& [message, key] : c.keys)
+            PostMessageA(app.window(), message, key, message == WM_SYSKEYDOWN ? KF_ALTDOWN_BIT : 0);
+        EXPECT_EQ(app.run(), 0);
+        Steps steps;
+        for (const std::string& s : app.steps)
+            if (s != "frameMove" && s != "render") steps.push_back(s);
+        Steps expected = c.stepsBeforeClose;
+        for (const char* s : {"invalidateDeviceObjects", "deleteDeviceObjects", "finalCleanup"})
+            expected.push_back(s);
+        EXPECT_EQ(steps, expected);
+        EXPECT_EQ(app.windowed(), c.endsWindowed);
+    }
+}
+
+TEST_F(AppFrameworkTest, WindowHasTheClassStyleAndClientSizeAsked) {
+    RecordingApp app;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    RECT client{};
+    GetClientRect(app.window(), &client);
+    EXPECT_EQ(client.right - client.left, 640);
+    EXPECT_EQ(client.bottom - client.top, 480);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(app.window(), GWL_STYLE)), 0x90CE0000u);
+}
+
 TEST_F(AppFrameworkTest, WindowedDeviceGetsClientSizeDesktopFormatAndDepthBuffer) {
     RecordingApp app;
     ASSERT_EQ(app.create(nullptr), S_OK);
