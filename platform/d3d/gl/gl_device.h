@@ -182,7 +182,7 @@ private:
     D3DDeviceState& target() { return recording_ ? recording_->values : state_; }
     void retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture);
     StateBlock* block(DWORD token);
-    void markDirtyFrom(const D3DStateMask& mask);
+    void applyBlockRest(const StateBlock& block);
 
     // Drawing (gl_device_draw.cpp, gl_device_gl.cpp).
     HRESULT checkDraw() const;

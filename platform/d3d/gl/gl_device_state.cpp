@@ -213,10 +213,11 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
     if (index >= D3D_LIGHT_SLOTS || !light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
     D3DDeviceState& s = target();
+    const bool same = s.lightDefined[index] && std::memcmp(&s.lights[index], light, sizeof *light) == 0;
     s.lights[index] = *light;
     s.lightDefined[index] = true;
     if (recording_) recording_->mask.lights.set(index);
-    else if (s.lightEnabled[index]) dirty_ |= kDirtyLightingU;
+    else if (s.lightEnabled[index] && !same) dirty_ |= kDirtyLightingU;
     return S_OK;
 }
 
@@ -302,20 +303,29 @@ HRESULT Device::ApplyStateBlock(DWORD token) {
                 SetTextureStageState(s, D3DTEXTURESTAGESTATETYPE(t), b->values.stageStates[s][t]);
         if (b->mask.textures.test(s)) SetTexture(s, b->values.textures[s]);
     }
-    markDirtyFrom(b->mask);
-    copyMaskedStatesExceptTextures(b->mask, b->values, state_);
+    applyBlockRest(*b);
     return S_OK;
 }
 
-// Transforms, lights, material, viewport and vertex shader of a block, marked before they are
-// copied in (render and stage states went through their setters already).
-void Device::markDirtyFrom(const D3DStateMask& mask) {
-    for (int i = 0; i < int(D3D_TRANSFORM_SLOTS); ++i)
-        if (mask.transforms.test(size_t(i))) dirty_ |= dirtyForTransform(i);
-    if (mask.lights.any() || mask.material) dirty_ |= kDirtyLightingU;
-    if (mask.lightEnables.any()) dirty_ |= kDirtyLightingU | kDirtyProgram;
-    if (mask.viewport) dirty_ |= kDirtyViewport | kDirtyTransformU;
-    if (mask.vertexShader) dirty_ |= kDirtyProgram | kDirtyVertexInput;
+// Transforms, lights, material, viewport and vertex shader of a block, each marked only when
+// it differs from what the device has.
+void Device::applyBlockRest(const StateBlock& b) {
+    const D3DStateMask& m = b.mask;
+    for (int i = 0; i < int(D3D_TRANSFORM_SLOTS); ++i) {
+        if (!m.transforms.test(size_t(i)) || sameMatrix(state_.transforms[i], b.values.transforms[i])) continue;
+        state_.transforms[i] = b.values.transforms[i];
+        dirty_ |= dirtyForTransform(i);
+    }
+    for (DWORD i = 0; i < D3D_LIGHT_SLOTS; ++i) {
+        if (m.lights.test(i) && b.values.lightDefined[i]) SetLight(i, &b.values.lights[i]);
+        if (m.lightEnables.test(i)) LightEnable(i, b.values.lightEnabled[i] ? TRUE : FALSE);
+    }
+    if (m.material) SetMaterial(&b.values.material);
+    if (m.viewport && std::memcmp(&state_.viewport, &b.values.viewport, sizeof(D3DVIEWPORT8)) != 0) {
+        state_.viewport = b.values.viewport;
+        dirty_ |= kDirtyViewport | kDirtyTransformU;
+    }
+    if (m.vertexShader) SetVertexShader(b.values.vertexShader);
 }
 
 HRESULT Device::DeleteStateBlock(DWORD token) {

@@ -1,0 +1,212 @@
+// The device's life: reset rules, a lost context and the way back, the queries the framework
+// reads, and bad input refused without harm.
+#include "tests/gl/gl_fixture.h"
+
+using DeviceLife = GLTest;
+
+TEST_F(DeviceLife, ResetIsRefusedWhileDefaultPoolObjectsLive) {
+    IDirect3DTexture8* target = nullptr;
+    ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), S_OK);
+    IDirect3DVertexBuffer8* dynamic = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(280, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &dynamic), S_OK);
+    D3DPRESENT_PARAMETERS p = owner.params;
+    EXPECT_EQ(dev->Reset(&p), D3DERR_INVALIDCALL);
+    target->Release();
+    EXPECT_EQ(dev->Reset(&p), D3DERR_INVALIDCALL);
+    dynamic->Release();
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    ASSERT_EQ(dev->Reset(&p), S_OK);
+    DWORD lighting = 0;
+    dev->GetRenderState(D3DRS_LIGHTING, &lighting);
+    EXPECT_EQ(lighting, TRUE) << "a reset device starts from the default states";
+}
+
+TEST_F(DeviceLife, LostContextIsReportedAndResetBringsManagedTexturesBack) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), S_OK);
+    *static_cast<DWORD*>(lr.pBits) = 0xFF3060C0;
+    t->UnlockRect(0);
+    EXPECT_EQ(dev->TestCooperativeLevel(), S_OK);
+
+    ASSERT_TRUE(glDeviceSimulateContextLoss(dev));
+    EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    ASSERT_EQ(dev->BeginScene(), S_OK);
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, &lr, 32), D3DERR_DEVICELOST) << "nothing is drawn";
+    dev->EndScene();
+
+    D3DPRESENT_PARAMETERS p = owner.params;
+    ASSERT_EQ(dev->Reset(&p), S_OK);
+    EXPECT_EQ(dev->TestCooperativeLevel(), S_OK);
+    plainStates();
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    clear(0);
+    rect(0, 0, 8, 8, 0xFFFFFFFF);
+    EXPECT_EQ(pixel(4, 4) & 0xFFFFFF, 0x3060C0u) << "rebuilt from the texture's CPU copy";
+    dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(DeviceLife, QueriesTheFrameworkReads) {
+    D3DCAPS8 caps{};
+    ASSERT_EQ(dev->GetDeviceCaps(&caps), S_OK);
+    EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+    EXPECT_TRUE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
+    EXPECT_GE(caps.MaxTextureWidth, 1024u);
+    D3DDEVICE_CREATION_PARAMETERS cp{};
+    ASSERT_EQ(dev->GetCreationParameters(&cp), S_OK);
+    EXPECT_EQ(cp.AdapterOrdinal, 0u);
+    EXPECT_EQ(cp.DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_EQ(cp.hFocusWindow, owner.window);
+    EXPECT_EQ(cp.BehaviorFlags, DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING));
+    D3DDISPLAYMODE mode{}, adapterMode{};
+    ASSERT_EQ(dev->GetDisplayMode(&mode), S_OK);
+    owner.d3d->GetAdapterDisplayMode(0, &adapterMode);
+    EXPECT_EQ(mode.Width, adapterMode.Width) << "windowed: the desktop's mode";
+    EXPECT_EQ(mode.Format, adapterMode.Format);
+    IDirect3D8* d3d = nullptr;
+    ASSERT_EQ(dev->GetDirect3D(&d3d), S_OK);
+    EXPECT_EQ(d3d, owner.d3d);
+    d3d->Release();
+    D3DVIEWPORT8 vp{};
+    dev->GetViewport(&vp);
+    EXPECT_EQ(vp.Width, kWidth);
+    EXPECT_EQ(vp.Height, kHeight);
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+}
+
+struct TextureRequest {
+    const char* name;
+    UINT width, height;
+    DWORD usage;
+    D3DFORMAT format;
+    D3DPOOL pool;
+};
+
+class RefusedTextures : public GLTest, public ::testing::WithParamInterface<TextureRequest> {};
+
+TEST_P(RefusedTextures, AreInvalidCalls) {
+    const TextureRequest& r = GetParam();
+    IDirect3DTexture8* t = reinterpret_cast<IDirect3DTexture8*>(&owner);
+    EXPECT_EQ(dev->CreateTexture(r.width, r.height, 1, r.usage, r.format, r.pool, &t), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RefusedTextures,
+    ::testing::Values(TextureRequest{"x8r8g8b8", 8, 8, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED},
+                      TextureRequest{"r5g6b5", 8, 8, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED},
+                      TextureRequest{"depthFormat", 8, 8, 0, D3DFMT_D16, D3DPOOL_MANAGED},
+                      TextureRequest{"unknownFormat", 8, 8, 0, D3DFORMAT(12345), D3DPOOL_MANAGED},
+                      TextureRequest{"systemMemory", 8, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM},
+                      TextureRequest{"defaultPoolWithoutTarget", 8, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT},
+                      TextureRequest{"managedTarget", 8, 8, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
+                      TextureRequest{"a4r4g4b4Target", 8, 8, D3DUSAGE_RENDERTARGET, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT},
+                      TextureRequest{"dynamicUsage", 8, 8, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
+                      TextureRequest{"depthUsage", 8, 8, D3DUSAGE_DEPTHSTENCIL, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT},
+                      TextureRequest{"zeroWidth", 0, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
+                      TextureRequest{"huge", 1u << 20, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DeviceLife, OtherBadRequestsAreInvalidCallsToo) {
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    IDirect3DSurface8* s = nullptr;
+    EXPECT_EQ(dev->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, &vb), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_SYSTEMMEM, &vb), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateVertexBuffer(64, D3DUSAGE_RENDERTARGET, 0, D3DPOOL_MANAGED, &vb), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_MANAGED, &vb), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateIndexBuffer(64, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateDepthStencilSurface(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, &s), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->CreateDepthStencilSurface(8, 8, D3DFMT_D15S1, D3DMULTISAMPLE_NONE, &s), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetVertexShader(0x006), D3DERR_INVALIDCALL) << "blend weights";
+    EXPECT_EQ(dev->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_NORMAL), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetVertexShader(D3DFVF_XYZ | 0x200), D3DERR_INVALIDCALL) << "two texture sets";
+    EXPECT_EQ(dev->SetTexture(8, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetRenderState(D3DRENDERSTATETYPE(4000), 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(99), 1), D3DERR_INVALIDCALL);
+    D3DLIGHT8 light{};
+    EXPECT_EQ(dev->SetLight(0, &light), D3DERR_INVALIDCALL) << "light type 0";
+    D3DVIEWPORT8 vp{60, 0, 8, 8, 0, 1};
+    EXPECT_EQ(dev->SetViewport(&vp), D3DERR_INVALIDCALL) << "outside the target";
+    std::vector<DWORD> small(4);
+    EXPECT_EQ(dev->ReadBackBuffer(small.data(), 2, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->BeginScene(), S_OK);
+    EXPECT_EQ(dev->BeginScene(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_INVALIDCALL) << "inside a scene";
+    EXPECT_EQ(dev->EndScene(), S_OK);
+    EXPECT_EQ(dev->EndScene(), D3DERR_INVALIDCALL);
+}
+
+TEST_F(DeviceLife, DrawsThatWouldReadOutsideTheirBuffersAreRefused) {
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(4 * sizeof(TLVertex), D3DUSAGE_WRITEONLY, kFvfTL, D3DPOOL_MANAGED, &vb), S_OK);
+    ASSERT_EQ(dev->CreateIndexBuffer(6 * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), S_OK);
+    BYTE* p = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &p, 0), S_OK);
+    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(p, indices, sizeof indices);
+    EXPECT_EQ(ib->Lock(0, 0, &p, 0), D3DERR_INVALIDCALL) << "locked twice";
+    ib->Unlock();
+    EXPECT_EQ(ib->Unlock(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vb->Lock(100, 100, &p, 0), D3DERR_INVALIDCALL) << "past the end";
+    dev->SetStreamSource(0, vb, sizeof(TLVertex));
+    dev->SetIndices(ib, 0);
+
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "outside a scene";
+    ASSERT_EQ(dev->BeginScene(), S_OK);
+    EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), S_OK);
+    EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->DrawPrimitive(D3DPRIMITIVETYPE(0), 0, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), S_OK);
+    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 2), D3DERR_INVALIDCALL) << "past the indices";
+    dev->SetIndices(ib, 1);  // index 3 + 1 is past the four vertices
+    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
+    dev->SetIndices(ib, 0);
+    ASSERT_EQ(ib->Lock(2, 2, &p, 0), S_OK);
+    const WORD far = 40000;
+    std::memcpy(p, &far, 2);
+    ib->Unlock();
+    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL) << "an index too large";
+    EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 1), S_OK) << "the bad index is not used";
+    dev->SetStreamSource(0, vb, 8);  // stride smaller than the format
+    EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, nullptr, 32), D3DERR_INVALIDCALL);
+    dev->SetStreamSource(0, nullptr, 0);
+    EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3DERR_INVALIDCALL) << "no stream";
+    dev->EndScene();
+    dev->SetIndices(nullptr, 0);
+    vb->Release();
+    ib->Release();
+}
+
+TEST_F(DeviceLife, RenderTargetTexturesCannotBeLocked) {
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t), S_OK);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->LockRect(1, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+    IDirect3DSurface8* s = nullptr;
+    EXPECT_EQ(t->GetSurfaceLevel(1, &s), D3DERR_INVALIDCALL);
+    t->Release();
+}
+
+TEST_F(DeviceLife, ResourcesOutliveTheirDeviceSafely) {
+    IDirect3DTexture8* t = nullptr;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb), S_OK);
+    owner.close();  // device gone first
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), S_OK);
+    EXPECT_EQ(t->UnlockRect(0), S_OK);
+    IDirect3DDevice8* d = nullptr;
+    EXPECT_EQ(t->GetDevice(&d), D3DERR_INVALIDCALL);
+    EXPECT_EQ(t->Release(), 0u);
+    EXPECT_EQ(vb->Release(), 0u);
+}
