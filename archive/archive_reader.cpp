@@ -185,6 +185,7 @@ int extractMember(unsigned char** outData, std::uint32_t* outSize, const char* m
     buildCrcTable();
     extraction.output = nullptr;
     extraction.outputSize = 0;
+    reader.memberName[0] = 0;  // a call without a request must not name the previous one
     int result = 0;
     if (outData && outSize && memberName && archiveName &&
         copyRequest(memberName, archiveName, password))
