@@ -275,7 +275,8 @@ void Parser::recordField(Expr& table) {
         table.keys.push_back(key);
         table.keyIsName.push_back(true);
     } else {
-        check('[');
+        if (t_.tok != '[') error("<name> or `[' expected");
+        next();
         table.keys.push_back(expr());
         table.keyIsName.push_back(false);
         check(']');

@@ -1,0 +1,100 @@
+// Nesting and literal sizes: refused with a syntax error before any parser runs out of stack,
+// and whatever the front end accepts, 5.1 loads, even from inside nested calls.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+
+#include "platform/lua4/front/runtime.h"
+#include "platform/lua4/front/translate.h"
+
+namespace {
+
+struct Pattern {
+    const char* name;
+    const char* open;
+    const char* middle;
+    const char* core;
+    const char* close;  // after each middle
+    const char* end;
+};
+
+std::string nested(const Pattern& p, int n) {
+    std::string s = p.open;
+    for (int i = 0; i < n; ++i) s += p.middle;
+    s += p.core;
+    for (int i = 0; i < n; ++i) s += p.close;
+    return s + p.end;
+}
+
+// Loads `code` from inside `depth` nested calls of a C function.
+int loadNested(lua_State* L) {
+    int depth = static_cast<int>(lua_tonumber(L, 1));
+    if (depth > 0) {
+        lua_pushcfunction(L, loadNested);
+        lua_pushnumber(L, depth - 1);
+        lua_pushvalue(L, 2);
+        lua_call(L, 2, 1);
+        return 1;
+    }
+    size_t len = 0;
+    const char* code = lua_tolstring(L, 2, &len);
+    int status = luaL_loadbuffer(L, code, len, "=nested");
+    if (status != 0) return 1;  // the message
+    lua_pushnil(L);
+    return 1;
+}
+
+TEST(Limits, DeepNestingIsRefusedAndAcceptedDepthsLoadIn51) {
+    const Pattern patterns[] = {
+        {"parentheses", "x = ", "(", "1", ")", ""},
+        {"not_as_value", "x = ", "not ", "1", "", ""},
+        {"tables", "x = ", "{", "1", "}", ""},
+        {"calls", "x = ", "f(", "1", ")", ""},
+        {"fields", "x = a", ".b", "", "", ""},
+        {"functions", "", "function f() ", "x = 1", " end", ""},
+        {"upvalues", "function f() local a = 1 ", "return function() local a = %a ", "return a", " end",
+         " end"},
+        {"ifs", "", "if x then ", "y = 1", " end", ""},
+        {"power", "x = 2", " ^ 2", "", "", ""},
+        {"comparisons", "x = 1", " < 2", "", "", ""},
+        {"concat_of_comparisons", "x = ", "(1 < 2) .. (", "1", ")", ""},
+        {"or_then_and", "x = a", " or b and c", "", "", ""},
+    };
+    lua_State* L = luaL_newstate();
+    lua4::openRuntime(L);
+    for (const Pattern& p : patterns) {
+        int accepted = 0;
+        std::string deepest;
+        for (int n = 1; n < 300; ++n) {
+            lua4::Translation t = lua4::translate(nested(p, n), "file `x'");
+            if (!t.ok) {
+                EXPECT_NE(t.error.find("chunk has too many syntax levels"), std::string::npos)
+                    << p.name << ": " << t.error;
+                break;
+            }
+            accepted = n;
+            deepest = t.code;
+        }
+        EXPECT_GT(accepted, 10) << p.name;
+        EXPECT_LT(accepted, 299) << p.name;
+        lua_pushcfunction(L, loadNested);
+        lua_pushnumber(L, 30);
+        lua_pushlstring(L, deepest.data(), deepest.size());
+        lua_call(L, 2, 1);
+        EXPECT_TRUE(lua_isnil(L, -1)) << p.name << ": " << lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_close(L);
+}
+
+TEST(Limits, HugeLiteralIsASyntaxError) {
+    std::string s = "x = '" + std::string(2 << 20, 'a') + "'";
+    lua4::Translation t = lua4::translate(s, "file `x'");
+    ASSERT_FALSE(t.ok);
+    EXPECT_EQ(t.error,
+              "lexical element too long;\n  last token read: `'aaaaaaaaaaaaaaaaaaaaaaaaaaaaa' at line 1 in "
+              "file `x'");
+}
+
+}  // namespace
