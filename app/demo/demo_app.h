@@ -43,6 +43,7 @@ public:
     // The show time of the frame being drawn: application time + start time.
     float showTime() const { return appTime() + show_.startTime; }
     ShowState& show() { return show_; }
+    const ShowState& show() const { return show_; }
     std::int32_t restartCounter() const { return restartCounter_; }
     bool scriptLoaded() const { return scriptLoaded_; }
     bool reloadRequested() const { return reloadRequested_.load(); }

@@ -10,11 +10,19 @@
 #include "tests/app/null_demo_app.h"
 #include "tests/framework/manual_clock.h"
 
+// AddressSanitizer brings its own allocation functions; counting is for the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+#define DEMO_COUNT_ALLOCATIONS 0
+#else
+#define DEMO_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
 }  // namespace
 
+#if DEMO_COUNT_ALLOCATIONS
 void* operator new(std::size_t size) {
     if (g_counting) ++g_allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -25,6 +33,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 void ShowFolder::write(const std::string& relative, const std::string& text) const {
     FILE* f = std::fopen((path_ / relative).c_str(), "wb");
@@ -48,6 +57,7 @@ struct QuietModule : EffectModule {
 };
 
 TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
+    if (!DEMO_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizer";
     ManualTimerScope timer;
     timer.clock.step = 0;
     ShowFolder folder("alloc");

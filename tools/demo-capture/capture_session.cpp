@@ -85,7 +85,7 @@ std::vector<std::int16_t> CaptureSession::music(double from, double seconds) con
 
     // Where the show put the stream at its start, as the player computes it, then the
     // stream's own rate up to the first captured moment; the music loops at its end.
-    const ShowState& s = const_cast<DemoApp&>(app_).show();
+    const ShowState& s = app_.show();
     const DWORD startByte = musicStartPosition(length, frequency, flags,
                                                s.musicStartTime + s.startTime);
     const double sinceStart = std::max(0.0, from - s.startTime);

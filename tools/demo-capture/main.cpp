@@ -19,7 +19,9 @@ int fail(const std::string& why) {
 int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::string& dir) {
     for (std::size_t i = 0; i < o.at.size(); ++i) {
         const double t = o.at[i];
-        if (!session.renderAt(t)) return fail("nothing to capture at show time " + std::to_string(t) + ": the show is over");
+        if (!session.renderAt(t))
+            return fail("nothing to capture at show time " + std::to_string(t) +
+                        ": the show is over");
         const std::string name = atFileName(t);
         if (!session.savePng(dir + "/" + name)) return fail("cannot write " + dir + "/" + name);
         std::fprintf(stderr, "demo-capture: %zu/%zu %s\n", i + 1, o.at.size(), name.c_str());
@@ -58,7 +60,8 @@ int captureFrames(CaptureSession& session, const CaptureOptions& o, const std::s
     }
     const std::vector<std::int16_t> music = session.music(from, rendered / o.fps);
     if (!music.empty()) {
-        if (!writeWav(dir + "/music.wav", music.data(), static_cast<std::uint32_t>(music.size() / 2), 2, 44100))
+        const auto frames = static_cast<std::uint32_t>(music.size() / 2);
+        if (!writeWav(dir + "/music.wav", music.data(), frames, 2, 44100))
             return fail("cannot write " + dir + "/music.wav");
         std::fprintf(stderr, "demo-capture: music.wav, %.3f s\n", music.size() / 2 / 44100.0);
     }
