@@ -129,9 +129,13 @@ void setMeta(lua_State* L, const char* meta, int tag, const char* event, lua_CFu
              bool unary = false) {
     pushMethod(L, tag, event);
     if (!lua_isnil(L, -1) && adapter) {
-        lua_pushstring(L, event);
-        lua_pushboolean(L, unary);
-        lua_pushcclosure(L, adapter, adapter == eventAdapter ? 3 : 1);
+        int upvalues = 1;
+        if (adapter == eventAdapter) {
+            lua_pushstring(L, event);
+            lua_pushboolean(L, unary);
+            upvalues = 3;
+        }
+        lua_pushcclosure(L, adapter, upvalues);
         markHelper(L, -1);
     }
     lua_setfield(L, -2, meta);
