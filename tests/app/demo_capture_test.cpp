@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/archive/rar_writer.h"
 #include "tools/demo-capture/wav_writer.h"
 
 namespace fs = std::filesystem;
@@ -35,8 +36,8 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
     // Runs the tool in the show folder; returns its exit status and keeps its error output.
-    int capture(const std::string& args) {
-        const std::string cmd = "cd '" + dir_.string() + "' && '" DEMO_BINARY_DIR
+    int capture(const std::string& args, const std::string& env = "") {
+        const std::string cmd = "cd '" + dir_.string() + "' && " + env + " '" DEMO_BINARY_DIR
                                 "/bin/demo-capture' " + args + " 2>capture.err";
         const int status = std::system(cmd.c_str());
         std::ifstream err(dir_ / "capture.err");
@@ -110,6 +111,42 @@ TEST_F(CaptureTest, PackedModeHasNoOverlayAndNeedsItsArchive) {
     write("demo.ini", "packed 1\n");
     EXPECT_EQ(capture("--out out --at 1"), 1);
     EXPECT_NE(errors.find("script did not run"), std::string::npos) << errors;
+}
+
+// A square PNG of one colour, as bytes.
+rartest::Bytes pngOf(Uint32 argb, int side) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, argb);
+    const fs::path tmp = fs::temp_directory_path() / "demo-capture-test-texture.png";
+    IMG_SavePNG(s, tmp.c_str());
+    SDL_FreeSurface(s);
+    std::ifstream f(tmp, std::ios::binary);
+    rartest::Bytes bytes(std::istreambuf_iterator<char>(f), {});
+    fs::remove(tmp);
+    return bytes;
+}
+
+TEST_F(CaptureTest, PackedShowRunsFromItsEncryptedArchiveWithoutOverlay) {
+    write("demo.ini", "packed 1\n");
+    const std::string script =
+        "setclearcolor(255, 0, 0, 255) setendtime(5)\n"
+        "loadtexture(\"green.png\")\n"
+        "l = layer(0, \"green.png\", 2, 1, 0) start(0, l) stop(5, l)\n"
+        "setimagepos(0, l, 320, 240)\n";
+    ASSERT_TRUE(rartest::writeFile(
+        (dir_ / "data.rar").string(),
+        rartest::storedArchive({{"script.lua", rartest::bytesOf(script)},
+                                {"green.png", pngOf(0xFF00FF00u, 64)}},
+                               "tern")));
+    fs::remove_all(dir_ / "data");  // packed mode never looks there
+    ASSERT_EQ(capture("--out out --at 1", "DEMO_ARCHIVE_PASSWORD=tern"), 0) << errors;
+    const Picture p = load(out("at-1.000.png"));
+    ASSERT_EQ(p.w, 640);
+    EXPECT_GT(countColour(p, 0xFF00FF00u, 0, 0, 640, 480), 64 * 64 / 2);
+    // No overlay in packed mode: the corner is the clear colour.
+    EXPECT_EQ(countColour(p, kRed, 0, 0, 200, 44), 200 * 44);
+    // With another password nothing can be unpacked, so there is no show.
+    EXPECT_EQ(capture("--out out2 --at 1", "DEMO_ARCHIVE_PASSWORD=gull"), 1);
 }
 
 TEST_F(CaptureTest, FrameSequenceCoversTheSpanWithBothEnds) {
