@@ -8,7 +8,7 @@ class TableScripts : public ScriptTable {};
 
 const ScriptCase kTable[] = {
     {"getn_prefers_n_then_largest_key",
-     "print(getn({1, 2, 3}), getn({n = 5}), getn({[10] = 1, [3] = 2}), getn({}), getn({n = 'x', 7}))",
+     "print(getn({1, 2, 3}), getn({n = 5}), getn({[10] = 1, [3] = 2}), getn({}), getn({7; n = 'x'}))",
      "3\t5\t10\t0\t1\n", ""},
     {"tinsert_appends_inserts_and_sets_n",
      "t = {} tinsert(t, 'a') tinsert(t, 'c') tinsert(t, 2, 'b') print(t.n, t[1], t[2], t[3])",
