@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/ini/demo_ini.h"
 
 namespace {
@@ -86,7 +88,8 @@ TEST(DemoIni, OnlyExactlyOneSwitches) {
 }
 
 TEST(DemoIni, MissingFilePrintsTheMessageAndGivesDefaults) {
-    const auto dir = std::filesystem::temp_directory_path() / "demo_ini_test";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("demo-ini-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string missing = (dir / "no-such-demo.ini").string();
     testing::internal::CaptureStdout();
