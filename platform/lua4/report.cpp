@@ -137,7 +137,9 @@ int baseErrorMessage(lua_State* L) {
 }
 
 int baseAlert(lua_State* L) {
-    std::fputs(checkString(L, 1), stderr);
+    const char* text = checkString(L, 1);
+    std::fflush(stdout);  // so that reports and printed lines keep their order in one stream
+    std::fputs(text, stderr);
     return 0;
 }
 
