@@ -1,9 +1,7 @@
 // The 4.0 base library: printing and conversion, globals and raw access, errors, and running
 // further chunks. The table functions are in tablelib.cpp.
 #include <cstdio>
-#include <cstring>
 
-#include "platform/lua4/chunk.h"
 #include "platform/lua4/front/runtime.h"
 #include "platform/lua4/host.h"
 #include "platform/lua4/libcheck.h"

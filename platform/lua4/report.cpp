@@ -167,11 +167,9 @@ int messageHandler(lua_State* L) {
         lua_settop(L, 1);
         return 1;
     }
-    size_t len = 0;
-    const char* text = lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER
-                           ? toString(L, 1)
-                           : "(error object is not a string)";
-    len = lua_type(L, 1) == LUA_TSTRING ? lua_objlen(L, 1) : std::strlen(text);
+    bool isText = lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER;
+    const char* text = isText ? toString(L, 1) : "(error object is not a string)";
+    size_t len = isText ? lua_objlen(L, 1) : std::strlen(text);
     std::string_view message(text, len);
     Position pos{};
     bool fromVm = locate(L, message, pos);
