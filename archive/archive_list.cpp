@@ -4,14 +4,15 @@
 
 namespace rarextract {
 
-bool listArchive(const char* archiveName, ArchiveListing& listing, std::string& problem) {
-    listing = ArchiveListing{};
+bool walkArchive(const char* archiveName, const std::function<void(const MainHeader&)>& onMainHeader,
+                 const std::function<bool(const BlockHeader&)>& onBlock, std::string& problem) {
     std::FILE* f = std::fopen(archiveName, "rb");
     if (!f) {
         problem = "cannot open the archive";
         return false;
     }
-    MarkerResult marker = readMarker(f, listing.mainHeader);
+    MainHeader header;
+    MarkerResult marker = readMarker(f, header);
     if (marker != MarkerResult::Ok) {
         problem = marker == MarkerResult::OldFormat ? "old archive format, not supported"
                   : marker == MarkerResult::Short   ? "not an archive (too short)"
@@ -19,12 +20,12 @@ bool listArchive(const char* archiveName, ArchiveListing& listing, std::string& 
         std::fclose(f);
         return false;
     }
-    skipMainHeader(f, listing.mainHeader);
+    onMainHeader(header);
+    skipMainHeader(f, header);
     BlockHeader block;
     // A chain always moves forward, so this ends at the end of the file.
     while (readBlock(f, block)) {
-        listing.blocks.push_back(block);
-        if (!seekTo(f, block.next())) break;
+        if (!onBlock(block) || !seekTo(f, block.next())) break;
     }
     std::fclose(f);
     return true;

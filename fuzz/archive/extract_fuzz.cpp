@@ -42,15 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::fwrite(bytes, 1, size, f);
     std::fclose(f);
 
-    rarextract::ArchiveListing listing;
-    std::string problem;
-    std::string first;
-    if (rarextract::listArchive(scratchPath().c_str(), listing, problem))
-        for (const auto& block : listing.blocks)
-            if (block.type == rarextract::kFileBlock) {
-                first = block.name;
-                break;
-            }
+    std::string problem, first;
+    rarextract::walkArchive(
+        scratchPath().c_str(), [](const rarextract::MainHeader&) {},
+        [&](const rarextract::BlockHeader& block) {
+            if (block.type != rarextract::kFileBlock) return true;
+            first = block.name;
+            return false;
+        },
+        problem);
     tryExtract(first.c_str(), nullptr);
     tryExtract(first.c_str(), "password");
     tryExtract("\x01 not a member", "password");

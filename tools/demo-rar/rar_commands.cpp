@@ -87,44 +87,66 @@ std::string baseName(const std::string& member) {
 }
 
 int listBlocks(const std::string& archive) {
-    rarextract::ArchiveListing listing;
     std::string problem;
-    if (!rarextract::listArchive(archive.c_str(), listing, problem)) {
-        std::fprintf(stderr, "demo-rar: %s: %s\n", archive.c_str(), problem.c_str());
-        return kFailed;
-    }
-    std::printf("Archive %s%s\n", archive.c_str(), listing.solid() ? " (solid)" : "");
-    std::printf("%-10s %-10s %-7s %-4s %-24s %s\n", "Unpacked", "Packed", "Method", "Ver", "Flags", "Name");
-    for (const auto& b : listing.blocks) printBlock(b);
-    return kOk;
+    bool listed = rarextract::walkArchive(
+        archive.c_str(),
+        [&](const rarextract::MainHeader& main) {
+            bool solid = (main.flags & rarextract::kArchiveSolid) != 0;
+            std::printf("Archive %s%s\n", archive.c_str(), solid ? " (solid)" : "");
+            std::printf("%-10s %-10s %-7s %-4s %-24s %s\n", "Unpacked", "Packed", "Method", "Ver",
+                        "Flags", "Name");
+        },
+        [](const BlockHeader& b) {
+            printBlock(b);
+            return true;
+        },
+        problem);
+    if (!listed) std::fprintf(stderr, "demo-rar: %s: %s\n", archive.c_str(), problem.c_str());
+    return listed ? kOk : kFailed;
 }
 
+namespace {
+
+struct TestCount {
+    int members = 0, failures = 0;
+};
+
+void testMember(const std::string& archive, const char* password, const BlockHeader& b,
+                LogReasons& reasons, TestCount& count) {
+    ++count.members;
+    unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+    reasons.mark();
+    if (rarextract::extractMember(&data, &size, b.name, archive.c_str(), password)) {
+        std::printf("OK      %s\n", b.name);
+        std::free(data);
+        return;
+    }
+    ++count.failures;
+    std::string reason = reasons.reasonSinceMark();
+    std::printf("FAILED  %s: %s\n", b.name, reason.empty() ? "not extracted" : reason.c_str());
+}
+
+}  // namespace
+
 int testMembers(const std::string& archive, const char* password) {
-    rarextract::ArchiveListing listing;
+    LogReasons reasons;
+    TestCount count;
     std::string problem;
-    if (!rarextract::listArchive(archive.c_str(), listing, problem)) {
+    // Each member is tested by a complete extraction while the walk holds its own handle.
+    bool walked = rarextract::walkArchive(
+        archive.c_str(), [](const rarextract::MainHeader&) {},
+        [&](const BlockHeader& b) {
+            if (b.type == rarextract::kFileBlock) testMember(archive, password, b, reasons, count);
+            return true;
+        },
+        problem);
+    if (!walked) {
         std::fprintf(stderr, "demo-rar: %s: %s\n", archive.c_str(), problem.c_str());
         return kFailed;
     }
-    LogReasons reasons;
-    int failures = 0, members = 0;
-    for (const auto& b : listing.blocks) {
-        if (b.type != rarextract::kFileBlock) continue;
-        ++members;
-        unsigned char* data = nullptr;
-        std::uint32_t size = 0;
-        reasons.mark();
-        if (rarextract::extractMember(&data, &size, b.name, archive.c_str(), password)) {
-            std::printf("OK      %s\n", b.name);
-            std::free(data);
-            continue;
-        }
-        ++failures;
-        std::string reason = reasons.reasonSinceMark();
-        std::printf("FAILED  %s: %s\n", b.name, reason.empty() ? "not extracted" : reason.c_str());
-    }
-    std::printf("%d of %d members OK\n", members - failures, members);
-    return failures ? kFailed : kOk;
+    std::printf("%d of %d members OK\n", count.members - count.failures, count.members);
+    return count.failures ? kFailed : kOk;
 }
 
 int extractOne(const std::string& archive, const std::string& member, const char* password,
