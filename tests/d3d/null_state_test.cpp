@@ -240,6 +240,25 @@ TEST_F(NullDeviceTest, CallRecordKeepsNamesAndArgumentsWithinItsCapacity) {
     EXPECT_EQ(calls[1].argFloat(3), 0.5f);
     EXPECT_EQ(control->findCall("EndScene"), 3);
     EXPECT_EQ(control->findCall("Present"), -1);
+    EXPECT_EQ(control->callMatrix(calls[0]), nullptr);
+
+    // Values passed by pointer are copied at the call: each world matrix of a sequence.
+    control->clearCalls();
+    D3DMATRIX world = control->transform(D3DTS_WORLD);
+    for (float x : {1.0f, 2.0f}) {
+        world.m[3][0] = x;
+        device->SetTransform(D3DTS_WORLD, &world);
+    }
+    D3DMATERIAL8 material{};
+    material.Power = 5.0f;
+    device->SetMaterial(&material);
+    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_NE(control->callMatrix(calls[0]), nullptr);
+    EXPECT_EQ(control->callMatrix(calls[0])->m[3][0], 1.0f);
+    EXPECT_EQ(control->callMatrix(calls[1])->m[3][0], 2.0f);
+    EXPECT_EQ(control->callLight(calls[2]), nullptr);
+    ASSERT_NE(control->callMaterial(calls[2]), nullptr);
+    EXPECT_EQ(control->callMaterial(calls[2])->Power, 5.0f);
 
     // A frame of 1000 draws fits in the reserved record without growing it.
     struct Vertex {

@@ -100,6 +100,7 @@ struct NullCall {
     const char* name;
     std::uint64_t args[5];
     HRESULT result;
+    int payload = -1;  // SetTransform, SetMaterial, SetLight: the value passed (see callMatrix)
 
     bool is(std::string_view n) const { return n == name; }
     DWORD arg(int i) const { return static_cast<DWORD>(args[i]); }
@@ -131,6 +132,11 @@ public:
     virtual void setRecording(bool on) = 0;
     // Index of the first recorded call with this name at or after `from`, or -1.
     virtual int findCall(std::string_view name, size_t from = 0) const = 0;
+    // The matrix, material or light that a recorded SetTransform, SetMaterial or SetLight
+    // passed, copied at the call; null for other calls and once the store of copies is full.
+    virtual const D3DMATRIX* callMatrix(const NullCall& call) const = 0;
+    virtual const D3DMATERIAL8* callMaterial(const NullCall& call) const = 0;
+    virtual const D3DLIGHT8* callLight(const NullCall& call) const = 0;
 
     virtual const NullCounters& counters() const = 0;
     virtual void clearCounters() = 0;

@@ -15,6 +15,7 @@ NullDevice::NullDevice(NullDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, HWND f
     caps_ = d3d_->caps(adapter, *d3d_->deviceType(adapter, type));
     desktopMode_ = config.desktopMode;
     calls_.reserve(callCapacity_);
+    payloads_.reserve(callCapacity_ / 4);
     applyPresentParameters(params);
 }
 
@@ -128,6 +129,7 @@ void NullDevice::destroy() {
     autoDepth_ = backBuffer_ = nullptr;
     reportLeaks();
     std::vector<NullCall>().swap(calls_);
+    std::vector<Payload>().swap(payloads_);
     d3d_->Release();
 }
 
@@ -140,23 +142,54 @@ NullLiveObject NullDevice::liveInfo() const {
 
 HRESULT NullDevice::record(const char* name, HRESULT result, std::uint64_t a0, std::uint64_t a1,
                            std::uint64_t a2, std::uint64_t a3, std::uint64_t a4) {
+    lastRecorded_ = false;
     if (!recordingCalls_) return result;
     if (calls_.size() >= callCapacity_) {
         ++dropped_;
         return result;
     }
     calls_.push_back(NullCall{name, {a0, a1, a2, a3, a4}, result});
+    lastRecorded_ = true;
     return result;
+}
+
+void NullDevice::attach(const Payload& payload) {
+    if (!lastRecorded_ || payloads_.size() >= payloads_.capacity()) return;
+    calls_.back().payload = static_cast<int>(payloads_.size());
+    payloads_.push_back(payload);
+}
+
+const NullDevice::Payload* NullDevice::payloadOf(const NullCall& call, PayloadKind kind) const {
+    if (call.payload < 0 || static_cast<size_t>(call.payload) >= payloads_.size()) return nullptr;
+    const Payload& p = payloads_[call.payload];
+    return p.kind == kind ? &p : nullptr;
+}
+
+const D3DMATRIX* NullDevice::callMatrix(const NullCall& call) const {
+    const Payload* p = payloadOf(call, PayloadKind::Matrix);
+    return p ? &p->matrix : nullptr;
+}
+
+const D3DMATERIAL8* NullDevice::callMaterial(const NullCall& call) const {
+    const Payload* p = payloadOf(call, PayloadKind::Material);
+    return p ? &p->material : nullptr;
+}
+
+const D3DLIGHT8* NullDevice::callLight(const NullCall& call) const {
+    const Payload* p = payloadOf(call, PayloadKind::Light);
+    return p ? &p->light : nullptr;
 }
 
 void NullDevice::clearCalls() {
     calls_.clear();
+    payloads_.clear();
     dropped_ = 0;
 }
 
 void NullDevice::setCallCapacity(size_t capacity) {
     callCapacity_ = capacity;
     calls_.reserve(capacity);
+    payloads_.reserve(capacity / 4);
     if (calls_.size() > capacity) calls_.resize(capacity);
 }
 

@@ -98,6 +98,9 @@ public:
     void setCallCapacity(size_t capacity) override;
     void setRecording(bool on) override { recordingCalls_ = on; }
     int findCall(std::string_view name, size_t from) const override;
+    const D3DMATRIX* callMatrix(const NullCall& call) const override;
+    const D3DMATERIAL8* callMaterial(const NullCall& call) const override;
+    const D3DLIGHT8* callLight(const NullCall& call) const override;
     const NullCounters& counters() const override { return counters_; }
     void clearCounters() override { counters_ = NullCounters{}; }
     DWORD renderState(D3DRENDERSTATETYPE state) const override;
@@ -134,6 +137,15 @@ private:
         NullVertexBuffer* buffer = nullptr;
         UINT stride = 0;
     };
+    enum class PayloadKind : char { Matrix, Material, Light };
+    struct Payload {
+        PayloadKind kind;
+        union {
+            D3DMATRIX matrix;
+            D3DMATERIAL8 material;
+            D3DLIGHT8 light;
+        };
+    };
     struct Fault {
         char call[32] = {};
         HRESULT code = S_OK;
@@ -143,6 +155,9 @@ private:
     // Recording and fault injection.
     HRESULT record(const char* name, HRESULT result, std::uint64_t a0 = 0, std::uint64_t a1 = 0,
                    std::uint64_t a2 = 0, std::uint64_t a3 = 0, std::uint64_t a4 = 0);
+    // Keeps a copy of the value passed by the call recorded last, if it was recorded.
+    void attach(const Payload& payload);
+    const Payload* payloadOf(const NullCall& call, PayloadKind kind) const;
     bool takeFault(const char* call, HRESULT* code);
     HRESULT invalid(NullRule rule, const char* call, const char* detail);
 
@@ -193,6 +208,8 @@ private:
     size_t callCapacity_ = kDefaultCallCapacity;
     UINT dropped_ = 0;
     bool recordingCalls_ = true;
+    bool lastRecorded_ = false;
+    std::vector<Payload> payloads_;
     NullCounters counters_;
     Fault faults_[kFaultSlots];
     int faultCount_ = 0;

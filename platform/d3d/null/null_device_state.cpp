@@ -103,7 +103,11 @@ HRESULT NullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     target().transforms[slot] = *matrix;
     if (auto* mask = recordingMask()) mask->transforms.set(slot);
     ++counters_.stateChanges;
-    return record("SetTransform", S_OK, state, address(matrix));
+    record("SetTransform", S_OK, state, address(matrix));
+    Payload payload{PayloadKind::Matrix, {}};
+    payload.matrix = *matrix;
+    attach(payload);
+    return S_OK;
 }
 
 HRESULT NullDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
@@ -120,7 +124,11 @@ HRESULT NullDevice::SetMaterial(const D3DMATERIAL8* material) {
     target().material = *material;
     if (auto* mask = recordingMask()) mask->material = true;
     ++counters_.stateChanges;
-    return record("SetMaterial", S_OK, address(material));
+    record("SetMaterial", S_OK, address(material));
+    Payload payload{PayloadKind::Material, {}};
+    payload.material = *material;
+    attach(payload);
+    return S_OK;
 }
 
 HRESULT NullDevice::GetMaterial(D3DMATERIAL8* material) {
@@ -140,7 +148,11 @@ HRESULT NullDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
     s.lightDefined[index] = true;
     if (auto* mask = recordingMask()) mask->lights.set(index);
     ++counters_.stateChanges;
-    return record("SetLight", S_OK, index, light->Type);
+    record("SetLight", S_OK, index, light->Type);
+    Payload payload{PayloadKind::Light, {}};
+    payload.light = *light;
+    attach(payload);
+    return S_OK;
 }
 
 HRESULT NullDevice::GetLight(DWORD index, D3DLIGHT8* light) {
