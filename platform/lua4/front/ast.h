@@ -2,7 +2,8 @@
 // name node already says how 5.1 code reaches it. Chains of operators of one level are
 // single nodes, so that long chains do not make the tree deep.
 #pragma once
-#include <memory>
+#include <deque>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -29,37 +30,46 @@ enum class Ex {
     Pow         // a ^ b ^ c, right to left
 };
 
+// Nodes draw their strings and lists from the arena's buffer, which is released as a whole.
+template <typename T>
+using List = std::pmr::vector<T>;
+using Text = std::pmr::string;
+
 struct Expr {
-    Ex kind;
+    explicit Expr(std::pmr::memory_resource* r)
+        : text(r), emitName(r), items(r), ops(r), opLines(r), keys(r), values(r), keyIsName(r) {}
+    Ex kind = Ex::Nil;
     int line = 0;                 // line of the node's first token
-    std::string text;             // number text, string bytes, names
-    std::string emitName;
-    std::vector<Expr*> items;     // operands, or call arguments after `items[0]`
-    std::vector<int> ops;         // operator tokens between operands
-    std::vector<int> opLines;
+    Text text;                    // number text, string bytes, names
+    Text emitName;
+    List<Expr*> items;            // operands, or call arguments after `items[0]`
+    List<int> ops;                // operator tokens between operands
+    List<int> opLines;
     bool dotted = false;
     int openLine = 0, closeLine = 0;  // brackets of calls and constructors
     int argStyle = 0;             // call arguments: '(', '{' or a string
     FuncBody* func = nullptr;
     // Table: items are the list values; `keys`/`values` the record part in order.
-    std::vector<Expr*> keys, values;
-    std::vector<bool> keyIsName;
+    List<Expr*> keys, values;
+    List<bool> keyIsName;
     bool recordFirst = false;     // `{x = 1; 2}`
 };
 
 struct Stat;
 
 struct Block {
-    std::vector<Stat*> stats;
+    explicit Block(std::pmr::memory_resource* r) : stats(r) {}
+    List<Stat*> stats;
 };
 
 enum class St { Local, Assign, Call, If, While, Repeat, NumFor, ForIn, Function, Return, Break, Do };
 
 struct Stat {
-    St kind;
+    explicit Stat(std::pmr::memory_resource* r) : targets(r), exprs(r) {}
+    St kind = St::Do;
     int line = 0;
-    std::vector<Expr*> targets;   // Local: names (Local exprs); Assign: variables
-    std::vector<Expr*> exprs;     // right-hand sides, conditions, for expressions, returns
+    List<Expr*> targets;          // Local: names (Local exprs); Assign: variables
+    List<Expr*> exprs;            // right-hand sides, conditions, for expressions, returns
     std::vector<Block*> blocks;   // If: one per branch (`else` last when hasElse)
     std::vector<int> lines;       // keyword lines: elseif/else/end, do, until...
     bool hasElse = false;
@@ -83,33 +93,31 @@ struct FuncBody {
     Block* body = nullptr;
 };
 
-// Owns every node of one translation.
+// Owns every node of one translation. Expressions, statements and blocks keep all their
+// memory in the arena's buffer, so they are never destroyed one by one: the buffer goes as a
+// whole, which is most of what makes translating fast.
 struct Arena {
-    std::vector<std::unique_ptr<Expr>> exprs;
-    std::vector<std::unique_ptr<Stat>> stats;
-    std::vector<std::unique_ptr<Block>> blocks;
-    std::vector<std::unique_ptr<FuncBody>> funcs;
+    std::pmr::monotonic_buffer_resource buffer;
+    std::deque<FuncBody> funcs;
 
+    template <typename T>
+    T* make() {
+        return new (buffer.allocate(sizeof(T), alignof(T))) T(&buffer);
+    }
     Expr* expr(Ex k, int line) {
-        exprs.push_back(std::make_unique<Expr>());
-        exprs.back()->kind = k;
-        exprs.back()->line = line;
-        return exprs.back().get();
+        Expr* e = make<Expr>();
+        e->kind = k;
+        e->line = line;
+        return e;
     }
     Stat* stat(St k, int line) {
-        stats.push_back(std::make_unique<Stat>());
-        stats.back()->kind = k;
-        stats.back()->line = line;
-        return stats.back().get();
+        Stat* s = make<Stat>();
+        s->kind = k;
+        s->line = line;
+        return s;
     }
-    Block* block() {
-        blocks.push_back(std::make_unique<Block>());
-        return blocks.back().get();
-    }
-    FuncBody* func() {
-        funcs.push_back(std::make_unique<FuncBody>());
-        return funcs.back().get();
-    }
+    Block* block() { return make<Block>(); }
+    FuncBody* func() { return &funcs.emplace_back(); }
 };
 
 }  // namespace lua4::front

@@ -22,12 +22,12 @@ const Expr* openCall(const Expr& e) {
 // How 4.0 names an operand in its messages: "local `s'", "global `x'", "field `f'".
 std::string describe(const Expr& e) {
     switch (e.kind) {
-        case Ex::Local: return "l" + e.text;
-        case Ex::Global: return "g" + e.text;
+        case Ex::Local: return std::string("l").append(e.text);
+        case Ex::Global: return std::string("g").append(e.text);
         case Ex::Index:
             if (e.items[1]->kind == Ex::String && e.items[1]->text.find('\1') == std::string::npos &&
                 e.items[1]->text.find('\0') == std::string::npos)
-                return "f" + e.items[1]->text;
+                return std::string("f").append(e.items[1]->text);
             return "";
         default: return "";
     }
@@ -141,7 +141,7 @@ void Emitter::multi(const Expr& e) {
     }
 }
 
-void Emitter::explist(const std::vector<Expr*>& list) {
+void Emitter::explist(const List<Expr*>& list) {
     for (size_t i = 0; i < list.size(); ++i) {
         if (i) put(",");
         if (i + 1 == list.size())

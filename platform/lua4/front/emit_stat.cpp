@@ -125,7 +125,7 @@ static bool isSpecialGlobal(const Expr* e) {
 }
 
 // Globals that 5.1 cannot name (`true = 1`) are set through a helper; with several targets
-// the values are first taken into temporaries, as an assignment evaluates all of them first.
+// the values are first gathered in a table, as an assignment evaluates all of them first.
 void Emitter::assign(const Stat& s) {
     bool special = false;
     for (const Expr* t : s.targets) special = special || isSpecialGlobal(t);
@@ -146,13 +146,11 @@ void Emitter::assign(const Stat& s) {
         put(")");
         return;
     }
-    std::string temps;
-    for (size_t i = 0; i < s.targets.size(); ++i)
-        temps += (i ? ", __4t" : "__4t") + std::to_string(i + 1);
-    put("do local " + temps + " =");
+    put("do local __4t = __4p(");
     explist(s.exprs);
+    put(")");
     for (size_t i = 0; i < s.targets.size(); ++i) {
-        std::string temp = "__4t" + std::to_string(i + 1);
+        std::string temp = "__4t[" + std::to_string(i + 1) + "]";
         if (isSpecialGlobal(s.targets[i])) {
             put("__4s(");
             string(s.targets[i]->text);

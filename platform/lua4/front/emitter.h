@@ -34,7 +34,7 @@ private:
     void value(const Expr& e);
     void cond(const Expr& e);
     void multi(const Expr& e);
-    void explist(const std::vector<Expr*>& list);
+    void explist(const List<Expr*>& list);
     void prefix(const Expr& e);
     void index(const Expr& e);
     void call(const Expr& e);

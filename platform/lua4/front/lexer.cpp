@@ -121,11 +121,15 @@ void Lexer::next(Token& t) {
 void Lexer::readName(Token& t) {
     lexeme_.clear();
     while (isAlpha(cur()) || isDigit(cur()) || cur() == '_') saveAdvance();
-    for (int i = TkAnd; i < TkName; ++i)
-        if (lexeme_ == kReserved[i - TkAnd]) {
-            t.tok = i;
-            return;
+    if (lexeme_.size() >= 2 && lexeme_.size() <= 8 && lexeme_[0] >= 'a' && lexeme_[0] <= 'w') {
+        for (int i = TkAnd; i < TkName; ++i) {
+            const char* word = kReserved[i - TkAnd];
+            if (word[0] == lexeme_[0] && lexeme_ == word) {
+                t.tok = i;
+                return;
+            }
         }
+    }
     t.tok = TkName;
     t.text = lexeme_;
 }

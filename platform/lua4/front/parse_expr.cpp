@@ -55,11 +55,11 @@ Expr* Parser::upvalue(const std::string& name, int line) {
     Expr* source = singleVar(name, *fs_->prev, line);
     if (ups.size() + 1 > static_cast<size_t>(kMaxUpvalues))
         error("too many upvalues (limit=" + std::to_string(kMaxUpvalues) + ")");
-    ups.push_back({name, e->emitName, source});
+    ups.push_back({name, std::string(e->emitName), source});
     return e;
 }
 
-void Parser::explist(std::vector<Expr*>& out) {
+void Parser::explist(List<Expr*>& out) {
     out.push_back(expr());
     while (optional(',')) out.push_back(expr());
 }

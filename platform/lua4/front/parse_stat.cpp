@@ -180,6 +180,11 @@ void Parser::exprStat(Block& b) {
     }
     check('=');
     explist(s->exprs);
+    bool special = false;
+    for (const Expr* t : s->targets) special = special || (t->kind == Ex::Global && isSpecialName(t->text));
+    if (special && s->targets.size() + s->exprs.size() > 2 &&
+        fs_->actives.size() + 1 > static_cast<size_t>(kMaxLocals))
+        error("too many local variables (limit=" + std::to_string(kMaxLocals) + ")");
     b.stats.push_back(s);
 }
 

@@ -89,7 +89,7 @@ private:
     void constructorPart(Expr& table, int& kind);
     void recordField(Expr& table);
     FuncBody* body(bool method, int line);
-    void explist(std::vector<Expr*>& out);
+    void explist(List<Expr*>& out);
 
     Lexer lex_;
     Arena& arena_;

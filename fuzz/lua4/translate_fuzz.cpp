@@ -1,0 +1,71 @@
+// Any input either gets a 4.0 syntax error or becomes 5.1 code that 5.1 loads; the code then
+// runs for a bounded number of instructions in a bounded amount of memory.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <lua.hpp>
+#include <string_view>
+
+#include "platform/lua4/front/runtime.h"
+#include "platform/lua4/front/translate.h"
+
+namespace {
+
+struct Budget {
+    size_t used = 0;
+    size_t limit = 64u << 20;
+};
+
+void* limitedAlloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* b = static_cast<Budget*>(ud);
+    if (nsize == 0) {
+        std::free(ptr);
+        b->used -= osize;
+        return nullptr;
+    }
+    if (nsize > osize && b->used + (nsize - osize) > b->limit) return nullptr;
+    void* p = std::realloc(ptr, nsize);
+    if (p) b->used = b->used - osize + nsize;
+    return p;
+}
+
+int steps = 0;
+void countHook(lua_State* L, lua_Debug*) {
+    if (++steps > 200) luaL_error(L, "instruction budget spent");
+}
+
+// 5.1 may still refuse code that exceeds one of its size limits, as 4.0 would have.
+bool isSizeLimit(const char* message) {
+    for (const char* m : {"too many", "too complex", "overflow", "too long", "not enough memory"})
+        if (std::strstr(message, m)) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (64u << 10)) return 0;
+    std::string_view source(reinterpret_cast<const char*>(data), size);
+    lua4::Translation t = lua4::translate(source, "file `fuzz.lua'");
+    if (!t.ok) {
+        if (t.error.find(";\n  last token read: `") == std::string::npos) std::abort();
+        return 0;
+    }
+    Budget budget;
+    lua_State* L = lua_newstate(limitedAlloc, &budget);
+    if (!L) return 0;
+    lua4::openRuntime(L);
+    int status = luaL_loadbuffer(L, t.code.data(), t.code.size(), "=fuzz");
+    if (status == LUA_ERRSYNTAX && !isSizeLimit(lua_tostring(L, -1))) {
+        std::fprintf(stderr, "5.1 refused the translation: %s\n", lua_tostring(L, -1));
+        std::abort();
+    }
+    if (status == 0) {
+        steps = 0;
+        lua_sethook(L, countHook, LUA_MASKCOUNT, 100);
+        lua_pcall(L, 0, 0, 0);
+    }
+    lua_close(L);
+    return 0;
+}
