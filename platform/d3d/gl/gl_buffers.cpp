@@ -65,7 +65,7 @@ void BufferStore::freeGL(ResourceHost* host) {
 // ---- vertex buffers ----
 
 VertexBuffer::VertexBuffer(ResourceHost* host, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : Resource(host, pool), usage_(usage), fvf_(fvf), store_(length, GL_ARRAY_BUFFER, (usage & D3DUSAGE_DYNAMIC) != 0) {}
+    : Resource(host, pool), usage_(usage), fvf_(fvf), store_(length, (usage & D3DUSAGE_DYNAMIC) != 0) {}
 
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
     return store_.lock(offset, size, data, flags);
@@ -82,8 +82,7 @@ HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 // ---- index buffers ----
 
 IndexBuffer::IndexBuffer(ResourceHost* host, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : Resource(host, pool), usage_(usage), format_(format), store_(length, GL_ELEMENT_ARRAY_BUFFER,
-                                                                   (usage & D3DUSAGE_DYNAMIC) != 0) {}
+    : Resource(host, pool), usage_(usage), format_(format), store_(length, (usage & D3DUSAGE_DYNAMIC) != 0) {}
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
     return store_.lock(offset, size, data, flags);

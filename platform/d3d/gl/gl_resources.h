@@ -106,7 +106,7 @@ private:
 // Vertex and index buffers share their storage logic.
 class BufferStore {
 public:
-    BufferStore(UINT length, GLenum target, bool dynamic) : data_(length), target_(target), dynamic_(dynamic) {}
+    BufferStore(UINT length, bool dynamic) : data_(length), dynamic_(dynamic) {}
     HRESULT lock(UINT offset, UINT size, BYTE** data, DWORD flags);
     HRESULT unlock(ResourceHost* host);
     // The GL buffer in the current context, rebuilt from the CPU copy after a context loss.
@@ -121,7 +121,6 @@ public:
 
 private:
     std::vector<BYTE> data_;
-    GLenum target_;
     bool dynamic_;
     bool locked_ = false;
     bool discard_ = false;
