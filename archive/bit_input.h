@@ -26,8 +26,10 @@ public:
         ended_ = false;
     }
 
-    // Keeps at least 56 bits in the bit buffer.
+    // Keeps at least 56 bits in the bit buffer. A full buffer (64 bits after a byte-wise
+    // fill) must not take the word path: it would shift by 64.
     inline void fill() {
+        if (count_ > 56) return;
         if (pos_ + 8 <= top_) {
             bits_ |= load64be(buffer_ + pos_) >> count_;
             pos_ += (63 - count_) >> 3;
