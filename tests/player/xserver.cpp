@@ -1,0 +1,107 @@
+#include "tests/player/xserver.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace player {
+
+XServer::XServer() {
+    fbdir_ = std::filesystem::temp_directory_path() / ("player-xvfb-" + std::to_string(getpid()));
+    std::filesystem::remove_all(fbdir_);
+    std::filesystem::create_directories(fbdir_);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        failure_ = "no pipe";
+        return;
+    }
+    const std::string fd = std::to_string(fds[1]), dir = fbdir_.string();
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-fbdir",
+               dir.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its display number once it accepts clients.
+    pollfd p{fds[0], POLLIN, 0};
+    std::string number;
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        failure_ = "Xvfb did not start (is it installed?)";
+        return;
+    }
+    display_ = std::atoi(number.c_str());
+}
+
+XServer::~XServer() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status;
+        waitpid(pid_, &status, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(fbdir_, ec);
+}
+
+std::string XServer::xdotool(const std::string& args, int* status) const {
+    const std::string command = "DISPLAY=" + display() + " xdotool " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* f = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, f)) out += buffer;
+        const int s = pclose(f);
+        if (status) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+std::string XServer::waitForWindow(const std::string& name, double seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        std::string id = xdotool("search --onlyvisible --name '^" + name + "$'");
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "";
+}
+
+Box XServer::windowBox(const std::string& window) const {
+    // Lines X=.., Y=.., WIDTH=.., HEIGHT=.. of the shell form.
+    std::istringstream in(xdotool("getwindowgeometry --shell " + window));
+    int x = 0, y = 0, w = 0, h = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const int v = std::atoi(line.c_str() + eq + 1);
+        const std::string k = line.substr(0, eq);
+        if (k == "X") x = v;
+        else if (k == "Y") y = v;
+        else if (k == "WIDTH") w = v;
+        else if (k == "HEIGHT") h = v;
+    }
+    return Box{x, y, x + w, y + h};
+}
+
+bool XServer::key(const std::string& window, const std::string& chord) const {
+    int status = -1;
+    xdotool("windowfocus --sync " + window + " key --clearmodifiers " + chord, &status);
+    return status == 0;
+}
+
+Picture XServer::screen() const { return loadXwd(fbdir_ / "Xvfb_screen0"); }
+
+}  // namespace player

@@ -1,0 +1,46 @@
+// A private X server for tests of the player in a real window: Xvfb on a display number it
+// picks itself, its screen kept in a file (-fbdir) so the test can look at it, and xdotool
+// for key presses.
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/player/picture.h"
+
+namespace player {
+
+class XServer {
+public:
+    XServer();  // starts the server; check ok()
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return display_ >= 0; }
+    std::string display() const { return ":" + std::to_string(display_); }
+    std::string displayEnv() const { return "DISPLAY=" + display(); }
+    const std::string& failure() const { return failure_; }
+
+    // xdotool with these arguments on this display; its standard output, trimmed. Exit
+    // status in `status` when given.
+    std::string xdotool(const std::string& args, int* status = nullptr) const;
+    // Id of the first visible window with this exact name, waiting up to `seconds`; "" if none.
+    std::string waitForWindow(const std::string& name, double seconds) const;
+    // The window's area on the screen (its client area: the server has no window manager).
+    Box windowBox(const std::string& window) const;
+    // Gives the window the keyboard focus and types a key chord such as "space" or
+    // "alt+Return" (press and release).
+    bool key(const std::string& window, const std::string& chord) const;
+
+    Picture screen() const;
+
+private:
+    pid_t pid_ = -1;
+    int display_ = -1;
+    std::filesystem::path fbdir_;
+    std::string failure_;
+};
+
+}  // namespace player
