@@ -210,3 +210,26 @@ TEST_F(DeviceLife, ResourcesOutliveTheirDeviceSafely) {
     EXPECT_EQ(t->Release(), 0u);
     EXPECT_EQ(vb->Release(), 0u);
 }
+
+TEST_F(DeviceLife, AGoneWindowIsALostDevice) {
+    ASSERT_TRUE(DestroyWindow(owner.window));
+    owner.window = nullptr;
+    EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+    D3DPRESENT_PARAMETERS p = owner.params;
+    EXPECT_EQ(dev->Reset(&p), D3DERR_DEVICELOST);
+}
+
+TEST_F(DeviceLife, ResizedWindowKeepsTheBackBufferSize) {
+    ASSERT_TRUE(SetWindowPos(owner.window, HWND_NOTOPMOST, 0, 0, 300, 200, 0));
+    clear(0xFF00FF00);
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK) << "presented stretched";
+    IDirect3DSurface8* back = nullptr;
+    dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DSURFACE_DESC d{};
+    back->GetDesc(&d);
+    back->Release();
+    EXPECT_EQ(d.Width, kWidth);
+    EXPECT_EQ(d.Height, kHeight);
+    EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0xFF00FF00u);
+}
