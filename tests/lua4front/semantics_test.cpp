@@ -21,8 +21,9 @@ const Case kTruth[] = {
     {"true_and_false_are_plain_names",
      "print(true, false) true = 1 local false = 2 print(true, false)\n"
      "t = {true = 3} t.false = 4 print(t.true, t['false'])\n"
-     "function true() return 'called' end print(true()) x, true = 7, 8 print(x, true)",
-     "nil\tnil\n1\t2\n3\t4\ncalled\n7\t8\n"},
+     "function true() return 'called' end print(true()) x, true = 7, 8 print(x, true)\n"
+     "obj = {} function obj:false(v) return v end print(obj:false(9))",
+     "nil\tnil\n1\t2\n3\t4\ncalled\n7\t8\n9\n"},
 };
 
 const Case kUpvalues[] = {

@@ -65,17 +65,16 @@ struct Block {
 enum class St { Local, Assign, Call, If, While, Repeat, NumFor, ForIn, Function, Return, Break, Do };
 
 struct Stat {
-    explicit Stat(std::pmr::memory_resource* r) : targets(r), exprs(r) {}
+    explicit Stat(std::pmr::memory_resource* r) : targets(r), exprs(r), blocks(r), lines(r) {}
     St kind = St::Do;
     int line = 0;
     List<Expr*> targets;          // Local: names (Local exprs); Assign: variables
     List<Expr*> exprs;            // right-hand sides, conditions, for expressions, returns
-    std::vector<Block*> blocks;   // If: one per branch (`else` last when hasElse)
-    std::vector<int> lines;       // keyword lines: elseif/else/end, do, until...
+    List<Block*> blocks;          // If: one per branch (`else` last when hasElse)
+    List<int> lines;              // keyword lines: elseif/else/end, do, until...
     bool hasElse = false;
     Expr* call = nullptr;         // Call statement; Function statement: the target variable
     FuncBody* func = nullptr;
-    std::string methodName;       // `function a:m()`
 };
 
 struct Upvalue {
@@ -97,6 +96,8 @@ struct FuncBody {
 // memory in the arena's buffer, so they are never destroyed one by one: the buffer goes as a
 // whole, which is most of what makes translating fast.
 struct Arena {
+    explicit Arena(size_t sourceSize) : buffer(sourceSize * 8 + 4096) {}
+
     std::pmr::monotonic_buffer_resource buffer;
     std::deque<FuncBody> funcs;
 

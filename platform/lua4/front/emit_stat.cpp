@@ -18,7 +18,8 @@ void Emitter::put(std::string_view text) {
     out_.append(text);
 }
 
-std::string Emitter::run(const FuncBody& main) {
+std::string Emitter::run(const FuncBody& main, size_t sourceSize) {
+    out_.reserve(sourceSize * 2 + 256);
     std::string names, fields;
     for (const HelperName& h : kHelpers) {
         names += names.empty() ? "" : ", ";

@@ -14,7 +14,7 @@ namespace lua4::front {
 
 class Emitter {
 public:
-    std::string run(const FuncBody& main);
+    std::string run(const FuncBody& main, size_t sourceSize);
 
 private:
     void at(int line);

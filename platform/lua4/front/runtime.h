@@ -1,5 +1,25 @@
 // Helpers that code produced by lua4::translate calls at run time, and the 4.0 tag-method
 // functions, registered on a Lua 5.1 state.
+//
+// Translated code starts by copying the helpers into locals of the main chunk, from the
+// boolean metatable's __index (4.0 code never holds a boolean, so it cannot reach them):
+//   __4c(names, a, b, ...)  a .. b .. ...: numbers as "%.16g", pairs joined right to left,
+//                           a "concat" tag method of either operand, else
+//                           "attempt to concat local `s' (a nil value)" (global/field/unnamed
+//                           as 4.0 names the operand; `names` lists them, or is nil)
+//   __4f(t)                 iterator, t, nil for `for k, v in t`; raises
+//                           "`for' table must be a table"
+//   __4p(...)               the `arg` table of a vararg function, with n
+//   __4g(name), __4s(name, v)   read and write globals 5.1 cannot name (`true`, `false`)
+//   __4m(obj, name, ...)    obj[name](obj, ...) for methods named `true` or `false`
+// Every helper, and the iterator and tag-method adapters they hand to 5.1, is marked in the
+// host's helper registry (platform/lua4/helpers.h), so an error raised inside one is reported
+// at the line of the code that called it. Helpers raise with luaL_error: the message is in
+// 4.0's words already, after 5.1's "chunk:line:" prefix of the caller.
+//
+// Other names translated code uses: locals `__4L<name>` for script locals that 5.1 cannot
+// name, parameters `__4u_<name>` holding frozen `%name` upvalues, a local `__4t` in
+// assignments to such globals. 5.1's own run-time messages about them name those locals.
 #pragma once
 
 struct lua_State;
@@ -8,6 +28,18 @@ namespace lua4 {
 
 // Registers the helpers and newtag, tag, settag, settagmethod, gettagmethod,
 // copytagmethods, globals as globals of `L`. Call once, before running translated code.
+//
+// Tag methods ride on 5.1 metatables: a tag made by newtag owns one metatable that settag
+// gives to tables. Carried for such tags: "index" (absent fields), "gettable" (absent fields
+// only; it wins over "index"), "settable" (new fields only), "add", "sub", "mul", "div",
+// "pow", "unm", "concat", "lt" (both operands tables of the same tag), "function". For the
+// nil tag, "getglobal" and "setglobal" run for undefined globals. Stored but never called:
+// "gc", "getglobal"/"setglobal" of other tags, and every method of the built-in tags other
+// than those two of nil (numbers, strings, untagged tables, functions, userdata).
+//
+// globals(t) makes t the table of globals for every chunk loaded afterwards and for every
+// Lua function running at that moment; functions defined earlier that are not running keep
+// the table they were made with.
 void openRuntime(lua_State* L);
 
 }  // namespace lua4
