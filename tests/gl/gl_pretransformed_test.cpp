@@ -95,3 +95,11 @@ TEST_F(Pretransformed, DiffuseAndSpecularComeFromTheirOwnFields) {
     rect(0, 0, 8, 8, 0xFF400000, 0.5f, 0xFF002000);
     EXPECT_TRUE(colourNear(pixel(4, 4), 0xFF400000, 1));
 }
+
+TEST_F(Pretransformed, DepthOutsideZeroToOneIsNotClippedAway) {
+    clear(0xFF000000);
+    rect(0, 0, 8, 8, 0xFFFF0000, 1.5f);
+    rect(8, 0, 16, 8, 0xFF00FF00, -0.5f);
+    EXPECT_EQ(pixel(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(pixel(12, 4), 0xFF00FF00u);
+}

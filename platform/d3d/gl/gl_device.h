@@ -52,6 +52,7 @@ struct GLShadow {
     GLenum polygonMode = GL_FILL;
     GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     bool scissor = false;
+    bool depthClamp = false;
     GLuint program = 0;
     GLint viewport[4] = {0, 0, 0, 0};
     float depthRange[2] = {0.0f, 1.0f};

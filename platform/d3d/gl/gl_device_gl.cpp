@@ -145,8 +145,11 @@ void Device::applyViewport() {
 bool Device::applyProgram() {
     bool bound[kStages];
     for (int s = 0; s < kStages; ++s) bound[s] = state_.textures[s] != nullptr;
-    Program* p = programs_.get(buildPipelineKey(state_, state_.vertexShader, bound, clipControl_));
+    const PipelineKey key = buildPipelineKey(state_, state_.vertexShader, bound, clipControl_);
+    Program* p = programs_.get(key);
     if (!p) return false;
+    // Pre-transformed vertices are not clipped against the near and far planes.
+    toggle(GL_DEPTH_CLAMP, key.pretransformed != 0, gl_.depthClamp);
     program_ = p;
     if (gl_.program != p->name) {
         DGL(glUseProgram(p->name));

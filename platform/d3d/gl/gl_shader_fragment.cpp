@@ -89,7 +89,9 @@ std::string fragmentShaderSource(const PipelineKey& k) {
     if (k.fogMode) {
         if (k.fogPerPixel) {
             s += "  float d = vFog, f;\n";
-            if (k.fogMode == D3DFOG_LINEAR) s += "  f = (uP[2].y - d) / (uP[2].y - uP[2].x);\n";
+            if (k.fogMode == D3DFOG_LINEAR)
+                s += "  float span = uP[2].y - uP[2].x;\n"
+                     "  f = span != 0.0 ? (uP[2].y - d) / span : (d < uP[2].y ? 1.0 : 0.0);\n";
             else if (k.fogMode == D3DFOG_EXP) s += "  f = exp(-uP[2].z * d);\n";
             else s += "  f = exp(-(uP[2].z * d) * (uP[2].z * d));\n";
             s += "  f = clamp(f, 0.0, 1.0);\n";

@@ -124,7 +124,8 @@ void emitFog(std::string& s, const PipelineKey& k) {
     }
     s += k.fogRange ? "  float fd = length(V);\n" : "  float fd = eyeDepth;\n";
     if (k.fogMode == D3DFOG_LINEAR)
-        s += "  vFog = clamp((uP[2].y - fd) / (uP[2].y - uP[2].x), 0.0, 1.0);\n";
+        s += "  float span = uP[2].y - uP[2].x;\n"
+             "  vFog = clamp(span != 0.0 ? (uP[2].y - fd) / span : (fd < uP[2].y ? 1.0 : 0.0), 0.0, 1.0);\n";
     else if (k.fogMode == D3DFOG_EXP)
         s += "  vFog = clamp(exp(-uP[2].z * fd), 0.0, 1.0);\n";
     else
