@@ -102,6 +102,12 @@ struct Cursor {
         s.lastLength = lastLength;
     }
 
+    void putLiteral(std::uint32_t symbol) {
+        window[writePos] = static_cast<std::uint8_t>(symbol);
+        writePos = (writePos + 1) & kWindowMask;
+        --remaining;
+    }
+
     void remember(std::uint32_t distance, std::uint32_t length) {
         ring[ringCounter++ & 3] = distance;
         lastDistance = distance;
@@ -211,13 +217,19 @@ void decodeLoop(bool outputEnabled) {
         }
         std::uint32_t symbol = decodeSymbol(s.main, c.in);
         if (symbol < 256) {
-            c.window[c.writePos++] = static_cast<std::uint8_t>(symbol);
-            --c.remaining;
-        } else if (symbol == 269) {
-            c.outside(readCodeLengths);
-        } else {
-            c.decodeMatch(symbol);
+            c.putLiteral(symbol);
+            if (c.remaining < 0) break;
+            // A second symbol fits the same fill, and the flush margin leaves room for it
+            // and a match after it.
+            symbol = decodeSymbol(s.main, c.in);
+            if (symbol < 256) {
+                c.putLiteral(symbol);
+                continue;
+            }
+            c.in.fill();
         }
+        if (symbol == 269) c.outside(readCodeLengths);
+        else c.decodeMatch(symbol);
     }
     c.save();
 }
