@@ -311,3 +311,40 @@ TEST_F(NullDeviceTest, ClearOfDepthWithoutDepthBufferIsRefused) {
     EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_INVALIDCALL);
     EXPECT_EQ(violations(NullRule::InvalidArgument), 1);
 }
+
+TEST_F(NullDeviceTest, ObjectsOfAnotherDeviceAndOverReleasedOnesAreRefused) {
+    expectClean = false;
+    IDirect3DDevice8* other = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &params, &other),
+              S_OK);
+    IDirect3DTexture8* foreign = nullptr;
+    IDirect3DVertexBuffer8* foreignVb = nullptr;
+    IDirect3DSurface8* foreignTarget = nullptr;
+    ASSERT_EQ(other->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &foreign), S_OK);
+    ASSERT_EQ(other->CreateVertexBuffer(64, 0, kFvf, D3DPOOL_MANAGED, &foreignVb), S_OK);
+    other->GetRenderTarget(&foreignTarget);
+    EXPECT_EQ(device->SetTexture(0, foreign), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetStreamSource(0, foreignVb, 16), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->SetRenderTarget(foreignTarget, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(violations(NullRule::InvalidArgument), 3);
+    EXPECT_EQ(control->texture(0), nullptr);
+    foreignTarget->Release();
+    foreignVb->Release();
+    foreign->Release();
+    other->Release();
+
+    // Released once more than owned while bound: the draw is refused, nothing is read.
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(3 * sizeof(Vertex), 0, kFvf, D3DPOOL_MANAGED, &vb), S_OK);
+    device->SetVertexShader(kFvf);
+    device->SetStreamSource(0, vb, sizeof(Vertex));
+    vb->Release();
+    vb->Release();
+    clearNullViolations();
+    device->BeginScene();
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+    device->EndScene();
+    EXPECT_EQ(violations(NullRule::ReleasePastZero), 1);
+    EXPECT_EQ(device->SetStreamSource(0, vb, sizeof(Vertex)), D3DERR_INVALIDCALL);
+}

@@ -357,7 +357,7 @@ HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
 }
 
 D3DCOLOR NullDevice::lastClearColour(IDirect3DSurface8* target) const {
-    auto* surface = static_cast<NullSurface*>(target ? target : renderTarget_);
+    const NullSurface* surface = target ? ours<NullSurface>(target) : renderTarget_;
     return surface ? surface->lastClearColour : 0;
 }
 

@@ -176,6 +176,13 @@ private:
     NullStateBlock* block(DWORD token, const char* call);
     void applyBlock(const NullStateBlock& block);
 
+    // The object as one of ours, or null when it belongs to another device or backend.
+    template <class T, class I>
+    T* ours(I* object) const {
+        T* cast = dynamic_cast<T*>(object);
+        return cast && cast->owner() == this ? cast : nullptr;
+    }
+
     // Drawing.
     HRESULT checkDraw(const char* call);
     HRESULT checkStreamRange(const char* call, UINT firstVertex, UINT vertexCount);

@@ -122,7 +122,8 @@ HRESULT NullDevice::GetRenderTarget(IDirect3DSurface8** surface) {
 }
 
 D3DSURFACE_DESC NullDevice::surfaceDesc(IDirect3DSurface8* surface) const {
-    return surface ? static_cast<NullSurface*>(surface)->desc() : D3DSURFACE_DESC{};
+    const NullSurface* ours = this->ours<NullSurface>(surface);
+    return ours ? ours->desc() : D3DSURFACE_DESC{};
 }
 
 HRESULT NullDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) {
@@ -132,17 +133,16 @@ HRESULT NullDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8
     HRESULT hr;
     if (takeFault("SetRenderTarget", &hr)) return done(hr);
     // A null target keeps the current one; the depth buffer is always replaced.
-    auto* rt = static_cast<NullSurface*>(target ? target : renderTarget_);
-    auto* z = static_cast<NullSurface*>(depth);
-    const D3DSURFACE_DESC rtDesc = rt->desc();
-    if (!rt->isAlive() || !(rtDesc.Usage & D3DUSAGE_RENDERTARGET))
+    NullSurface* rt = target ? ours<NullSurface>(target) : renderTarget_;
+    NullSurface* z = depth ? ours<NullSurface>(depth) : nullptr;
+    if (!rt || !rt->isAlive() || !(rt->desc().Usage & D3DUSAGE_RENDERTARGET))
         return done(invalid(NullRule::InvalidArgument, "SetRenderTarget", "not a render target"));
-    if (z) {
-        const D3DSURFACE_DESC zDesc = z->desc();
-        if (!z->isAlive() || !(zDesc.Usage & D3DUSAGE_DEPTHSTENCIL))
+    const D3DSURFACE_DESC rtDesc = rt->desc();
+    if (depth) {
+        if (!z || !z->isAlive() || !(z->desc().Usage & D3DUSAGE_DEPTHSTENCIL))
             return done(invalid(NullRule::InvalidArgument, "SetRenderTarget",
                                 "not a depth-stencil surface"));
-        if (zDesc.Width < rtDesc.Width || zDesc.Height < rtDesc.Height)
+        if (z->desc().Width < rtDesc.Width || z->desc().Height < rtDesc.Height)
             return done(invalid(NullRule::DepthSmallerThanTarget, "SetRenderTarget",
                                 "depth buffer smaller than the target"));
     }
@@ -163,7 +163,11 @@ HRESULT NullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
         return record("SetStreamSource",
                       invalid(NullRule::InvalidArgument, "SetStreamSource", "bad stream"),
                       stream, address(buffer), stride);
-    auto* vb = static_cast<NullVertexBuffer*>(buffer);
+    auto* vb = ours<NullVertexBuffer>(buffer);
+    if (buffer && (!vb || !vb->alive()))
+        return record("SetStreamSource",
+                      invalid(NullRule::InvalidArgument, "SetStreamSource", "not a live buffer"),
+                      stream, address(buffer), stride);
     if (vb) vb->AddRef();
     safeRelease(streams_[stream].buffer);
     streams_[stream] = {vb, stride};
@@ -171,7 +175,11 @@ HRESULT NullDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer,
 }
 
 HRESULT NullDevice::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) {
-    auto* ib = static_cast<NullIndexBuffer*>(indices);
+    auto* ib = ours<NullIndexBuffer>(indices);
+    if (indices && (!ib || !ib->alive()))
+        return record("SetIndices",
+                      invalid(NullRule::InvalidArgument, "SetIndices", "not a live buffer"),
+                      address(indices), baseVertexIndex);
     if (ib) ib->AddRef();
     safeRelease(indices_);
     indices_ = ib;
@@ -201,6 +209,8 @@ HRESULT NullDevice::checkDraw(const char* call) {
 HRESULT NullDevice::checkStreamRange(const char* call, UINT firstVertex, UINT vertexCount) {
     const Stream& s = streams_[0];
     if (!s.buffer || s.stride == 0) return invalid(NullRule::DrawWithoutStream, call, "");
+    if (!s.buffer->alive())
+        return invalid(NullRule::ReleasePastZero, call, "stream 0 was released while bound");
     const std::uint64_t end = (std::uint64_t{firstVertex} + vertexCount) * s.stride;
     if (end > s.buffer->desc().Size)
         return invalid(NullRule::DrawOutOfBounds, call, "vertices beyond the stream");
@@ -211,6 +221,8 @@ HRESULT NullDevice::checkIndexedDraw(UINT minIndex, UINT numVertices, UINT start
                                      UINT indexCount) {
     const char* call = "DrawIndexedPrimitive";
     if (!indices_) return invalid(NullRule::DrawWithoutStream, call, "no index buffer");
+    if (!indices_->alive())
+        return invalid(NullRule::ReleasePastZero, call, "index buffer released while bound");
     const D3DINDEXBUFFER_DESC& desc = indices_->desc();
     const UINT size = desc.Format == D3DFMT_INDEX32 ? 4 : 2;
     if ((std::uint64_t{startIndex} + indexCount) * size > desc.Size)

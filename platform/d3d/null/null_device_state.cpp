@@ -61,6 +61,11 @@ HRESULT NullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     if (stage >= D3D_MAX_TEXTURE_STAGES)
         return record("SetTexture", invalid(NullRule::InvalidArgument, "SetTexture", "bad stage"),
                       stage, address(texture));
+    const NullTexture* own = ours<NullTexture>(texture);
+    if (texture && (!own || !own->alive()))
+        return record("SetTexture",
+                      invalid(NullRule::InvalidArgument, "SetTexture", "not a live texture"),
+                      stage, address(texture));
     retainTexture(target().textures[stage], texture);
     if (auto* mask = recordingMask()) mask->textures.set(stage);
     ++counters_.stateChanges;
