@@ -88,6 +88,36 @@ TEST(Limits, DeepNestingIsRefusedAndAcceptedDepthsLoadIn51) {
     lua_close(L);
 }
 
+// 4.0's own limits, with its messages; the counts just under them are fine.
+TEST(Limits, LocalsUpvaluesAndAssignmentTargets) {
+    auto script = [](const char* head, const char* item, int n, const char* sep, const char* tail) {
+        std::string s = head;
+        for (int i = 0; i < n; ++i) s += (i ? sep : "") + std::string(item) + std::to_string(i);
+        return s + tail;
+    };
+    struct Limit {
+        const char* head;
+        const char* item;
+        const char* sep;
+        const char* tail;
+        int allowed;
+        const char* message;
+    } limits[] = {
+        {"function f() local ", "a", ", ", " end", 200, "too many local variables (limit=200)"},
+        {"function f() return function() return 1", " + %a", "", " end end", 32,
+         "too many upvalues (limit=32)"},
+        {"", "a", ", ", " = 1", 100, "too many variables in a multiple assignment (limit=100)"},
+        {"function f(", "a", ", ", ") end", 100, "too many parameters (limit=100)"},
+    };
+    for (const Limit& l : limits) {
+        std::string ok = script(l.head, l.item, l.allowed, l.sep, l.tail);
+        EXPECT_TRUE(lua4::translate(ok, "file `x'").ok) << ok;
+        lua4::Translation t = lua4::translate(script(l.head, l.item, l.allowed + 1, l.sep, l.tail), "file `x'");
+        ASSERT_FALSE(t.ok) << l.message;
+        EXPECT_EQ(t.error.substr(0, t.error.find(';')), l.message);
+    }
+}
+
 TEST(Limits, HugeLiteralIsASyntaxError) {
     std::string s = "x = '" + std::string(2 << 20, 'a') + "'";
     lua4::Translation t = lua4::translate(s, "file `x'");
