@@ -1,1 +1,228 @@
+// The player in a real window on a private X server, driven by key presses: Space pauses
+// and silences the show and Space again restarts it from its start time with the edited
+// script; Esc and Alt+F4 close with exit 0; Alt+Enter twice goes through the device reset
+// and back; the set-up dialog is answered with Enter or Esc. The screen is read from the
+// server's frame buffer file, the sound from SDL's disk audio output.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/player/picture.h"
+#include "tests/player/show_folder.h"
+#include "tests/player/xserver.h"
+#include "tools/demo-capture/wav_writer.h"
+
+namespace player {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+const char* const kTitle = "Talvor Application";
+
+class PlayerWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<XServer>(); }
+    static void TearDownTestSuite() { server_.reset(); }
+    void SetUp() override {
+        if (!server_->ok()) GTEST_SKIP() << server_->failure();
+    }
+
+    // Starts the player in the show folder and waits for its window.
+    void start(const EnvChanges& extra = {}) {
+        EnvChanges env{server_->displayEnv(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"};
+        env.insert(env.end(), extra.begin(), extra.end());
+        player_ = std::make_unique<Process>(show_.path(), std::vector<std::string>{demoProgram()}, env);
+        window_ = server_->waitForWindow(kTitle, 15);
+        ASSERT_FALSE(window_.empty()) << "no window\n" << player_->outputSoFar();
+    }
+    // The window's client area as it is on the screen now.
+    Picture shot() const { return server_->screen().crop(server_->windowBox(window_)); }
+    // Polls the screen until `done` holds for the window's picture; the last picture.
+    Picture waitForPicture(const std::function<bool(const Picture&)>& done, double seconds) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        Picture p;
+        do {
+            p = shot();
+            if (p.valid() && done(p)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return p;
+    }
+    void key(const char* chord) { ASSERT_TRUE(server_->key(window_, chord)) << chord; }
+    RunResult waitForEnd(double seconds) {
+        EXPECT_TRUE(player_->waitFor(seconds)) << "the player did not end";
+        return player_->result();
+    }
+
+    static std::unique_ptr<XServer> server_;
+    ShowFolder show_;
+    std::unique_ptr<Process> player_;
+    std::string window_;
+};
+
+std::unique_ptr<XServer> PlayerWindow::server_;
+
+bool background(const Picture& p, std::uint32_t colour) { return p.valid() && near(p.at(600, 400), colour); }
+bool square(const Picture& p) { return p.valid() && near(p.at(320, 240), kGreen); }
+
+// Clear colour `r, g, b`; a green 64 x 64 square in the middle from show time 10 to 11.5;
+// the show starts at 10.
+std::string showScript(const char* clear) {
+    return std::string("setstarttime(10) setendtime(60) setclearcolor(") + clear + ", 255) "
+           "loadmusic(\"tone.wav\") l = layer(0) start(10, l) stop(11.5, l) "
+           "setimagescale(0, l, 0.25, 0.25) setimagecolor(0, l, 0, 255, 0, 255)\n";
+}
+
+// Frames written by SDL's disk audio output; the last `frames` of them all zero?
+std::vector<std::int16_t> audioSamples(const ShowFolder& show) {
+    const std::string bytes = show.read("audio.raw");
+    std::vector<std::int16_t> s(bytes.size() / 2);
+    std::memcpy(s.data(), bytes.data(), s.size() * 2);
+    return s;
+}
+bool silentTail(const std::vector<std::int16_t>& s, std::size_t frames) {
+    if (s.size() < frames * 2) return false;
+    for (std::size_t i = s.size() - frames * 2; i < s.size(); ++i)
+        if (s[i] != 0) return false;
+    return true;
+}
+
+TEST_F(PlayerWindow, SpacePausesAndSilencesSpaceAgainRestartsWithTheEditedScript) {
+    // Ten seconds of a constant mono level: every sample that plays is 8000.
+    std::vector<std::int16_t> tone(441000, 8000);
+    ASSERT_TRUE(writeWav((show_ / "tone.wav").string(), tone.data(), 441000, 1, 44100));
+    show_.script(showScript("255, 0, 0"));
+    start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (show_ / "audio.raw").string()});
+
+    // The show starts at its start time (square shown), runs on (square gone), and sounds.
+    Picture p = waitForPicture([](const Picture& q) { return background(q, kRed) && square(q); }, 10);
+    ASSERT_TRUE(square(p)) << "the square of show times 10 to 11.5 never showed";
+    p = waitForPicture([](const Picture& q) { return background(q, kRed) && !square(q); }, 10);
+    ASSERT_FALSE(square(p));
+    EXPECT_FALSE(silentTail(audioSamples(show_), 2205)) << "no music while running";
+
+    // An edit alone changes nothing.
+    show_.script(showScript("0, 0, 255"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(background(shot(), kRed));
+
+    // Paused: the picture stands still and the music is silent.
+    key("space");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Picture paused = shot();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(shot().px == paused.px) << "the picture moved while paused";
+    EXPECT_TRUE(background(paused, kRed));
+    EXPECT_TRUE(silentTail(audioSamples(show_), 8820)) << "music went on while paused";
+
+    // Restarted with the edited script, from the start time: the square of its first 1.5
+    // seconds is back (the frame of the restart itself still has the old time).
+    key("space");
+    p = waitForPicture([](const Picture& q) { return background(q, kBlue); }, 10);
+    ASSERT_TRUE(background(p, kBlue)) << "the edited script did not run";
+    p = waitForPicture([](const Picture& q) { return background(q, kBlue) && square(q); }, 10);
+    EXPECT_TRUE(square(p)) << "the show did not restart from its start time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::vector<std::int16_t> after = audioSamples(show_);
+    EXPECT_FALSE(silentTail(after, 2205)) << "no music after the restart";
+    if (!after.empty()) EXPECT_EQ(after.back(), 8000);
+
+    key("Escape");
+    const RunResult r = waitForEnd(10);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(PlayerWindow, ScreenShowsTheFrameAndTheShowEndClosesWithExitZero) {
+    show_.script("setendtime(2.5) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
+                 "setimagepivot(0, l, 0, 0) setimagescale(0, l, 0.25, 0.125) "
+                 "setimagecolor(0, l, 255, 0, 0, 255)\n");
+    start();
+    const Picture p = waitForPicture([](const Picture& q) { return background(q, kBlue); }, 10);
+    ASSERT_EQ(p.width, 640);
+    ASSERT_EQ(p.height, 480);
+    EXPECT_EQ(toString(p.bounds(nearTo(kRed))), toString(Box{320, 240, 384, 272}));
+    // The overlay's three green lines in the top left corner.
+    const Box text = p.bounds(nearTo(kGreen, 0x60));
+    EXPECT_FALSE(text.empty());
+    EXPECT_LE(text.y1, 50);
+    const RunResult r = waitForEnd(15);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(PlayerWindow, EscAndAltF4CloseWithExitZeroOtherKeysDoNothing) {
+    for (const char* chord : {"Escape", "alt+F4"}) {
+        SCOPED_TRACE(chord);
+        show_.script("setendtime(60) setclearcolor(0, 0, 255, 255)\n");
+        start();
+        waitForPicture([](const Picture& q) { return background(q, kBlue); }, 10);
+        key("F2");
+        key("a");
+        EXPECT_FALSE(player_->waitFor(0.5));
+        key(chord);
+        const RunResult r = waitForEnd(10);
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+}
+
+// Full screen and back: the device is reset twice, the capture texture and the overlay's
+// buffers are released and made again, and the show goes on drawing.
+TEST_F(PlayerWindow, AltEnterTwiceKeepsTheShowAndTheOverlayDrawing) {
+    show_.script("setendtime(60) setclearcolor(0, 0, 255, 255) createcapturetexture(\"cap\", 128, 64) "
+                 "c = layer(0, \"cap\") start(0, c) "
+                 "l = layer(0) start(0, l) setimagescale(0, l, 0.25, 0.25) setimagecolor(0, l, 0, 255, 0, 255)\n");
+    start();
+    auto drawing = [](const Picture& q) {
+        return background(q, kBlue) && square(q) && q.count(nearTo(kGreen, 0x60), {0, 0, 240, 50}) > 40;
+    };
+    ASSERT_TRUE(drawing(waitForPicture(drawing, 10)));
+    key("alt+Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(player_->running());
+    key("alt+Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(player_->running()) << player_->outputSoFar();
+    const Picture before = waitForPicture(drawing, 10);
+    EXPECT_TRUE(drawing(before)) << "not drawing after the resets";
+    // Still running: the overlay's time moves.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(shot().px == before.px);
+    key("Escape");
+    const RunResult r = waitForEnd(10);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// demo.ini asks for the dialog, also when its lines are out of order; Enter runs the show
+// (in development mode: a "packed" line after "setup" is never read), Esc ends with -1.
+TEST_F(PlayerWindow, SetupDialogRunsOrEndsTheProgram) {
+    struct Answer {
+        const char* key;
+        int exitCode;
+    };
+    for (const Answer a : {Answer{"Return", 0}, Answer{"Escape", 255}}) {
+        SCOPED_TRACE(a.key);
+        show_.write("demo.ini", "setup 1\npacked 1\n");
+        show_.script("print(\"from data\") setendtime(1)\n");
+        EnvChanges env{server_->displayEnv(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"};
+        Process demo(show_.path(), {demoProgram()}, env);
+        const std::string dialog = server_->waitForWindow("Korvid", 15);
+        ASSERT_FALSE(dialog.empty()) << demo.outputSoFar();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(server_->key(dialog, a.key));
+        ASSERT_TRUE(demo.waitFor(15));
+        const RunResult r = demo.result();
+        EXPECT_EQ(r.exitCode, a.exitCode) << r.err;
+        EXPECT_EQ(r.out.find("from data") != std::string::npos, a.exitCode == 0) << r.out;
+        if (a.exitCode != 0) EXPECT_EQ(r.err.find("Talvor Application:"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace player
