@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,8 +16,8 @@ namespace {
 
 const std::string& scratchPath() {
     static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/archive-fuzz-" + std::to_string(getpid()) + ".rar";
+        auto dir = std::filesystem::temp_directory_path();
+        return (dir / ("archive-fuzz-" + std::to_string(getpid()) + ".rar")).string();
     }();
     return path;
 }

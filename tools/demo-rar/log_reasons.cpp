@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,8 +18,8 @@ LogReasons::LogReasons() {
         path_ = setting;
         return;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/demo-rar-log-XXXXXX";
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "demo-rar-log-XXXXXX").string();
     int fd = mkstemp(pattern.data());
     if (fd < 0) return;
     close(fd);
