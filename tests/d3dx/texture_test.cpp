@@ -124,6 +124,9 @@ TEST_F(TextureLoadTest, OtherFormatsDecodeWithTheirSourceInfo) {
          {0xFF0A141E, 0xFF28323C, 0xFF46505A, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFF00}},
         {"rgba.tga", 2, 2, D3DFMT_A8R8G8B8, D3DXIFF_TGA,
          {0x04010203, 0x08050607, 0x0C090A0B, 0x100D0E0F}},
+        // The transparent palette entry keeps its colour at alpha 0.
+        {"palette.gif", 2, 2, D3DFMT_P8, D3DXIFF_GIF,
+         {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00090909}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
