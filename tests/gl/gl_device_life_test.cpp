@@ -201,6 +201,9 @@ TEST_F(DeviceLife, ResourcesOutliveTheirDeviceSafely) {
     IDirect3DVertexBuffer8* vb = nullptr;
     ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
     ASSERT_EQ(dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb), S_OK);
+    IDirect3DSurface8 *back = nullptr, *depth = nullptr;
+    ASSERT_EQ(dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
+    ASSERT_EQ(dev->CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), S_OK);
     owner.close();  // device gone first
     D3DLOCKED_RECT lr;
     EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), S_OK);
@@ -209,6 +212,26 @@ TEST_F(DeviceLife, ResourcesOutliveTheirDeviceSafely) {
     EXPECT_EQ(t->GetDevice(&d), D3DERR_INVALIDCALL);
     EXPECT_EQ(t->Release(), 0u);
     EXPECT_EQ(vb->Release(), 0u);
+    EXPECT_EQ(back->GetDevice(&d), D3DERR_INVALIDCALL);
+    EXPECT_EQ(back->Release(), 0u);
+    EXPECT_EQ(depth->Release(), 0u);
+}
+
+TEST_F(DeviceLife, AnotherDevicesObjectsAreRefused) {
+    DeviceOwner other;
+    ASSERT_TRUE(other.open(&createGLDirect3D8, 16, 16));
+    IDirect3DTexture8* t = nullptr;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DSurface8* back = nullptr;
+    ASSERT_EQ(other.device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), S_OK);
+    ASSERT_EQ(other.device->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &vb), S_OK);
+    ASSERT_EQ(other.device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), S_OK);
+    EXPECT_EQ(dev->SetTexture(0, t), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetStreamSource(0, vb, 32), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->SetRenderTarget(back, nullptr), D3DERR_INVALIDCALL);
+    back->Release();
+    vb->Release();
+    t->Release();
 }
 
 TEST_F(DeviceLife, AGoneWindowIsALostDevice) {

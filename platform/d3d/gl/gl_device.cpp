@@ -73,6 +73,10 @@ Device::~Device() {
     if (context_) makeCurrent();
     releaseBindings();
     releaseStateBlocks();
+    // The program may still hold the back buffer or the depth buffer: they outlive the
+    // device as shells that no longer know it.
+    for (Surface* s : {autoDepth_, backBuffer_})
+        if (s) s->orphan();
     safeRelease(autoDepth_);
     safeRelease(backBuffer_);
     // Whatever the program still holds outlives the device as an empty shell.

@@ -45,7 +45,7 @@ HRESULT Device::GetVertexShader(DWORD* fvf) {
 
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
     auto* vb = buffer ? dynamic_cast<VertexBuffer*>(buffer) : nullptr;
-    if (stream != 0 || (buffer && !vb)) return D3DERR_INVALIDCALL;
+    if (stream != 0 || (buffer && (!vb || vb->host() != this))) return D3DERR_INVALIDCALL;
     if (vb == stream_ && stride == streamStride_) return S_OK;
     if (vb) vb->AddRef();
     safeRelease(stream_);
@@ -57,7 +57,7 @@ HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UIN
 
 HRESULT Device::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) {
     auto* ib = indices ? dynamic_cast<IndexBuffer*>(indices) : nullptr;
-    if (indices && !ib) return D3DERR_INVALIDCALL;
+    if (indices && (!ib || ib->host() != this)) return D3DERR_INVALIDCALL;
     if (ib) ib->AddRef();
     safeRelease(indices_);
     indices_ = ib;

@@ -115,7 +115,8 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* de
     // A null target keeps the current one; the depth buffer is always replaced (null: none).
     Surface* rt = target ? dynamic_cast<Surface*>(target) : renderTarget_;
     Surface* z = depth ? dynamic_cast<Surface*>(depth) : nullptr;
-    if (!rt || (depth && !z) || recording_) return D3DERR_INVALIDCALL;
+    if (!rt || (depth && !z) || recording_ || rt->owner() != this || (z && z->owner() != this))
+        return D3DERR_INVALIDCALL;
     const bool colourOk = rt->kind() == Surface::Kind::BackBuffer ||
                           (rt->kind() == Surface::Kind::TextureLevel && rt->container()->isRenderTarget());
     if (!colourOk) return D3DERR_INVALIDCALL;

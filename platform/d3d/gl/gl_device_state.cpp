@@ -128,7 +128,10 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     if (stage >= D3D_MAX_TEXTURE_STAGES) return D3DERR_INVALIDCALL;
-    if (texture && !dynamic_cast<Texture*>(texture)) return D3DERR_INVALIDCALL;  // another device's object
+    if (texture) {
+        auto* t = dynamic_cast<Texture*>(texture);
+        if (!t || t->host() != this) return D3DERR_INVALIDCALL;  // another device's object
+    }
     if (recording_) {
         retainTexture(recording_->values.textures[stage], texture);
         recording_->mask.textures.set(stage);

@@ -39,6 +39,8 @@ public:
     Texture* container() const { return container_; }
     UINT level() const { return level_; }
     bool implicit() const { return implicit_; }
+    // The device the surface belongs to (its texture's for a level).
+    ResourceHost* owner() const;
     bool hasStencil() const { return hasStencil_; }
     ULONG ownRefs() const { return refs_; }
     // The renderbuffer, created in the current context (0 for a texture level).

@@ -32,6 +32,8 @@ Surface::~Surface() {
     freeGL();
 }
 
+ResourceHost* Surface::owner() const { return container_ ? container_->host() : host_; }
+
 ULONG Surface::AddRef() { return container_ ? container_->AddRef() : ++refs_; }
 
 ULONG Surface::Release() {
