@@ -200,3 +200,50 @@ INSTANTIATE_TEST_SUITE_P(
                       FogCase{"vertexRange", D3DFOG_NONE, D3DFOG_LINEAR, TRUE, 0.0f},
                       FogCase{"noModeNoFog", D3DFOG_NONE, D3DFOG_NONE, FALSE, 1.0f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Lit, EnabledLightsAddUpWhateverTheirIndices) {
+    clear(0xFF000000);
+    D3DLIGHT8 l{};
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Direction = {0.0f, 0.0f, 1.0f};
+    l.Diffuse = {0.25f, 0.0f, 0.0f, 1.0f};
+    ASSERT_EQ(dev->SetLight(2, &l), S_OK);
+    l.Diffuse = {0.5f, 0.0f, 0.0f, 1.0f};
+    ASSERT_EQ(dev->SetLight(9, &l), S_OK);
+    l.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    ASSERT_EQ(dev->SetLight(4, &l), S_OK);  // set but never enabled
+    dev->LightEnable(2, TRUE);
+    dev->LightEnable(9, TRUE);
+    quad();
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0.1f + 0.5f * 0.75f, 0.0f, 0.0f, 1.0f));
+    dev->LightEnable(9, FALSE);
+    quad();
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0.1f + 0.5f * 0.25f, 0.0f, 0.0f, 1.0f));
+}
+
+TEST_F(Lit, VertexColourStandsInForTheMaterialWhenTheSourceSaysSo) {
+    struct ColouredVertex {
+        float x, y, z, nx, ny, nz;
+        D3DCOLOR diffuse;
+    };
+    D3DLIGHT8 l{};
+    l.Type = D3DLIGHT_DIRECTIONAL;
+    l.Direction = {0.0f, 0.0f, 1.0f};
+    l.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    light(l);
+    const D3DCOLOR c = 0x8000FF00;
+    const ColouredVertex v[4] = {{-5, 5, 5, 0, 0, -1, c}, {5, 5, 5, 0, 0, -1, c}, {-5, -5, 5, 0, 0, -1, c},
+                                 {5, -5, 5, 0, 0, -1, c}};
+    dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE);
+    dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, 1);  // colour 1: the vertex diffuse
+    clear(0xFF000000);
+    ASSERT_EQ(dev->BeginScene(), S_OK);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColouredVertex));
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0.1f, 1.0f, 0.0f, 128 / 255.0f));
+    dev->SetRenderState(D3DRS_COLORVERTEX, FALSE);  // the material again
+    ASSERT_EQ(dev->BeginScene(), S_OK);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(ColouredVertex));
+    dev->EndScene();
+    EXPECT_TRUE(colourNear(pixel(32, 32), 0.1f + 0.5f, 0.25f, 1.0f, 1.0f));
+}
