@@ -108,3 +108,21 @@ TEST(VideoStart, WithoutAnyDisplayTheOffscreenDriverIsChosenAndSaidSo) {
         },
         testing::ExitedWithCode(0), "^No display server found[^\n]*offscreen[^\n]*\ndriver=offscreen\n$");
 }
+
+TEST_F(WindowGeometry, CursorHidesForNoShapeAndForANegativeShowCount) {
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    ASSERT_NE(arrow, nullptr);
+    SetCursor(arrow);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    EXPECT_EQ(SetCursor(nullptr), arrow) << "returns the previous cursor";
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    SetCursor(arrow);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    // The class cursor comes back when the default procedure answers WM_SETCURSOR.
+    SetCursor(nullptr);
+    DefWindowProcA(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(int(HTCLIENT), int(WM_MOUSEMOVE)));
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+}
