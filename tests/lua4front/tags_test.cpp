@@ -61,6 +61,11 @@ const Case kGlobals[] = {
      "function switch(t) globals(t) end local new = {} for k, v in globals() do new[k] = v end\n"
      "x = 'old' new.x = 'new' switch(new) print(x)",
      "new\n"},
+    {"globals_reaches_functions_defined_before",
+     "function get() return x end local keep = {f = function() return y end} x = 'old'\n"
+     "local new = {} for k, v in globals() do new[k] = v end new.x = 'new' new.y = 'y'\n"
+     "globals(new) print(get(), keep.f())",
+     "new\ty\n"},
     {"globals_wants_a_table", "globals(1)", "",
      "error: bad argument #1 to `globals' (table expected, got number)\n"},
 };

@@ -201,6 +201,7 @@ void openRuntime(lua_State* L) {
     lua_setmetatable(L, -2);
     lua_pop(L, 1);
     front::openTags(L);
+    front::openGlobals(L);
 }
 
 }  // namespace lua4

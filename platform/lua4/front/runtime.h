@@ -38,8 +38,8 @@ namespace lua4 {
 // than those two of nil (numbers, strings, untagged tables, functions, userdata).
 //
 // globals(t) makes t the table of globals for every chunk loaded afterwards and for every
-// Lua function running at that moment; functions defined earlier that are not running keep
-// the table they were made with.
+// Lua function that can still run (all those reachable from the registry, the two tables and
+// the running frames), as 4.0 has one table of globals for all functions.
 void openRuntime(lua_State* L);
 
 }  // namespace lua4

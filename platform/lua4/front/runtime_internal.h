@@ -9,7 +9,16 @@ namespace lua4::front {
 // platform/lua4/helpers.h).
 void markHelper(lua_State* L, int index);
 
-// newtag, tag, settag, settagmethod, gettagmethod, copytagmethods and globals.
+// newtag, tag, settag, settagmethod, gettagmethod and copytagmethods.
 void openTags(lua_State* L);
+
+// Moves the nil tag's global events from the table of globals at `oldTable` to `newTable`.
+void moveGlobalsMeta(lua_State* L, int oldTable, int newTable);
+
+// globals().
+void openGlobals(lua_State* L);
+
+// "bad argument #N to `f' (...)", as 4.0 words it.
+[[noreturn]] void argError(lua_State* L, int narg, const char* fname, const char* what);
 
 }  // namespace lua4::front

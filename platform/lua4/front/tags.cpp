@@ -1,4 +1,4 @@
-// 4.0's tags and tag methods on 5.1 metatables, and globals().
+// 4.0's tags and tag methods on 5.1 metatables.
 //
 // Every tag made by newtag owns one metatable; settag gives a table that metatable, and
 // settagmethod fills in the metamethods that carry the event. The nil tag's "getglobal" and
@@ -13,6 +13,11 @@
 #include "platform/lua4/front/runtime_internal.h"
 
 namespace lua4::front {
+
+[[noreturn]] void argError(lua_State* L, int narg, const char* fname, const char* what) {
+    luaL_error(L, "bad argument #%d to `%s' (%s)", narg, fname, what);
+    std::abort();  // not reached: luaL_error does not return
+}
 
 namespace {
 
@@ -35,11 +40,6 @@ int lastTag(lua_State* L) {
     int last = static_cast<int>(lua_tonumber(L, -1));
     lua_pop(L, 2);
     return last;
-}
-
-[[noreturn]] void argError(lua_State* L, int narg, const char* fname, const char* what) {
-    luaL_error(L, "bad argument #%d to `%s' (%s)", narg, fname, what);
-    std::abort();  // not reached: luaL_error does not return
 }
 
 void checkType(lua_State* L, int narg, int type, const char* fname) {
@@ -258,9 +258,9 @@ int copytagmethods(lua_State* L) {
     return 1;
 }
 
-// Every Lua function running with the old table as its environment moves to the new one,
-// as does every chunk loaded from now on.
-void switchGlobals(lua_State* L, int oldTable, int newTable) {
+}  // namespace
+
+void moveGlobalsMeta(lua_State* L, int oldTable, int newTable) {
     pushRegistry(L, kGlobalsMetaKey);
     if (lua_getmetatable(L, oldTable)) {
         if (lua_rawequal(L, -1, -2)) {
@@ -271,37 +271,7 @@ void switchGlobals(lua_State* L, int oldTable, int newTable) {
     }
     if (!lua_getmetatable(L, newTable)) lua_setmetatable(L, newTable);
     else lua_pop(L, 2);
-    lua_pushvalue(L, newTable);
-    lua_replace(L, LUA_GLOBALSINDEX);
-    lua_Debug ar;
-    for (int level = 1; lua_getstack(L, level, &ar); ++level) {
-        if (!lua_getinfo(L, "fS", &ar)) continue;
-        if (ar.what[0] == 'C') {
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_getfenv(L, -1);
-        bool old = lua_rawequal(L, -1, oldTable);
-        lua_pop(L, 1);
-        if (old) {
-            lua_pushvalue(L, newTable);
-            lua_setfenv(L, -2);
-        }
-        lua_pop(L, 1);
-    }
 }
-
-int globals(lua_State* L) {
-    bool set = lua_gettop(L) >= 1;
-    if (set) checkType(L, 1, LUA_TTABLE, "globals");
-    lua_settop(L, 1);
-    lua_pushvalue(L, LUA_GLOBALSINDEX);  // 2: the old table, returned
-    if (set && !lua_rawequal(L, 1, 2)) switchGlobals(L, 2, 1);
-    lua_settop(L, 2);
-    return 1;
-}
-
-}  // namespace
 
 void openTags(lua_State* L) {
     lua_newtable(L);
@@ -318,8 +288,7 @@ void openTags(lua_State* L) {
     lua_setfield(L, LUA_REGISTRYINDEX, kGlobalsMetaKey);
     const luaL_Reg functions[] = {{"newtag", newtag},           {"tag", tag},
                                   {"settag", settag},           {"settagmethod", settagmethod},
-                                  {"gettagmethod", gettagmethod}, {"copytagmethods", copytagmethods},
-                                  {"globals", globals}};
+                                  {"gettagmethod", gettagmethod}, {"copytagmethods", copytagmethods}};
     for (const luaL_Reg& f : functions) lua_register(L, f.name, f.func);
 }
 
