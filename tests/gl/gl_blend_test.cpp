@@ -147,3 +147,55 @@ TEST_F(Depth, ClearFillsOnlyTheViewport) {
     EXPECT_EQ(pixel(10, 5), 0xFF00FF00u);
     EXPECT_EQ(pixel(5, 2), 0xFF000000u);
 }
+
+// Depth 0..1 either from GL's clip control or remapped by the device's own shaders.
+class DepthRange : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DepthRange, TransformedDepthIsZOverWInZeroToOne) {
+    if (!GetParam()) setenv("DEMO_GL_NO_CLIP_CONTROL", "1", 1);
+    DeviceOwner owner;
+    const bool opened = owner.open(&createGLDirect3D8, 16, 16);
+    unsetenv("DEMO_GL_NO_CLIP_CONTROL");
+    ASSERT_TRUE(opened);
+    IDirect3DDevice8* dev = owner.device;
+    D3DMATRIX id = identity(), proj = perspective(1.5f, 1.0f, 1.0f, 11.0f);
+    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    dev->SetTransform(D3DTS_VIEW, &id);
+    dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    dev->SetRenderState(D3DRS_ZENABLE, TRUE);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+    };
+    // Camera depth d gives z/w = 1.1 (d - 1) / d: 0.55 at 2, 1.0 at 11.
+    auto quad = [&](float d, D3DCOLOR c) {
+        const V v[4] = {{-9 * d, 9 * d, d, c}, {9 * d, 9 * d, d, c}, {-9 * d, -9 * d, d, c}, {9 * d, -9 * d, d, c}};
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(V));
+    };
+    auto centre = [&] {
+        std::vector<DWORD> px(16 * 16);
+        dev->ReadBackBuffer(px.data(), 16, 16);
+        return px[8 * 16 + 8];
+    };
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 0.6f, 0), S_OK);
+    dev->BeginScene();
+    quad(2.5f, 0xFFFF0000);  // z/w 0.66: behind the cleared 0.6
+    dev->EndScene();
+    EXPECT_EQ(centre(), 0xFF000000u);
+    dev->BeginScene();
+    quad(2.0f, 0xFF00FF00);  // 0.55: in front
+    dev->EndScene();
+    EXPECT_EQ(centre(), 0xFF00FF00u);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), S_OK);
+    dev->BeginScene();
+    quad(2.0f, 0xFF0000FF);  // 0.55 is behind 0.5 now
+    dev->EndScene();
+    EXPECT_EQ(centre(), 0xFF00FF00u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DepthRange, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "clipControl" : "remapped"); });

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/d3d/gl/gl_call.h"
 #include "platform/d3d/gl/gl_direct3d.h"
@@ -111,7 +112,9 @@ bool Device::createContext() {
     SDL_GL_MakeCurrent(window_, context_);
     robust_ = robust_ && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness") ||
                           epoxy_has_gl_extension("GL_ARB_robustness"));
-    clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+    // DEMO_GL_NO_CLIP_CONTROL makes the device remap depth itself, as it does where GL cannot.
+    clipControl_ = (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
+                   !std::getenv("DEMO_GL_NO_CLIP_CONTROL");
     ++generation_;
     contextLost_ = false;
     initGLObjects();
