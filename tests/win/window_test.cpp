@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/win/win_fixture.h"
 
@@ -89,6 +90,8 @@ TEST_F(WindowGeometry, CallsOnDeadOrForeignHandlesFailQuietly) {
 }
 
 TEST_F(WindowGeometry, MessageBoxWithoutADisplayWritesCaptionAndTextToStandardError) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "offscreen") != 0) GTEST_SKIP() << "a real display would show the box";
     testing::internal::CaptureStderr();
     EXPECT_EQ(MessageBoxA(nullptr, "Could not load required media.", "Korvid", MB_ICONERROR | MB_OK), IDOK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Korvid: Could not load required media.\n");
