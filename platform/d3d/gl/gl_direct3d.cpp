@@ -49,7 +49,8 @@ HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIE
     if (!validAdapter(adapter) || !id) return D3DERR_INVALIDCALL;
     std::memset(id, 0, sizeof *id);
     const char* name = SDL_GetDisplayName(int(adapter));
-    std::snprintf(id->Driver, sizeof id->Driver, "OpenGL 3.3 on SDL %s", SDL_GetCurrentVideoDriver());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::snprintf(id->Driver, sizeof id->Driver, "OpenGL 3.3 on SDL %s", driver ? driver : "(no video)");
     std::snprintf(id->Description, sizeof id->Description, "Display %u (%s)", adapter, name ? name : "unnamed");
     // A stable identifier per adapter description.
     std::uint64_t h = 1469598103934665603ull;
