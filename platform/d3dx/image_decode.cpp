@@ -1,4 +1,5 @@
-// The only place the texture loader meets SDL_image.
+// The texture loader's decoding: PNG through libpng (png_decode.cpp), every other format
+// through SDL_image.
 #include "platform/d3dx/image_decode.h"
 
 #include <SDL.h>
@@ -6,6 +7,8 @@
 
 #include <cstring>
 #include <mutex>
+
+#include "platform/d3dx/png_decode.h"
 
 namespace {
 
@@ -17,14 +20,14 @@ struct Kind {
 
 // Formats that announce themselves by a signature. TGA has none and is tried last.
 const Kind kKinds[] = {
-    {IMG_isPNG, "PNG", D3DXIFF_PNG}, {IMG_isJPG, "JPG", D3DXIFF_JPG},
+    {IMG_isJPG, "JPG", D3DXIFF_JPG},
     {IMG_isBMP, "BMP", D3DXIFF_BMP}, {IMG_isGIF, "GIF", D3DXIFF_GIF},
     {IMG_isWEBP, "WEBP", D3DXIFF_WEBP},
 };
 
 void initialiseOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_PNG | IMG_INIT_WEBP); });
+    std::call_once(once, [] { IMG_Init(IMG_INIT_JPG | IMG_INIT_WEBP); });
 }
 
 D3DFORMAT sourceFormatOf(const SDL_PixelFormat* f) {
@@ -60,6 +63,7 @@ SDL_Surface* load(const void* data, size_t size, D3DXIMAGE_FILEFORMAT* format) {
 
 bool decodeImage(const void* data, size_t size, DecodedImage* image) {
     if (!data || size == 0 || size > 0x7FFFFFFF || !image) return false;
+    if (isPng(data, size)) return decodePng(data, size, image);
     initialiseOnce();
     D3DXIMAGE_FILEFORMAT fileFormat;
     SDL_Surface* surface = load(data, size, &fileFormat);

@@ -124,6 +124,9 @@ TEST_F(TextureLoadTest, OtherFormatsDecodeWithTheirSourceInfo) {
          {0xFF0A141E, 0xFF28323C, 0xFF46505A, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFF00}},
         {"rgba.tga", 2, 2, D3DFMT_A8R8G8B8, D3DXIFF_TGA,
          {0x04010203, 0x08050607, 0x0C090A0B, 0x100D0E0F}},
+        {"grey.png", 2, 1, D3DFMT_L8, D3DXIFF_PNG, {0xFF000000, 0xFFC8C8C8}},
+        {"rgb.png", 2, 1, D3DFMT_R8G8B8, D3DXIFF_PNG, {0xFF010203, 0xFFFAFBFC}},
+        {"palette.png", 2, 1, D3DFMT_P8, D3DXIFF_PNG, {0xFF0A141E, 0x8028323C}},
         // The transparent palette entry keeps its colour at alpha 0.
         {"palette.gif", 2, 2, D3DFMT_P8, D3DXIFF_GIF,
          {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x00090909}},
@@ -195,6 +198,8 @@ TEST_F(TextureLoadTest, BadImagesFailWithoutATexture) {
         {"make_fixtures.py", D3DXERR_INVALIDDATA},  // a text file
         {"missing.png", D3DERR_NOTFOUND},
     };
+    // Quietly: the loader's callers print their own message.
+    testing::internal::CaptureStderr();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         texture = reinterpret_cast<IDirect3DTexture8*>(1);
@@ -218,6 +223,7 @@ TEST_F(TextureLoadTest, BadImagesFailWithoutATexture) {
                   D3DXERR_INVALIDDATA)
             << n;
     }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(TextureLoadTest, DeviceLimitsAndFailuresAreHonoured) {
