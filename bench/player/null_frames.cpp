@@ -1,0 +1,96 @@
+#include "bench/player/null_frames.h"
+
+#include <time.h>
+
+#include <filesystem>
+
+#include "app/demo/demo_app.h"
+#include "bench/player/alloc_count.h"
+#include "framework/timer/frame_timer.h"
+#include "platform/d3d/null/null_d3d.h"
+
+namespace bench {
+
+namespace {
+
+// Microsecond ticks that move only when the benchmark says so.
+class StepClock : public ClockSource {
+public:
+    bool counterFrequency(std::int64_t* ticksPerSecond) override {
+        *ticksPerSecond = 1000000;
+        return true;
+    }
+    std::int64_t counter() override { return now; }
+    std::uint32_t milliseconds() override { return static_cast<std::uint32_t>(now / 1000); }
+    std::int64_t now = 1000000000;
+};
+
+// DemoApp without a window: the steps create runs, in its order, over the null device.
+class NullDemo : public DemoApp {
+public:
+    ~NullDemo() override {
+        if (device() || d3d_) cleanup();
+    }
+    bool open() {
+        setDirect3DFactory(createNullDirect3D8);
+        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
+        if (!d3d_) return false;
+        HRESULT hr = enumeration().enumerateDevices(
+            d3d_, {useDepthBuffer, minDepthBits, minStencilBits},
+            [this](D3DCAPS8* c, DWORD b, D3DFORMAT f) { return confirmDevice(c, b, f); });
+        if (SUCCEEDED(hr)) hr = oneTimeInit();
+        if (SUCCEEDED(hr)) hr = openDevice();
+        if (FAILED(hr)) return false;
+        timerCommand(TIMER_START);
+        ready_ = true;
+        return true;
+    }
+};
+
+double threadCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+}  // namespace
+
+NullFrames measureNullFrames(const std::string& folder, double seconds, int frames) {
+    NullFrames result;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    StepClock clock;
+    frameTimer().setClockSource(clock);
+    {
+        NullDemo app;
+        NullDeviceControl* null = app.open() ? asNullDevice(app.device()) : nullptr;
+        if (null) {
+            // The restart frame runs the script; two more warm the caches.
+            for (int i = 0; i < 3; ++i) {
+                clock.now += 1000;
+                app.renderFrame();
+            }
+            null->setRecording(false);
+            null->clearCounters();
+            const std::int64_t step = static_cast<std::int64_t>(seconds * 1e6 / frames);
+            startCountingAllocations();
+            const double start = threadCpuSeconds();
+            int drawn = 0;
+            for (; drawn < frames; ++drawn) {
+                clock.now += step;
+                if (FAILED(app.renderFrame())) break;
+            }
+            const double cpu = threadCpuSeconds() - start;
+            result.allocations = stopCountingAllocations();
+            result.ok = app.scriptLoaded() && drawn == frames;
+            result.frames = drawn;
+            result.cpuMsPerFrame = drawn ? cpu * 1000.0 / drawn : 0;
+            result.drawsPerFrame = drawn ? double(null->counters().drawCalls) / drawn : 0;
+        }
+    }
+    frameTimer().setClockSource(systemClock());
+    std::filesystem::current_path(previous);
+    return result;
+}
+
+}  // namespace bench
