@@ -129,3 +129,27 @@ TEST(DataModes, MissingMembersAreReportedAndTheShowGoesOn) {
 
 }  // namespace
 }  // namespace player
+
+namespace player {
+namespace {
+
+// zb24bit 1 asks for a 24-bit depth buffer: the statistics line names the depth format,
+// " (D16)" by default and a longer name such as " (D24X8)" with the setting.
+TEST(Overlay, StatisticsLineNamesTheDepthFormatThatZb24bitChose) {
+    int right[2] = {0, 0};
+    for (int zb : {0, 1}) {
+        ShowFolder show;
+        show.write("demo.ini", "packed 0\nsetup 0\nzb24bit " + std::to_string(zb) + "\n");
+        show.script(kRedShow);
+        const RunResult r = show.capture("--at 1");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Picture p = loadPng(show / "out/at-1.000.png");
+        ASSERT_TRUE(p.valid());
+        right[zb] = p.crop({0, 28, 640, 50}).bounds(overlayGreen).x1;
+    }
+    EXPECT_GT(right[0], 100);
+    EXPECT_GT(right[1], right[0] + 10);
+}
+
+}  // namespace
+}  // namespace player

@@ -44,6 +44,8 @@ XServer::XServer() {
         return;
     }
     display_ = std::atoi(number.c_str());
+    // The pointer is drawn into the screen: out of the way of every window.
+    xdotool("mousemove 1023 767");
 }
 
 XServer::~XServer() {
