@@ -192,7 +192,10 @@ void ShowFolder::remove(const std::string& name) const {
 RunResult ShowFolder::capture(const std::string& args, const EnvChanges& env) const {
     std::vector<std::string> argv{captureProgram(), "--out", "out"};
     for (std::string& w : splitWords(args)) argv.push_back(std::move(w));
-    return runProgram(dir_, argv, env, 60);
+    // The tester's own password setting must not reach shows that expect the default.
+    EnvChanges all{"DEMO_ARCHIVE_PASSWORD"};
+    all.insert(all.end(), env.begin(), env.end());
+    return runProgram(dir_, argv, all, 60);
 }
 
 RunResult ShowFolder::play(const EnvChanges& env, double seconds) const {
