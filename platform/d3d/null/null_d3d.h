@@ -94,11 +94,11 @@ std::vector<NullLiveObject> nullLiveObjects();
 
 // ---- call record ----
 
-// One recorded call: name and up to five arguments. Floats are stored as their bit
+// One recorded call: name and up to six arguments. Floats are stored as their bit
 // pattern, pointers as addresses.
 struct NullCall {
     const char* name;
-    std::uint64_t args[5];
+    std::uint64_t args[6];
     HRESULT result;
     int payload = -1;  // SetTransform, SetMaterial, SetLight: the value passed (see callMatrix)
 

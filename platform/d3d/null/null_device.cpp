@@ -19,7 +19,7 @@ NullDevice::NullDevice(NullDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, HWND f
     applyPresentParameters(params);
 }
 
-bool NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
+void NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
     params_ = params;
     if (params_.BackBufferWidth == 0) params_.BackBufferWidth = 640;
     if (params_.BackBufferHeight == 0) params_.BackBufferHeight = 480;
@@ -48,7 +48,6 @@ bool NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
     }
     setDefaultDeviceState(state_, params_.EnableAutoDepthStencil != 0, w, h);
     bindDefaultTargets();
-    return true;
 }
 
 void NullDevice::bindDefaultTargets() {
@@ -120,7 +119,6 @@ void NullDevice::reportLeaks() {
 }
 
 void NullDevice::destroy() {
-    if (inScene_) nullReport(NullRule::EndSceneWithoutBegin, S_OK, "Release", "scene left open");
     releaseBindings();
     releaseStateBlocks();
     // The device's own references on its implicit surfaces; anything left after is a leak.
@@ -141,14 +139,15 @@ NullLiveObject NullDevice::liveInfo() const {
 // ---- recording and faults ----
 
 HRESULT NullDevice::record(const char* name, HRESULT result, std::uint64_t a0, std::uint64_t a1,
-                           std::uint64_t a2, std::uint64_t a3, std::uint64_t a4) {
+                           std::uint64_t a2, std::uint64_t a3, std::uint64_t a4,
+                           std::uint64_t a5) {
     lastRecorded_ = false;
     if (!recordingCalls_) return result;
     if (calls_.size() >= callCapacity_) {
         ++dropped_;
         return result;
     }
-    calls_.push_back(NullCall{name, {a0, a1, a2, a3, a4}, result});
+    calls_.push_back(NullCall{name, {a0, a1, a2, a3, a4, a5}, result});
     lastRecorded_ = true;
     return result;
 }

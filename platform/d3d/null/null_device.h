@@ -154,7 +154,8 @@ private:
     void destroy() override;
     // Recording and fault injection.
     HRESULT record(const char* name, HRESULT result, std::uint64_t a0 = 0, std::uint64_t a1 = 0,
-                   std::uint64_t a2 = 0, std::uint64_t a3 = 0, std::uint64_t a4 = 0);
+                   std::uint64_t a2 = 0, std::uint64_t a3 = 0, std::uint64_t a4 = 0,
+                   std::uint64_t a5 = 0);
     // Keeps a copy of the value passed by the call recorded last, if it was recorded.
     void attach(const Payload& payload);
     const Payload* payloadOf(const NullCall& call, PayloadKind kind) const;
@@ -162,7 +163,7 @@ private:
     HRESULT invalid(NullRule rule, const char* call, const char* detail);
 
     // Life.
-    bool applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
+    void applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
     void bindDefaultTargets();
     void releaseBindings();
     void releaseStateBlocks();

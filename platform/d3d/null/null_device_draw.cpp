@@ -30,9 +30,9 @@ bool validPrimitive(D3DPRIMITIVETYPE type) {
 
 HRESULT NullDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
                                   D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) {
+    const UINT requestedLevels = levels;
     const auto done = [&](HRESULT hr) {
-        return record("CreateTexture", hr, width, height, levels, usage | (std::uint64_t{format} << 32),
-                      pool);
+        return record("CreateTexture", hr, width, height, requestedLevels, usage, format, pool);
     };
     HRESULT hr;
     if (!texture) return done(invalid(NullRule::InvalidArgument, "CreateTexture", "no out"));
