@@ -49,7 +49,7 @@ HRESULT Device::create(Direct3D* d3d, UINT adapter, HWND focus, DWORD behavior, 
     D3DPRESENT_PARAMETERS p = *params;
     HRESULT hr = checkPresentParameters(d3d, adapter, window, p);
     if (FAILED(hr)) return hr;
-    auto* device = new Device(d3d, adapter, focus, window, behavior);
+    auto* device = new Device(d3d, adapter, focus, windowHandle, behavior);
     if (!device->createContext()) {
         device->Release();
         return D3DERR_NOTAVAILABLE;
@@ -64,8 +64,8 @@ HRESULT Device::create(Direct3D* d3d, UINT adapter, HWND focus, DWORD behavior, 
     return S_OK;
 }
 
-Device::Device(Direct3D* d3d, UINT adapter, HWND focus, SDL_Window* window, DWORD behavior)
-    : d3d_(d3d), adapter_(adapter), focus_(focus), window_(window), behavior_(behavior) {
+Device::Device(Direct3D* d3d, UINT adapter, HWND focus, HWND window, DWORD behavior)
+    : d3d_(d3d), adapter_(adapter), focus_(focus), windowHandle_(window), behavior_(behavior) {
     d3d_->AddRef();
     resources_.reserve(256);
 }
@@ -85,6 +85,7 @@ Device::~Device() {
     live.swap(resources_);
     for (Resource* r : live) r->orphan();
     destroyContext();
+    if (holder_) SDL_DestroyWindow(holder_);
     d3d_->Release();
 }
 
@@ -92,24 +93,27 @@ bool Device::createContext() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Ask for reset notification so that a lost context shows in TestCooperativeLevel.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
-    context_ = SDL_GL_CreateContext(window_);
+    SDL_Window* window = liveWindow();
+    if (!window) return false;
+    context_ = SDL_GL_CreateContext(window);
     robust_ = context_ != nullptr;
     if (!context_) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
-        context_ = SDL_GL_CreateContext(window_);
+        context_ = SDL_GL_CreateContext(window);
     }
     if (!context_) {
         std::fprintf(stderr, "OpenGL device: no OpenGL 3.3 context: %s\n", SDL_GetError());
         return false;
     }
-    SDL_GL_MakeCurrent(window_, context_);
+    // A hidden window of the same kind keeps the context usable (for releasing its objects)
+    // should the device's window be destroyed first. The pixel-format attributes are left as
+    // they were when the device's window was made, so both windows match the context.
+    if (!holder_) holder_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GL_MakeCurrent(window, context_);
     robust_ = robust_ && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness") ||
                           epoxy_has_gl_extension("GL_ARB_robustness"));
     // DEMO_GL_NO_CLIP_CONTROL makes the device remap depth itself, as it does where GL cannot.
@@ -127,13 +131,19 @@ bool Device::createContext() {
 void Device::destroyContext() {
     if (!context_) return;
     freeGLObjects();
-    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(context_);
     context_ = nullptr;
 }
 
+SDL_Window* Device::liveWindow() const { return winSdlWindow(windowHandle_); }
+
 void Device::makeCurrent() {
-    if (context_ && SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+    if (!context_) return;
+    SDL_Window* window = liveWindow();
+    if (!window) window = holder_;
+    if (SDL_GL_GetCurrentContext() != context_ || SDL_GL_GetCurrentWindow() != window)
+        SDL_GL_MakeCurrent(window, context_);
 }
 
 void Device::initGLObjects() {
@@ -200,14 +210,16 @@ HRESULT Device::applyPresentParameters(const D3DPRESENT_PARAMETERS& p) {
 }
 
 void Device::applyWindowMode() {
+    SDL_Window* window = liveWindow();
+    if (!window) return;
     if (params_.Windowed) {
-        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowFullscreen(window, 0);
     } else {
         SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, int(params_.BackBufferWidth), int(params_.BackBufferHeight),
                              int(params_.FullScreen_RefreshRateInHz), nullptr};
         SDL_DisplayMode mode;
-        if (SDL_GetClosestDisplayMode(int(adapter_), &want, &mode)) SDL_SetWindowDisplayMode(window_, &mode);
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
+        if (SDL_GetClosestDisplayMode(int(adapter_), &want, &mode)) SDL_SetWindowDisplayMode(window, &mode);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
     }
     // The platform presents a window immediately and a full screen on the vertical blank.
     SDL_GL_SetSwapInterval(params_.Windowed ? 0 : 1);
@@ -264,9 +276,10 @@ void Device::unregisterResource(Resource* r) {
 }
 
 bool Device::windowUsable() const {
-    if (!IsWindow(focus_) && !winSdlWindow(params_.hDeviceWindow)) return false;
+    SDL_Window* window = liveWindow();
+    if (!window) return false;
     if (params_.Windowed) return true;
-    return !(SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+    return !(SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
 }
 
 HRESULT Device::TestCooperativeLevel() {
@@ -287,7 +300,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
     if (!windowUsable()) return D3DERR_DEVICELOST;
     if (defaultPoolObjects() > 0 || implicitExtraRefs() > 0) return D3DERR_INVALIDCALL;
     D3DPRESENT_PARAMETERS p = *params;
-    HRESULT hr = checkPresentParameters(d3d_, adapter_, window_, p);
+    HRESULT hr = checkPresentParameters(d3d_, adapter_, liveWindow(), p);
     if (FAILED(hr)) return hr;
     makeCurrent();
     releaseBindings();
@@ -307,7 +320,8 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     makeCurrent();
     const GLint bw = GLint(params_.BackBufferWidth), bh = GLint(params_.BackBufferHeight);
     int ww = 0, wh = 0;
-    SDL_GL_GetDrawableSize(window_, &ww, &wh);
+    SDL_Window* window = liveWindow();
+    SDL_GL_GetDrawableSize(window, &ww, &wh);
     RECT s = src ? *src : RECT{0, 0, bw, bh};
     RECT d = dst ? *dst : RECT{0, 0, ww, wh};
     DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));
@@ -320,7 +334,7 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR));
     DGL(glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_));
     gl_.drawFbo = drawFbo_;
-    SDL_GL_SwapWindow(window_);
+    SDL_GL_SwapWindow(window);
     return S_OK;
 }
 

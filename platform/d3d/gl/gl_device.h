@@ -162,7 +162,7 @@ public:
     void simulateContextLoss() { contextLost_ = true; }
 
 private:
-    Device(Direct3D* d3d, UINT adapter, HWND focus, SDL_Window* window, DWORD behavior);
+    Device(Direct3D* d3d, UINT adapter, HWND focus, HWND window, DWORD behavior);
     ~Device() override;
 
     // Life (gl_device.cpp).
@@ -177,6 +177,7 @@ private:
     UINT defaultPoolObjects() const;
     UINT implicitExtraRefs() const;
     bool windowUsable() const;
+    SDL_Window* liveWindow() const;  // null once the device window is destroyed
     void applyWindowMode();
 
     // States (gl_device_state.cpp).
@@ -207,7 +208,8 @@ private:
     Direct3D* d3d_;
     UINT adapter_;
     HWND focus_;
-    SDL_Window* window_;
+    HWND windowHandle_;
+    SDL_Window* holder_ = nullptr;
     DWORD behavior_;
     D3DPRESENT_PARAMETERS params_{};
     D3DCAPS8 caps_{};
