@@ -24,7 +24,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-class FrameAllocations : public GLTest {
+class DeviceFrameAllocations : public GLTest {
 protected:
     void SetUp() override {
         GLTest::SetUp();
@@ -111,7 +111,7 @@ protected:
 
 }  // namespace
 
-TEST_F(FrameAllocations, AFrameAfterTheFirstAllocatesNothing) {
+TEST_F(DeviceFrameAllocations, AFrameAfterTheFirstAllocatesNothing) {
     frame();  // programs are built, GL objects made
     frame();
     g_counting = true;
