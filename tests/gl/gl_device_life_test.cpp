@@ -256,3 +256,38 @@ TEST_F(DeviceLife, ResizedWindowKeepsTheBackBufferSize) {
     EXPECT_EQ(d.Height, kHeight);
     EXPECT_EQ(pixel(kWidth - 1, kHeight - 1), 0xFF00FF00u);
 }
+
+TEST_F(DeviceLife, ResetSwitchesToFullScreenAtADisplayModeAndBack) {
+    D3DDISPLAYMODE mode{};
+    ASSERT_EQ(owner.d3d->EnumAdapterModes(0, 0, &mode), S_OK);
+    D3DPRESENT_PARAMETERS full = owner.params;
+    full.Windowed = FALSE;
+    full.BackBufferWidth = mode.Width;
+    full.BackBufferHeight = mode.Height;
+    full.BackBufferFormat = mode.Format;
+    ASSERT_EQ(dev->Reset(&full), S_OK);
+    EXPECT_EQ(dev->TestCooperativeLevel(), S_OK);
+    D3DDISPLAYMODE now{};
+    dev->GetDisplayMode(&now);
+    EXPECT_EQ(now.Width, mode.Width);
+    IDirect3DSurface8* back = nullptr;
+    dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DSURFACE_DESC d{};
+    back->GetDesc(&d);
+    back->Release();
+    EXPECT_EQ(d.Width, mode.Width);
+    EXPECT_EQ(d.Height, mode.Height);
+    std::vector<DWORD> px(size_t(mode.Width) * mode.Height);
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233, 1.0f, 0), S_OK);
+    ASSERT_EQ(dev->ReadBackBuffer(px.data(), mode.Width, mode.Height), S_OK);
+    EXPECT_EQ(px[px.size() - 1], 0xFF112233u);
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+
+    D3DPRESENT_PARAMETERS windowed = owner.params;
+    ASSERT_EQ(dev->Reset(&windowed), S_OK);
+    dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    back->GetDesc(&d);
+    back->Release();
+    EXPECT_EQ(d.Width, kWidth);
+    EXPECT_EQ(dev->TestCooperativeLevel(), S_OK);
+}
