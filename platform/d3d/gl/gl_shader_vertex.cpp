@@ -70,8 +70,8 @@ void emitTexCoord(std::string& s, const PipelineKey& k, int stage) {
     }
     s += "  vec4 tc" + n + " = ";
     switch (st.texSource) {
-        case TexSource::Vertex: s += "vec4(aTex0, 1.0, 0.0);\n"; break;
-        case TexSource::Zero: s += "vec4(0.0, 0.0, 1.0, 0.0);\n"; break;
+        case TexSource::Vertex: s += "vec4(aTex0, 0.0, 1.0);\n"; break;
+        case TexSource::Zero: s += "vec4(0.0, 0.0, 0.0, 1.0);\n"; break;
         case TexSource::CameraNormal: s += "vec4(N, 1.0);\n"; break;
         case TexSource::CameraPosition: s += "vec4(V, 1.0);\n"; break;
         case TexSource::Reflection: s += "vec4(reflect(normalize(V), N), 1.0);\n"; break;
