@@ -54,7 +54,7 @@ void emitLighting(std::string& s, const PipelineKey& k) {
         s += k.localViewer ? "    vec3 H = normalize(normalize(-V) + L);\n"
                            : "    vec3 H = normalize(vec3(0.0, 0.0, -1.0) + L);\n";
         s += "    float nh = max(dot(N, H), 0.0);\n"
-             "    if (nl > 0.0 && nh > 0.0) spe += k * pow(nh, uL[5].x) * uL[b + 1].rgb;\n";
+             "    if (nh > 0.0) spe += k * pow(nh, uL[5].x) * uL[b + 1].rgb;\n";
     }
     s += "  }\n"
          "  vDiffuse = vec4(clamp(me.rgb + ma.rgb * amb + md.rgb * dif, 0.0, 1.0), md.a);\n"
