@@ -226,3 +226,27 @@ TEST_F(PlayerWindow, SetupDialogRunsOrEndsTheProgram) {
 
 }  // namespace
 }  // namespace player
+
+namespace player {
+namespace {
+
+// A desktop of 256 palette colours, which no device can draw in a window: the framework's
+// 0x82000004 message, before any window, and the end with -1.
+// Disabled: the OpenGL backend reports such a desktop as X8R8G8B8, so enumeration passes
+// and the program ends without the message when its window cannot get a GL visual.
+TEST(PaletteDesktop, DISABLED_SaysItCannotRunInAWindow) {
+    XServer server(8);
+    if (!server.ok()) GTEST_SKIP() << server.failure();
+    ShowFolder show;
+    show.script("setendtime(1)\n");
+    const RunResult r = runProgram(show.path(), {demoProgram()},
+                                   {server.displayEnv(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"}, 20);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 255);
+    EXPECT_NE(r.err.find("This sample cannot run in a desktop\nwindow with the current display settings.\n"
+                         "Please change your desktop settings to a\n16- or 32-bit display mode and re-run "
+                         "this\nsample."), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace player

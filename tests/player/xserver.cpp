@@ -13,8 +13,10 @@
 
 namespace player {
 
-XServer::XServer() {
-    fbdir_ = std::filesystem::temp_directory_path() / ("player-xvfb-" + std::to_string(getpid()));
+XServer::XServer(int depth) {
+    static int servers = 0;
+    fbdir_ = std::filesystem::temp_directory_path() /
+             ("player-xvfb-" + std::to_string(getpid()) + "-" + std::to_string(++servers));
     std::filesystem::remove_all(fbdir_);
     std::filesystem::create_directories(fbdir_);
     int fds[2];
@@ -22,13 +24,14 @@ XServer::XServer() {
         failure_ = "no pipe";
         return;
     }
-    const std::string fd = std::to_string(fds[1]), dir = fbdir_.string();
+    const std::string fd = std::to_string(fds[1]), dir = fbdir_.string(),
+                      screen = "1024x768x" + std::to_string(depth);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-fbdir",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-fbdir",
                dir.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }

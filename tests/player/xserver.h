@@ -13,7 +13,7 @@ namespace player {
 
 class XServer {
 public:
-    XServer();  // starts the server; check ok()
+    explicit XServer(int depth = 24);  // starts the server; check ok()
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
