@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/d3dx/image_size.h"
 #include "platform/d3dx/png_decode.h"
 
 namespace {
@@ -55,8 +56,13 @@ SDL_Surface* load(const void* data, size_t size, D3DXIMAGE_FILEFORMAT* format) {
             break;
         }
     }
-    SDL_Surface* surface = IMG_LoadTyped_RW(rw, 1, type);
-    return surface;
+    UINT width = 0, height = 0;
+    if (!claimedImageSize(data, size, *format, &width, &height) ||
+        !acceptableImageSize(width, height)) {
+        SDL_RWclose(rw);
+        return nullptr;
+    }
+    return IMG_LoadTyped_RW(rw, 1, type);
 }
 
 }  // namespace

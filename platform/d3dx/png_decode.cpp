@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/d3dx/image_size.h"
 #include "platform/d3dx/png_decode.h"
 
 namespace {
@@ -45,11 +46,11 @@ struct Decode {
 bool run(Decode& d, Source& source) {
     if (setjmp(png_jmpbuf(d.png))) return false;
     png_set_read_fn(d.png, &source, readBytes);
-    // Refuse absurd sizes before anything is allocated for them.
-    png_set_user_limits(d.png, 16384, 16384);
+    png_set_user_limits(d.png, kMaxImageSide, kMaxImageSide);
     png_read_info(d.png, d.info);
     const png_uint_32 width = png_get_image_width(d.png, d.info);
     const png_uint_32 height = png_get_image_height(d.png, d.info);
+    if (!acceptableImageSize(width, height)) return false;
     const int colourType = png_get_color_type(d.png, d.info);
     const bool transparency = png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;
     png_set_expand(d.png);  // palette and low-bit grey to 8 bits, tRNS to alpha

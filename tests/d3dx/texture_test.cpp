@@ -226,6 +226,65 @@ TEST_F(TextureLoadTest, BadImagesFailWithoutATexture) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+TEST_F(TextureLoadTest, DamagedImagesNeverCrashOrLeak) {
+    // Bytes of each fixture changed at random places: whatever the decoder makes of them,
+    // the result is a texture or a failure code, and nothing is left behind.
+    unsigned seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    testing::internal::CaptureStderr();
+    for (const char* name : {"alpha.png", "palette.png", "rgb.bmp", "rgba.tga", "palette.gif",
+                             "solid.jpg"}) {
+        const std::vector<BYTE> original = readFixture(name);
+        ASSERT_FALSE(original.empty()) << name;
+        for (int round = 0; round < 200; ++round) {
+            std::vector<BYTE> bytes = original;
+            const int changes = 1 + static_cast<int>(next() >> 16) % 4;
+            for (int i = 0; i < changes; ++i)
+                bytes[(next() >> 8) % bytes.size()] = static_cast<BYTE>(next() >> 24);
+            const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
+                device, bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT,
+                D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                D3DX_DEFAULT, 0, &info, nullptr, &texture);
+            EXPECT_TRUE(hr == S_OK || hr == D3DXERR_INVALIDDATA) << name << " " << hr;
+            EXPECT_EQ(texture != nullptr, hr == S_OK);
+            safeRelease(texture);
+        }
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(TextureLoadTest, HeadersClaimingHugeImagesAreRefusedBeforeDecoding) {
+    // Without the check the decoder would allocate and clear gigabytes for these.
+    std::vector<BYTE> tga(18, 0);
+    tga[2] = 2;
+    tga[12] = tga[13] = tga[14] = tga[15] = 0xFF;  // 65535 x 65535
+    tga[16] = 32;
+    std::vector<BYTE> bmp = readFixture("rgb.bmp");
+    bmp[18] = 0x00, bmp[19] = 0x00, bmp[20] = 0x01;  // 65536 wide
+    bmp[22] = 0x00, bmp[23] = 0x00, bmp[24] = 0x01;  // 65536 high
+    std::vector<BYTE> gif = readFixture("palette.gif");
+    const size_t descriptor = 13 + 12 + 8;  // header, 4-colour table, control extension
+    ASSERT_EQ(gif[descriptor], 0x2C);
+    gif[descriptor + 5] = gif[descriptor + 6] = gif[descriptor + 7] = gif[descriptor + 8] = 0xFF;
+    std::vector<BYTE> jpg = readFixture("solid.jpg");
+    bool patched = false;
+    for (size_t i = 2; i + 9 < jpg.size() && !patched; ++i) {
+        if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
+            jpg[i + 5] = jpg[i + 6] = jpg[i + 7] = jpg[i + 8] = 0xFF;
+            patched = true;
+        }
+    }
+    ASSERT_TRUE(patched);
+    for (const auto* bytes : {&tga, &bmp, &gif, &jpg}) {
+        EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(
+                      device, bytes->data(), static_cast<UINT>(bytes->size()), D3DX_DEFAULT,
+                      D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                      D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &texture),
+                  D3DXERR_INVALIDDATA);
+        EXPECT_EQ(texture, nullptr);
+    }
+}
+
 TEST_F(TextureLoadTest, DeviceLimitsAndFailuresAreHonoured) {
     NullAdapterConfig small;
     small.maxTextureWidth = 2;
