@@ -4,6 +4,7 @@
 // switching the table retargets every Lua function that can still run, those reachable from
 // the registry, the tables involved and the running frames (with their locals), from the old
 // table to the new one; chunks loaded later get the new table from the state.
+#include <initializer_list>
 #include <lua.hpp>
 
 #include "platform/lua4/front/runtime_internal.h"
@@ -68,6 +69,11 @@ void retarget(lua_State* L, int oldTable, int newTable) {
     int seen = lua_gettop(L);
     lua_newtable(L);
     int work = lua_gettop(L);
+    for (int own : {seen, work}) {  // the walk's own tables are locals of this frame
+        lua_pushvalue(L, own);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, seen);
+    }
     addWork(L, work, LUA_REGISTRYINDEX);
     addWork(L, work, oldTable);
     addWork(L, work, newTable);
