@@ -13,8 +13,10 @@ Uint32 iconFlags(UINT type) {
     }
 }
 
+}  // namespace
+
 // A desktop box needs a real display: the offscreen and dummy drivers have none to show it on.
-bool canShowBox() {
+bool winCanShowMessageBox() {
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
     if (driver) return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     const char* display = SDL_getenv("DISPLAY");
@@ -22,13 +24,11 @@ bool canShowBox() {
     return (display && *display) || (wayland && *wayland);
 }
 
-}  // namespace
-
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const char* t = text ? text : "";
     const char* c = caption ? caption : "Error";
     SDL_Window* parent = winSdlWindow(owner);
-    if (canShowBox() && SDL_ShowSimpleMessageBox(iconFlags(type), c, t, parent) == 0) return IDOK;
+    if (winCanShowMessageBox() && SDL_ShowSimpleMessageBox(iconFlags(type), c, t, parent) == 0) return IDOK;
     std::fprintf(stderr, "%s: %s\n", c, t);
     return IDOK;
 }

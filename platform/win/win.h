@@ -263,6 +263,8 @@ int TranslateAcceleratorA(HWND window, HACCEL table, MSG* msg);
 
 // Message box, cursor, stock objects.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// Whether MessageBoxA can show a desktop box here (a display, and not the offscreen driver).
+bool winCanShowMessageBox();
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 HCURSOR SetCursor(HCURSOR cursor);
 int ShowCursor(BOOL show);

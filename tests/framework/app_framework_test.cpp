@@ -153,7 +153,10 @@ TEST_F(AppFrameworkTest, CreateFailuresReportTheirMessageAndFail) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(hr, c.expected);
         if (c.message) {
-            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+            // Exactly once: where no box can be shown, the box must not print it again.
+            const size_t at = err.find(c.message);
+            EXPECT_NE(at, std::string::npos) << err;
+            EXPECT_EQ(err.find(c.message, at + 1), std::string::npos) << err;
         } else {
             EXPECT_EQ(err, "");
         }
