@@ -118,6 +118,45 @@ TEST(Limits, LocalsUpvaluesAndAssignmentTargets) {
     }
 }
 
+// check(n) fails when the translated call does not run on line n of the script.
+int checkLine(lua_State* L) {
+    lua_Debug ar;
+    int want = static_cast<int>(lua_tonumber(L, 1));
+    if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "l", &ar) || ar.currentline != want)
+        return luaL_error(L, "check(%d) ran on line %d", want, ar.currentline);
+    lua_pushnumber(L, want);
+    return 1;
+}
+
+TEST(Lines, EveryLineKeepsItsNumber) {
+    const char* script =
+        "#!first line\n"                                               // 1
+        "check(2) x = {\n"                                              // 2
+        "  check(3),\n"                                                 // 3
+        "  [[\n"                                                        // 4
+        "]], check(5); k = check(5) }\n"                                // 5
+        "g = 1 function f(a, ...)\n"                                    // 6
+        "  local s = 'a\\\n"                                          // 7
+        "b' .. check(8) .. %g\n"                                        // 8
+        "  return a < check(9), not check(9)\n"                         // 9
+        "end\n"                                                         // 10
+        "local t = {} for k, v in {check(11)} do\n"                     // 11
+        "  t[k] = check(12) > 0 and v or check(12)\n"                   // 12
+        "end repeat\n"                                                  // 13
+        "until check(14)\n"                                             // 14
+        "true = check(15) -- comment --[[\n"                            // 15
+        "f(check(16),\n"                                                // 16
+        "  check(17))\n";                                               // 17
+    lua4::Translation t = lua4::translate(script, "file `x'");
+    ASSERT_TRUE(t.ok) << t.error;
+    lua_State* L = luaL_newstate();
+    lua4::openRuntime(L);
+    lua_register(L, "check", checkLine);
+    ASSERT_EQ(luaL_loadbuffer(L, t.code.data(), t.code.size(), "=x"), 0) << lua_tostring(L, -1);
+    EXPECT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1) << "\n" << t.code;
+    lua_close(L);
+}
+
 TEST(Limits, HugeLiteralIsASyntaxError) {
     std::string s = "x = '" + std::string(2 << 20, 'a') + "'";
     lua4::Translation t = lua4::translate(s, "file `x'");
