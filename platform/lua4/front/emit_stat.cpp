@@ -55,43 +55,9 @@ void Emitter::stat(const Stat& s) {
         case St::Call: call(*s.call); break;
         case St::If: ifStat(s); break;
         case St::While:
-            put("while");
-            cond(*s.exprs[0]);
-            putAt(s.lines[0], "do");
-            block(*s.blocks[0]);
-            putAt(s.lines[1], "end");
-            break;
         case St::Repeat:
-            // 4.0 closes the body's scope before `until`; the inner do-end does so in 5.1.
-            put("repeat do");
-            block(*s.blocks[0]);
-            putAt(s.lines[0], "end until");
-            cond(*s.exprs[0]);
-            break;
         case St::NumFor:
-            put("for");
-            put(s.targets[0]->emitName);
-            put("=");
-            for (size_t i = 0; i < s.exprs.size(); ++i) {
-                if (i) put(",");
-                value(*s.exprs[i]);
-            }
-            putAt(s.lines[0], "do");
-            block(*s.blocks[0]);
-            putAt(s.lines[1], "end");
-            break;
-        case St::ForIn:
-            put("for");
-            put(s.targets[0]->emitName);
-            put(",");
-            put(s.targets[1]->emitName);
-            put("in __4f(");
-            value(*s.exprs[0]);
-            put(")");
-            putAt(s.lines[0], "do");
-            block(*s.blocks[0]);
-            putAt(s.lines[1], "end");
-            break;
+        case St::ForIn: loopStat(s); break;
         case St::Function: functionStat(s); break;
         case St::Return:
             put("return");
@@ -103,6 +69,50 @@ void Emitter::stat(const Stat& s) {
             block(*s.blocks[0]);
             putAt(s.lines[0], "end");
             break;
+    }
+}
+
+void Emitter::loopStat(const Stat& s) {
+    switch (s.kind) {
+        case St::While:
+            put("while");
+            cond(*s.exprs[0]);
+            putAt(s.lines[0], "do");
+            block(*s.blocks[0]);
+            putAt(s.lines[1], "end");
+            return;
+        case St::Repeat:
+            // 4.0 closes the body's scope before `until`; the inner do-end does so in 5.1.
+            put("repeat do");
+            block(*s.blocks[0]);
+            putAt(s.lines[0], "end until");
+            cond(*s.exprs[0]);
+            return;
+        case St::NumFor:
+            put("for");
+            put(s.targets[0]->emitName);
+            put("=");
+            for (size_t i = 0; i < s.exprs.size(); ++i) {
+                if (i) put(",");
+                value(*s.exprs[i]);
+            }
+            putAt(s.lines[0], "do");
+            block(*s.blocks[0]);
+            putAt(s.lines[1], "end");
+            return;
+        case St::ForIn:
+            put("for");
+            put(s.targets[0]->emitName);
+            put(",");
+            put(s.targets[1]->emitName);
+            put("in __4f(");
+            value(*s.exprs[0]);
+            put(")");
+            putAt(s.lines[0], "do");
+            block(*s.blocks[0]);
+            putAt(s.lines[1], "end");
+            return;
+        default: return;
     }
 }
 

@@ -28,6 +28,7 @@ private:
     void stat(const Stat& s);
     void assign(const Stat& s);
     void ifStat(const Stat& s);
+    void loopStat(const Stat& s);
     void function(const FuncBody& f);
     void functionStat(const Stat& s);
 
