@@ -97,7 +97,7 @@ TEST_F(PlayerWindow, SpacePausesAndSilencesSpaceAgainRestartsWithTheEditedScript
     std::vector<std::int16_t> tone(441000, 8000);
     ASSERT_TRUE(writeWav((show_ / "tone.wav").string(), tone.data(), 441000, 1, 44100));
     show_.script(showScript("255, 0, 0"));
-    start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (show_ / "audio.raw").string()});
+    ASSERT_NO_FATAL_FAILURE(start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (show_ / "audio.raw").string()}));
 
     // The show starts at its start time (square shown), runs on (square gone), and sounds.
     Picture p = waitForPicture([](const Picture& q) { return background(q, kRed) && square(q); }, 10);
@@ -142,7 +142,7 @@ TEST_F(PlayerWindow, ScreenShowsTheFrameAndTheShowEndClosesWithExitZero) {
     show_.script("setendtime(2.5) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
                  "setimagepivot(0, l, 0, 0) setimagescale(0, l, 0.25, 0.125) "
                  "setimagecolor(0, l, 255, 0, 0, 255)\n");
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const Picture p = waitForPicture([](const Picture& q) { return background(q, kBlue); }, 10);
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 480);
@@ -160,7 +160,7 @@ TEST_F(PlayerWindow, EscAndAltF4CloseWithExitZeroOtherKeysDoNothing) {
     for (const char* chord : {"Escape", "alt+F4"}) {
         SCOPED_TRACE(chord);
         show_.script("setendtime(60) setclearcolor(0, 0, 255, 255)\n");
-        start();
+        ASSERT_NO_FATAL_FAILURE(start());
         waitForPicture([](const Picture& q) { return background(q, kBlue); }, 10);
         key("F2");
         key("a");
@@ -178,7 +178,7 @@ TEST_F(PlayerWindow, AltEnterTwiceKeepsTheShowAndTheOverlayDrawing) {
     show_.script("setendtime(60) setclearcolor(0, 0, 255, 255) createcapturetexture(\"cap\", 128, 64) "
                  "c = layer(0, \"cap\") start(0, c) "
                  "l = layer(0) start(0, l) setimagescale(0, l, 0.25, 0.25) setimagecolor(0, l, 0, 255, 0, 255)\n");
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     auto drawing = [](const Picture& q) {
         return background(q, kBlue) && square(q) && q.count(nearTo(kGreen, 0x60), {0, 0, 240, 50}) > 40;
     };
@@ -197,6 +197,29 @@ TEST_F(PlayerWindow, AltEnterTwiceKeepsTheShowAndTheOverlayDrawing) {
     key("Escape");
     const RunResult r = waitForEnd(10);
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// Packed mode: no overlay, and Space neither pauses nor restarts.
+TEST_F(PlayerWindow, InPackedModeSpaceDoesNothingAndNoOverlayIsDrawn) {
+    show_.write("demo.ini", "packed 1\n");
+    ASSERT_TRUE(show_.archive({{"script.lua",
+                                "setendtime(60) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
+                                "setimagescale(0, l, 0.25, 0.25) setimagecolor(0, l, 255, 0, 0, 255) "
+                                "setimagepos(0, l, 100, 240) setimagepos(20, l, 600, 240)\n"}},
+                              DEMO_TEST_DEFAULT_PASSWORD));
+    ASSERT_NO_FATAL_FAILURE(start({"DEMO_ARCHIVE_PASSWORD"}));
+    const Picture first = waitForPicture([](const Picture& q) { return background(q, kBlue); }, 10);
+    ASSERT_TRUE(background(first, kBlue)) << player_->outputSoFar();
+    EXPECT_EQ(first.count(nearTo(kGreen, 0x60)), 0) << "overlay drawn in packed mode";
+    for (int press = 0; press < 2; ++press) {
+        key("space");
+        const Picture a = shot();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const Picture b = shot();
+        EXPECT_GT(b.bounds(nearTo(kRed)).x0, a.bounds(nearTo(kRed)).x0) << "the show stopped";
+    }
+    key("Escape");
+    EXPECT_EQ(waitForEnd(10).exitCode, 0);
 }
 
 // demo.ini asks for the dialog, also when its lines are out of order; Enter runs the show

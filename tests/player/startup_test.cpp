@@ -102,7 +102,10 @@ TEST(StartupFailures, NoDrawingSystemSaysSoAndEndsWithMinusOne) {
         "Could not initialize Direct3D. You may\nwant to check that the latest version of\n"
         "DirectX is correctly installed on your\nsystem.  Also make sure that this program\n"
         "was compiled with header files that match\nthe installed DirectX DLLs.";
-    EXPECT_NE(r.err.find("Talvor Application: " + text + "\n"), std::string::npos) << r.err;
+    const std::string line = "Talvor Application: " + text + "\n";
+    const std::size_t at = r.err.find(line);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << "said twice:\n" << r.err;
     EXPECT_EQ(r.out.find("development"), std::string::npos);
 }
 
