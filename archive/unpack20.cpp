@@ -183,15 +183,35 @@ void readTrailingTables() {
     }
 }
 
-void decodeAudioByte(Cursor& c) {
-    std::uint32_t symbol = decodeSymbol(s.audio[s.currentChannel], c.in);
-    if (symbol == 256) {
-        c.outside(readCodeLengths);
-        return;
+// Multimedia bytes until something needs the main loop (a flush, the end of the input or of
+// the member, a table switch). The predictor state is held in locals meanwhile, out of reach
+// of the window's stores.
+void decodeAudioRun(Cursor& c) {
+    AudioChannel channels[4];
+    std::memcpy(channels, s.audioChannels, sizeof channels);
+    unsigned channel = s.currentChannel, count = s.channels;
+    int channelDelta = s.channelDelta;
+    auto store = [&] {
+        std::memcpy(s.audioChannels, channels, sizeof channels);
+        s.currentChannel = channel;
+        s.channelDelta = channelDelta;
+    };
+    for (;;) {
+        std::uint32_t symbol = decodeSymbol(s.audio[channel], c.in);
+        if (symbol == 256) {
+            store();
+            c.outside(readCodeLengths);
+            return;
+        }
+        c.window[c.writePos] = predictAudioByte(channels[channel], channelDelta, symbol);
+        c.writePos = (c.writePos + 1) & kWindowMask;
+        if (++channel >= count) channel = 0;
+        if (--c.remaining < 0) break;
+        c.in.fill();
+        if (c.in.exhausted()) break;
+        if (((c.flushedPos - c.writePos) & kWindowMask) < kFlushMargin && c.flushedPos != c.writePos) break;
     }
-    c.window[c.writePos++] = predictAudioByte(s.audioChannels[s.currentChannel], s.channelDelta, symbol);
-    if (++s.currentChannel >= s.channels) s.currentChannel = 0;
-    --c.remaining;
+    store();
 }
 
 void decodeLoop(bool outputEnabled) {
@@ -212,7 +232,7 @@ void decodeLoop(bool outputEnabled) {
             if (c.remaining < 0) break;
         }
         if (s.audioMode) {
-            decodeAudioByte(c);
+            decodeAudioRun(c);
             continue;
         }
         std::uint32_t symbol = decodeSymbol(s.main, c.in);
