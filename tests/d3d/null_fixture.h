@@ -28,16 +28,7 @@ protected:
         clearNullViolations();
     }
     static D3DPRESENT_PARAMETERS windowedParams(UINT width, UINT height) {
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = width;
-        p.BackBufferHeight = height;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D16;
-        return p;
+        return nullWindowedParams(width, height);
     }
     // Violations of one rule recorded so far.
     static int violations(NullRule rule) {

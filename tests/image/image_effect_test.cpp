@@ -15,38 +15,21 @@
 #include "script/host.h"
 #include "script/layers.h"
 #include "script/show_state.h"
+#include "tests/script/null_device_fixture.h"
 
 namespace {
 
 class ImageEffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        d3d_ = createNullDirect3D8();
-        ASSERT_NE(d3d_, nullptr);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 640;
-        pp.BackBufferHeight = 480;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        ASSERT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
-                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_),
-                  S_OK);
-        setCurrentDevice(device_);
         clearEffectModules();
         addEffectModule(imageEffectModule());
     }
     void TearDown() override {
         destroyAllLayers();
+        TextureLibrary::deleteAllTextures();
         if (show_.L) lua_close(show_.L);
         setShowState(nullptr);
-        TextureLibrary::deleteAllTextures();
-        setCurrentDevice(nullptr);
-        safeRelease(device_);
-        safeRelease(d3d_);
         clearEffectModules();
     }
 
@@ -62,8 +45,8 @@ protected:
     }
 
     ShowState show_;
-    IDirect3D8* d3d_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
+    NullDeviceHolder null_;
+    IDirect3DDevice8* device_ = null_.device();
 };
 
 struct Corner {

@@ -12,18 +12,8 @@ public:
     NullDeviceHolder() : NullDeviceHolder(std::vector<NullAdapterConfig>{NullAdapterConfig{}}) {}
     explicit NullDeviceHolder(std::vector<NullAdapterConfig> adapters) {
         d3d_ = createNullDirect3D8With(std::move(adapters));
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 640;
-        pp.BackBufferHeight = 480;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        EXPECT_EQ(d3d_->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
-                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device_),
-                  S_OK);
+        device_ = createNullWindowedDevice(d3d_);
+        EXPECT_NE(device_, nullptr);
         control_ = asNullDevice(device_);
         setCurrentDevice(device_);
         clearNullViolations();

@@ -29,20 +29,8 @@ constexpr const char* kUsage =
     "Exit status: 0 the script ran, 1 it failed, 2 usage error.\n";
 
 IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& settings) {
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = 640;
-    pp.BackBufferHeight = 480;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = settings.minDepthBits() == 24 ? D3DFMT_D24S8 : D3DFMT_D16;
-    IDirect3DDevice8* device = nullptr;
-    if (FAILED(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &device)))
-        return nullptr;
-    return device;
+    return createNullWindowedDevice(d3d, 640, 480,
+                                    settings.minDepthBits() == 24 ? D3DFMT_D24S8 : D3DFMT_D16);
 }
 
 }  // namespace

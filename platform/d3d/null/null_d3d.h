@@ -178,3 +178,15 @@ protected:
 
 // The control of a null device, or null when `device` belongs to another backend.
 NullDeviceControl* asNullDevice(IDirect3DDevice8* device);
+
+// ---- devices for tools, tests and benchmarks ----
+
+// Windowed parameters: one X8R8G8B8 back buffer of that size, discard swap, an automatic
+// depth buffer of `depthFormat`.
+D3DPRESENT_PARAMETERS nullWindowedParams(UINT width = 640, UINT height = 480,
+                                         D3DFORMAT depthFormat = D3DFMT_D16);
+// A HAL device of the default adapter with those parameters and software vertex
+// processing; null when the adapter refuses it.
+IDirect3DDevice8* createNullWindowedDevice(IDirect3D8* d3d, UINT width = 640,
+                                           UINT height = 480,
+                                           D3DFORMAT depthFormat = D3DFMT_D16);
