@@ -74,28 +74,45 @@ bool square(const Picture& p) { return p.valid() && near(p.at(320, 240), kGreen)
 // the show starts at 10.
 std::string showScript(const char* clear) {
     return std::string("setstarttime(10) setendtime(60) setclearcolor(") + clear + ", 255) "
-           "loadmusic(\"tone.wav\") l = layer(0) start(10, l) stop(11.5, l) "
+           "loadmusic(\"ramp.wav\") setmusicstarttime(0.5) l = layer(0) start(10, l) stop(11.5, l) "
            "setimagescale(0, l, 0.25, 0.25) setimagecolor(0, l, 0, 255, 0, 255)\n";
 }
 
-// Frames written by SDL's disk audio output; the last `frames` of them all zero?
+// Interleaved stereo samples written by SDL's disk audio output so far.
 std::vector<std::int16_t> audioSamples(const ShowFolder& show) {
     const std::string bytes = show.read("audio.raw");
     std::vector<std::int16_t> s(bytes.size() / 2);
     std::memcpy(s.data(), bytes.data(), s.size() * 2);
     return s;
 }
+// Are the last `frames` frames all zero?
 bool silentTail(const std::vector<std::int16_t>& s, std::size_t frames) {
     if (s.size() < frames * 2) return false;
     for (std::size_t i = s.size() - frames * 2; i < s.size(); ++i)
         if (s[i] != 0) return false;
     return true;
 }
+// The first sounding frame at or after frame `from`, as "left,right,next left"; "" if none.
+std::string firstSound(const std::vector<std::int16_t>& s, std::size_t from) {
+    for (std::size_t i = from * 2; i + 2 < s.size(); i += 2)
+        if (s[i] != 0 || s[i + 1] != 0)
+            return std::to_string(s[i]) + "," + std::to_string(s[i + 1]) + "," + std::to_string(s[i + 2]);
+    return "";
+}
+
+// 20.5 seconds of mono 44100 Hz whose samples count up (modulo 30000), so every sample
+// names its position. The show starts at 10 with the music at 0.5. The byte rate is the
+// length over its whole seconds, 1808100 / 20 = 90405 (not 88200), so the start byte is
+// 90405 x 10.5 = 949252 (truncated), frame 474626, whose sample is 24626.
+void writeRamp(const fs::path& path) {
+    std::vector<std::int16_t> ramp(904050);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>(i % 30000);
+    ASSERT_TRUE(writeWav(path.string(), ramp.data(), std::uint32_t(ramp.size()), 1, 44100));
+}
+const char* const kMusicStart = "24626,24626,24627";
 
 TEST_F(PlayerWindow, SpacePausesAndSilencesSpaceAgainRestartsWithTheEditedScript) {
-    // Ten seconds of a constant mono level: every sample that plays is 8000.
-    std::vector<std::int16_t> tone(441000, 8000);
-    ASSERT_TRUE(writeWav((show_ / "tone.wav").string(), tone.data(), 441000, 1, 44100));
+    ASSERT_NO_FATAL_FAILURE(writeRamp(show_ / "ramp.wav"));
     show_.script(showScript("255, 0, 0"));
     ASSERT_NO_FATAL_FAILURE(start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (show_ / "audio.raw").string()}));
 
@@ -105,6 +122,7 @@ TEST_F(PlayerWindow, SpacePausesAndSilencesSpaceAgainRestartsWithTheEditedScript
     p = waitForPicture([](const Picture& q) { return background(q, kRed) && !square(q); }, 10);
     ASSERT_FALSE(square(p));
     EXPECT_FALSE(silentTail(audioSamples(show_), 2205)) << "no music while running";
+    EXPECT_EQ(firstSound(audioSamples(show_), 0), kMusicStart);
 
     // An edit alone changes nothing.
     show_.script(showScript("0, 0, 255"));
@@ -118,7 +136,8 @@ TEST_F(PlayerWindow, SpacePausesAndSilencesSpaceAgainRestartsWithTheEditedScript
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(shot().px == paused.px) << "the picture moved while paused";
     EXPECT_TRUE(background(paused, kRed));
-    EXPECT_TRUE(silentTail(audioSamples(show_), 8820)) << "music went on while paused";
+    const std::vector<std::int16_t> pause = audioSamples(show_);
+    EXPECT_TRUE(silentTail(pause, 8820)) << "music went on while paused";
 
     // Restarted with the edited script, from the start time: the square of its first 1.5
     // seconds is back (the frame of the restart itself still has the old time).
@@ -130,7 +149,8 @@ TEST_F(PlayerWindow, SpacePausesAndSilencesSpaceAgainRestartsWithTheEditedScript
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const std::vector<std::int16_t> after = audioSamples(show_);
     EXPECT_FALSE(silentTail(after, 2205)) << "no music after the restart";
-    if (!after.empty()) EXPECT_EQ(after.back(), 8000);
+    // Started again where the first start put it.
+    EXPECT_EQ(firstSound(after, pause.size() / 2), kMusicStart);
 
     key("Escape");
     const RunResult r = waitForEnd(10);
