@@ -22,6 +22,7 @@ std::string emptyShowFolder() {
     const auto dir = std::filesystem::temp_directory_path() / "player-bench-empty-show";
     std::filesystem::create_directories(dir / "data");
     std::ofstream(dir / "data/script.lua") << "setendtime(100)\n";
+    std::ofstream(dir / "demo.ini") << "packed 0\nsetup 0\nzb24bit 0\n";
     return dir.string();
 }
 
@@ -36,7 +37,6 @@ int main(int argc, char** argv) {
     const bench::NullFrames engine = bench::measureNullFrames(show, kShowSeconds, frames * 10);
     const std::string empty = emptyShowFolder();
     const bench::NullFrames bare = bench::measureNullFrames(empty, kShowSeconds, frames * 10);
-    std::filesystem::remove_all(empty);
     if (!engine.ok || !bare.ok) {
         std::fprintf(stderr, "player_bench: the example show did not run on the null device\n");
         return 1;
@@ -48,8 +48,10 @@ int main(int argc, char** argv) {
     std::printf("  heap allocations in those frames: %ld (goal 0)\n", engine.allocations);
 
     const bench::ShowFrames gl = bench::measureShowFrames(show, kShowSeconds, frames);
+    const bench::ShowFrames glBare = bench::measureShowFrames(empty, kShowSeconds, frames / 3 + 10);
+    std::filesystem::remove_all(empty);
     const bench::BaselineFrames base = bench::measureBaselineFrames(frames / 3 + 10);
-    if (!gl.ok || !base.ok) {
+    if (!gl.ok || !glBare.ok || !base.ok) {
         std::fprintf(stderr, "player_bench: no OpenGL device\n");
         return 1;
     }
@@ -61,6 +63,11 @@ int main(int argc, char** argv) {
                 "for %.1f draws\n", base.msPerFrame, base.draws, base.fixedMsPerFrame, scaled, 1000 / scaled,
                 gl.drawsPerFrame);
     std::printf("  ratio show fps / baseline fps: %.3f\n", scaled / gl.msPerFrame);
+    // Where the time goes: the same path with no layers leaves clear, overlay and read-back;
+    // the rest is the layers, whose quads cover the screen several times over, blended.
+    std::printf("  show without layers: %.3f ms, %.1f draws; the layers add %.3f ms for %.1f draws\n",
+                glBare.msPerFrame, glBare.drawsPerFrame, gl.msPerFrame - glBare.msPerFrame,
+                gl.drawsPerFrame - glBare.drawsPerFrame);
     std::printf("start to first frame: show %.1f ms, baseline %.1f ms, ratio %.2f\n", gl.startupMs,
                 base.startupMs, gl.startupMs / base.startupMs);
     return 0;
