@@ -84,6 +84,8 @@ const Case kCases[] = {
      {fills(kRed, {288, 240, 320, 304})}},
     {"NegativeRotationTurnsCounterClockwise", kBar + "setimagepivot(0, l, 0, 0) setimagerot(1, l, -90)", 1,
      {fills(kRed, {320, 176, 352, 240})}},
+    {"PivotKeysOutOfOrderAreEvaluatedInTimeOrder",
+     kBar + "setimagepivot(2, l, 0, 0) setimagepivot(0, l, -64, -32)", 1, {fills(kRed, {288, 224, 352, 256})}},
     {"ScaleActsAlongTheScreenAxesAfterRotation",
      kBar + "setimagerot(0, l, 90) setimagescale(0, l, 2, 1)", 1, {fills(kRed, {288, 208, 352, 272})}},
     {"ScaleAboutThePivot", kBar + "setimagepivot(0, l, 0, 0) setimagescale(0, l, 0.5, 3)", 1,
@@ -179,26 +181,29 @@ INSTANTIATE_TEST_SUITE_P(Image, ImagePixels, ::testing::ValuesIn(kCases),
 INSTANTIATE_TEST_SUITE_P(Clear, ImagePixels, ::testing::ValuesIn(kClearCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Point filtering keeps the checker's texels pure; linear filtering blends between them.
+// Point filtering keeps the checker's texels pure; linear filtering, the default, blends
+// between them. Any non-zero argument 5 means linear.
 TEST(ImageFiltering, LayerArgumentFiveChoosesPointOrLinear) {
     ShowFolder show;
     writeTextures(show);
-    const std::string common = "setclearcolor(255, 0, 0, 255) setendtime(5) loadtexture(\"check.png\") ";
     const Box box{288, 208, 352, 272};
     auto mixed = [](std::uint32_t c) { return !near(c, 0, 8) && !near(c, 0xFFFFFF, 8); };
-    for (int filter : {0, 1}) {
-        SCOPED_TRACE(filter);
-        show.script(common + "l = layer(0, \"check.png\", 2, 1, " + std::to_string(filter) +
+    const std::pair<const char*, bool> cases[] = {{"", true}, {", 2, 1, 0", false}, {", 2, 1, 1", true},
+                                                  {", 2, 1, 7", true}};
+    for (const auto& [arguments, linear] : cases) {
+        SCOPED_TRACE(arguments);
+        show.script(std::string("setclearcolor(255, 0, 0, 255) setendtime(5) loadtexture(\"check.png\") "
+                                "l = layer(0, \"check.png\"") + arguments +
                     ") start(0, l) stop(5, l) setimagescale(0, l, 32, 32)\n");
         const RunResult r = show.capture("--no-overlay --at 1");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const Picture p = loadPng(show / "out/at-1.000.png");
         ASSERT_TRUE(p.valid());
-        if (filter == 0) {
+        if (linear) {
+            EXPECT_GT(p.count(mixed, box), 64 * 64 / 4);
+        } else {
             EXPECT_EQ(p.count(mixed, box), 0);
             EXPECT_EQ(p.count(nearTo(0), box), 64 * 64 / 2);
-        } else {
-            EXPECT_GT(p.count(mixed, box), 64 * 64 / 4);
         }
     }
 }
