@@ -117,24 +117,8 @@ std::string bigScript(int lines) {
     return s;
 }
 
-}  // namespace
-
-int main() {
-    lua4::Translation t = lua4::translate(kScript40, "file `bench'");
-    if (!t.ok) {
-        std::fprintf(stderr, "%s\n", t.error.c_str());
-        return 1;
-    }
-    double r40 = 0, r51 = 0;
-    double t40 = runBest(t.code, true, r40);
-    double t51 = runBest(kScript51, false, r51);
-    if (t40 < 0 || t51 < 0 || r40 != r51) {
-        std::fprintf(stderr, "results differ: %.17g %.17g\n", r40, r51);
-        return 1;
-    }
-    std::printf("loop-heavy script: translated 4.0 %.3f s, written for 5.1 %.3f s, ratio %.2f\n", t40,
-                t51, t40 / t51);
-
+// Translation is timed first, on the fresh heap a player has when it loads its script.
+int translationTime() {
     std::string big = bigScript(10000);
     double best = 1e9;
     size_t lines = std::count(big.begin(), big.end(), '\n');
@@ -151,3 +135,25 @@ int main() {
     std::printf("translating a %zu-line script: %.1f ms\n", lines, best * 1000);
     return 0;
 }
+
+int runRatio() {
+    lua4::Translation t = lua4::translate(kScript40, "file `bench'");
+    if (!t.ok) {
+        std::fprintf(stderr, "%s\n", t.error.c_str());
+        return 1;
+    }
+    double r40 = 0, r51 = 0;
+    double t40 = runBest(t.code, true, r40);
+    double t51 = runBest(kScript51, false, r51);
+    if (t40 < 0 || t51 < 0 || r40 != r51) {
+        std::fprintf(stderr, "results differ: %.17g %.17g\n", r40, r51);
+        return 1;
+    }
+    std::printf("loop-heavy script: translated 4.0 %.3f s, written for 5.1 %.3f s, ratio %.2f\n", t40,
+                t51, t40 / t51);
+    return 0;
+}
+
+}  // namespace
+
+int main() { return translationTime() || runRatio(); }

@@ -35,23 +35,31 @@ template <typename T>
 using List = std::pmr::vector<T>;
 using Text = std::pmr::string;
 
+struct Op {
+    int tok, line;
+};
+
+struct Field {
+    Expr* key;
+    Expr* value;
+    bool keyIsName;  // written `name = value`
+};
+
 struct Expr {
     explicit Expr(std::pmr::memory_resource* r)
-        : text(r), emitName(r), items(r), ops(r), opLines(r), keys(r), values(r), keyIsName(r) {}
+        : text(r), emitName(r), items(r), ops(r), record(r) {}
     Ex kind = Ex::Nil;
     int line = 0;                 // line of the node's first token
     Text text;                    // number text, string bytes, names
     Text emitName;
     List<Expr*> items;            // operands, or call arguments after `items[0]`
-    List<int> ops;                // operator tokens between operands
-    List<int> opLines;
+    List<Op> ops;                 // operators between operands
     bool dotted = false;
     int openLine = 0, closeLine = 0;  // brackets of calls and constructors
     int argStyle = 0;             // call arguments: '(', '{' or a string
     FuncBody* func = nullptr;
-    // Table: items are the list values; `keys`/`values` the record part in order.
-    List<Expr*> keys, values;
-    List<bool> keyIsName;
+    // Table: items are the list values; `record` the record part in order.
+    List<Field> record;
     bool recordFirst = false;     // `{x = 1; 2}`
 };
 

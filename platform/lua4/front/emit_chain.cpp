@@ -39,12 +39,12 @@ bool canFalseBefore(const Expr& e, size_t count) {
 void Emitter::logicCond(const Expr& e, size_t count) {
     int opens = 0;
     for (size_t i = 1; i + 1 < count; ++i)
-        if (e.ops[i] == TkAnd && e.ops[i - 1] == TkOr) ++opens;
+        if (e.ops[i].tok == TkAnd && e.ops[i - 1].tok == TkOr) ++opens;
     if (opens) put(std::string(static_cast<size_t>(opens), '('));
     cond(*e.items[0]);
     for (size_t i = 1; i < count; ++i) {
-        if (i >= 2 && e.ops[i - 1] == TkAnd && e.ops[i - 2] == TkOr) put(")");
-        putAt(e.opLines[i - 1], opText(e.ops[i - 1]));
+        if (i >= 2 && e.ops[i - 1].tok == TkAnd && e.ops[i - 2].tok == TkOr) put(")");
+        putAt(e.ops[i - 1].line, opText(e.ops[i - 1].tok));
         cond(*e.items[i]);
     }
 }
@@ -54,22 +54,22 @@ void Emitter::logicCond(const Expr& e, size_t count) {
 void Emitter::logicValue(const Expr& e) {
     size_t lastAnd = 0;  // operand index after the last `and`, 0 for none
     for (size_t i = 0; i < e.ops.size(); ++i)
-        if (e.ops[i] == TkAnd) lastAnd = i + 1;
+        if (e.ops[i].tok == TkAnd) lastAnd = i + 1;
     size_t next = 1;
     if (lastAnd == 0) {
         value(*e.items[0]);
     } else {
-        bool wrap = lastAnd >= 2 && e.ops[lastAnd - 2] == TkOr;
+        bool wrap = lastAnd >= 2 && e.ops[lastAnd - 2].tok == TkOr;
         if (wrap) put("(");
         logicCond(e, lastAnd);
         if (wrap) put(")");
-        putAt(e.opLines[lastAnd - 1], "and");
+        putAt(e.ops[lastAnd - 1].line, "and");
         value(*e.items[lastAnd]);
         if (canFalseBefore(e, lastAnd)) put("or nil");
         next = lastAnd + 1;
     }
     for (size_t i = next; i < e.items.size(); ++i) {
-        putAt(e.opLines[i - 1], "or");
+        putAt(e.ops[i - 1].line, "or");
         value(*e.items[i]);
     }
 }
@@ -82,7 +82,7 @@ void Emitter::compare(const Expr& e, bool asValue) {
     if (converted) put(std::string(converted, '('));
     value(*e.items[0]);
     for (size_t i = 1; i < n; ++i) {
-        putAt(e.opLines[i - 1], opText(e.ops[i - 1]));
+        putAt(e.ops[i - 1].line, opText(e.ops[i - 1].tok));
         value(*e.items[i]);
         if (i <= converted) put("and 1 or nil)");
     }
@@ -91,7 +91,7 @@ void Emitter::compare(const Expr& e, bool asValue) {
 void Emitter::binary(const Expr& e) {
     value(*e.items[0]);
     for (size_t i = 1; i < e.items.size(); ++i) {
-        putAt(e.opLines[i - 1], opText(e.ops[i - 1]));
+        putAt(e.ops[i - 1].line, opText(e.ops[i - 1].tok));
         value(*e.items[i]);
     }
 }

@@ -210,7 +210,7 @@ void Emitter::args(const Expr& e, size_t first) {
 void Emitter::table(const Expr& e) {
     at(e.openLine);
     put("{");
-    bool list = !e.items.empty(), record = !e.keys.empty();
+    bool list = !e.items.empty(), record = !e.record.empty();
     if (e.recordFirst) recordPart(e); else listPart(e);
     if (list && record) put(";");
     if (e.recordFirst) listPart(e); else recordPart(e);
@@ -234,19 +234,20 @@ void Emitter::listPart(const Expr& e) {
 }
 
 void Emitter::recordPart(const Expr& e) {
-    for (size_t i = 0; i < e.keys.size(); ++i) {
+    for (size_t i = 0; i < e.record.size(); ++i) {
         if (i) put(",");
-        const Expr& key = *e.keys[i];
-        if (e.keyIsName[i] && key.text != "true" && key.text != "false") {
+        const Field& f = e.record[i];
+        const Expr& key = *f.key;
+        if (f.keyIsName && key.text != "true" && key.text != "false") {
             putAt(key.line, key.text);
         } else {
             at(key.line);
             put("[");
-            if (e.keyIsName[i]) string(key.text); else value(key);
+            if (f.keyIsName) string(key.text); else value(key);
             put("]");
         }
         put("=");
-        value(*e.values[i]);
+        value(*f.value);
     }
 }
 

@@ -94,11 +94,10 @@ Expr* Parser::chain(Expr* first, int limit) {
         node->items.push_back(e);
         int extra = 0;
         while (levelOf(t_.tok).left == lv.left) {
-            node->ops.push_back(t_.tok);
-            node->opLines.push_back(t_.line);
+            node->ops.push_back({t_.tok, t_.line});
             bool nests = lv.kind == Ex::Compare || lv.kind == Ex::Pow ||
                          (t_.tok == TkAnd && !node->ops.empty() && node->ops.size() >= 2 &&
-                          node->ops[node->ops.size() - 2] == TkOr);
+                          node->ops[node->ops.size() - 2].tok == TkOr);
             if (nests) ++extra;
             if (depth_ + extra > kMaxDepth) error("chunk has too many syntax levels");
             next();
@@ -269,20 +268,20 @@ void Parser::constructorPart(Expr& table, int& kind) {
 }
 
 void Parser::recordField(Expr& table) {
-    if (t_.tok == TkName) {
-        Expr* key = arena_.expr(Ex::String, t_.line);
+    Expr* key;
+    bool isName = t_.tok == TkName;
+    if (isName) {
+        key = arena_.expr(Ex::String, t_.line);
         key->text = checkName();
-        table.keys.push_back(key);
-        table.keyIsName.push_back(true);
     } else {
         if (t_.tok != '[') error("<name> or `[' expected");
         next();
-        table.keys.push_back(expr());
-        table.keyIsName.push_back(false);
+        key = expr();
         check(']');
     }
     check('=');
-    table.values.push_back(expr());
+    Expr* value = expr();
+    table.record.push_back({key, value, isName});
 }
 
 FuncBody* Parser::body(bool method, int line) {
