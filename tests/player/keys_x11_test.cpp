@@ -192,6 +192,24 @@ TEST_F(PlayerWindow, EscAndAltF4CloseWithExitZeroOtherKeysDoNothing) {
     }
 }
 
+// A failing script: the screen keeps the frame of the restart, cleared with the colour the
+// script set before it failed, with the overlay; the timer stays at 0; Esc still closes.
+TEST_F(PlayerWindow, ScriptErrorLeavesTheClearedScreenWithTheOverlay) {
+    show_.script("setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l)\nstart(0, 99)\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto cleared = [](const Picture& q) {
+        return background(q, kBlue) && near(q.at(320, 240), kBlue) && q.count(nearTo(kGreen, 0x60)) > 40;
+    };
+    const Picture p = waitForPicture(cleared, 10);
+    ASSERT_TRUE(cleared(p));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(shot().px == p.px) << "the picture changed although the show never started";
+    key("Escape");
+    const RunResult r = waitForEnd(10);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("Invalid layer id for 'start'"), std::string::npos) << r.err;
+}
+
 // Full screen and back: the device is reset twice, the capture texture and the overlay's
 // buffers are released and made again, and the show goes on drawing.
 TEST_F(PlayerWindow, AltEnterTwiceKeepsTheShowAndTheOverlayDrawing) {
