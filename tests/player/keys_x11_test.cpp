@@ -159,14 +159,18 @@ TEST_F(PlayerWindow, SpacePausesAndSilencesSpaceAgainRestartsWithTheEditedScript
 }
 
 TEST_F(PlayerWindow, ScreenShowsTheFrameAndTheShowEndClosesWithExitZero) {
-    show_.script("setendtime(2.5) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
+    show_.script("setendtime(4) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
                  "setimagepivot(0, l, 0, 0) setimagescale(0, l, 0.25, 0.125) "
                  "setimagecolor(0, l, 255, 0, 0, 255)\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    const Picture p = waitForPicture([](const Picture& q) { return background(q, kBlue); }, 10);
+    // Polled until right: a read of the screen may meet a frame half written.
+    const Box expected{320, 240, 384, 272};
+    const Picture p = waitForPicture([&](const Picture& q) {
+        return background(q, kBlue) && q.bounds(nearTo(kRed)) == expected;
+    }, 3);
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 480);
-    EXPECT_EQ(toString(p.bounds(nearTo(kRed))), toString(Box{320, 240, 384, 272}));
+    EXPECT_EQ(toString(p.bounds(nearTo(kRed))), toString(expected));
     // The overlay's three green lines in the top left corner.
     const Box text = p.bounds(nearTo(kGreen, 0x60));
     EXPECT_FALSE(text.empty());
