@@ -28,9 +28,10 @@ const Case kTags[] = {
     {"function_event_makes_tables_callable",
      "V = newtag() settagmethod(V, 'function', function(f, a) return a * 2 end) x = settag({}, V) print(x(21))",
      "42\n"},
-    {"lt_compares_tables",
-     "V = newtag() settagmethod(V, 'lt', function(a, b) return a.v < b.v end)\n"
-     "x = settag({v = 1}, V) y = settag({v = 2}, V) print(x < y, y < x, x <= y, x > y)",
+    {"lt_compares_tables_also_of_two_tags",
+     "V = newtag() W = newtag() lt = function(a, b) return a.v < b.v end\n"
+     "settagmethod(V, 'lt', lt) settagmethod(W, 'lt', lt)\n"
+     "x = settag({v = 1}, V) y = settag({v = 2}, W) print(x < y, y < x, x <= y, x > y)",
      "1\tnil\t1\tnil\n"},
     {"methods_are_returned_copied_and_replaced",
      "T = newtag() f = function() end print(settagmethod(T, 'index', f)) print(settagmethod(T, 'index', nil) == f)\n"

@@ -32,7 +32,7 @@ namespace lua4 {
 // Tag methods ride on 5.1 metatables: a tag made by newtag owns one metatable that settag
 // gives to tables. Carried for such tags: "index" (absent fields), "gettable" (absent fields
 // only; it wins over "index"), "settable" (new fields only), "add", "sub", "mul", "div",
-// "pow", "unm", "concat", "lt" (both operands tables of the same tag), "function". For the
+// "pow", "unm", "concat", "lt" (both operands tagged tables with an "lt" method), "function". For the
 // nil tag, "getglobal" and "setglobal" run for undefined globals. Stored but never called:
 // "gc", "getglobal"/"setglobal" of other tags, and every method of the built-in tags other
 // than those two of nil (numbers, strings, untagged tables, functions, userdata).

@@ -82,22 +82,6 @@ int tagOf(lua_State* L, int i) {
     return tag;
 }
 
-// Calls the 4.0 method with the operands and the event's name, as 4.0 does; "unm" gets nil
-// for its second operand.
-int eventAdapter(lua_State* L) {
-    bool unary = lua_toboolean(L, lua_upvalueindex(3));
-    lua_settop(L, 2);
-    if (unary) {
-        lua_pushnil(L);
-        lua_replace(L, 2);
-    }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_call(L, 3, 1);
-    return 1;
-}
-
 int getGlobalAdapter(lua_State* L) {  // __index(globals, name) -> method(name, nil)
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 2);
@@ -124,18 +108,50 @@ void pushMethod(lua_State* L, int tag, const char* event) {
     lua_pop(L, 1);
 }
 
+const char kDispatchKey[] = "lua4.dispatch";  // [event] = the shared metamethod
+constexpr const char* kOperatorEvents[] = {"add", "sub", "mul", "div", "pow", "unm", "lt", "concat"};
+
+// The one metamethod of an operator event for every tag, so that 5.1 (which wants both
+// operands' methods to be the same for `<`) accepts tables of different tags. It picks the
+// method as 4.0 does, the first operand's tag first, and passes the event's name; "unm" gets
+// nil for its second operand.
+int eventDispatcher(lua_State* L) {
+    const char* event = lua_tostring(L, lua_upvalueindex(1));
+    lua_settop(L, 2);
+    if (lua_toboolean(L, lua_upvalueindex(2))) {
+        lua_pushnil(L);
+        lua_replace(L, 2);
+    }
+    pushMethod(L, tagOf(L, 1), event);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        pushMethod(L, tagOf(L, 2), event);
+    }
+    if (lua_isnil(L, -1))
+        luaL_error(L, "attempt to perform arithmetic on a %s value", luaL_typename(L, 1));
+    lua_insert(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_call(L, 3, 1);
+    return 1;
+}
+
+void openDispatchers(lua_State* L) {
+    lua_newtable(L);
+    for (const char* event : kOperatorEvents) {
+        lua_pushstring(L, event);
+        lua_pushboolean(L, std::strcmp(event, "unm") == 0);
+        lua_pushcclosure(L, eventDispatcher, 2);
+        markHelper(L, -1);
+        lua_setfield(L, -2, event);
+    }
+    lua_setfield(L, LUA_REGISTRYINDEX, kDispatchKey);
+}
+
 // Sets field `meta` of the table on top to the method, through an adapter when wanted.
-void setMeta(lua_State* L, const char* meta, int tag, const char* event, lua_CFunction adapter,
-             bool unary = false) {
+void setMeta(lua_State* L, const char* meta, int tag, const char* event, lua_CFunction adapter) {
     pushMethod(L, tag, event);
     if (!lua_isnil(L, -1) && adapter) {
-        int upvalues = 1;
-        if (adapter == eventAdapter) {
-            lua_pushstring(L, event);
-            lua_pushboolean(L, unary);
-            upvalues = 3;
-        }
-        lua_pushcclosure(L, adapter, upvalues);
+        lua_pushcclosure(L, adapter, 1);
         markHelper(L, -1);
     }
     lua_setfield(L, -2, meta);
@@ -167,7 +183,17 @@ void applyUserTag(lua_State* L, int tag, const char* event) {
         setMeta(L, "__call", tag, event, nullptr);
     } else if (e != "gc" && e != "getglobal" && e != "setglobal") {
         std::string meta = "__" + std::string(e);
-        setMeta(L, meta.c_str(), tag, event, eventAdapter, e == "unm");
+        pushMethod(L, tag, event);
+        bool set = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (set) {
+            pushRegistry(L, kDispatchKey);
+            lua_getfield(L, -1, event);
+            lua_replace(L, -2);
+        } else {
+            lua_pushnil(L);
+        }
+        lua_setfield(L, -2, meta.c_str());
     }
     lua_pop(L, 3);
 }
@@ -286,6 +312,7 @@ void openTags(lua_State* L) {
     lua_setfield(L, LUA_REGISTRYINDEX, kTagsKey);
     lua_newtable(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kGlobalsMetaKey);
+    openDispatchers(L);
     const luaL_Reg functions[] = {{"newtag", newtag},           {"tag", tag},
                                   {"settag", settag},           {"settagmethod", settagmethod},
                                   {"gettagmethod", gettagmethod}, {"copytagmethods", copytagmethods}};
