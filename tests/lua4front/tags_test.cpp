@@ -45,6 +45,13 @@ const Case kTags[] = {
      "old = 1 settagmethod(tag(nil), 'setglobal', function(name, o, v) rawset(globals(), name, v + 1) end)\n"
      "fresh = 1 old = 5 print(fresh, old)",
      "2\t5\n"},
+    {"nil_number_and_string_tags_have_methods",
+     "settagmethod(tag(nil), 'gettable', function(t, k) return 'nil.' .. k end)\n"
+     "settagmethod(tag(1), 'function', function(f, a) return f + a end)\n"
+     "settagmethod(tag(nil), 'concat', function(a, b) return 'nothing' end)\n"
+     "settagmethod(tag(''), 'add', function(a, b) return 'added' end)\n"
+     "n = 5 print(x.y, n(1), 'a' .. x, 'z' + 1, '2' + 1)",
+     "nil.y\t6\tnothing\tadded\t3\n"},
     {"bad_event", "settagmethod(newtag(), 'foo', print)", "", "error: `foo' is not a valid event name\n"},
     {"bad_tag", "settag({}, 999)", "", "error: 999 is not a valid tag\n"},
     {"bad_method", "settagmethod(newtag(), 'index', 1)", "",

@@ -30,12 +30,13 @@ namespace lua4 {
 // copytagmethods, globals as globals of `L`. Call once, before running translated code.
 //
 // Tag methods ride on 5.1 metatables: a tag made by newtag owns one metatable that settag
-// gives to tables. Carried for such tags: "index" (absent fields), "gettable" (absent fields
-// only; it wins over "index"), "settable" (new fields only), "add", "sub", "mul", "div",
-// "pow", "unm", "concat", "lt" (both operands tagged tables with an "lt" method), "function". For the
-// nil tag, "getglobal" and "setglobal" run for undefined globals. Stored but never called:
-// "gc", "getglobal"/"setglobal" of other tags, and every method of the built-in tags other
-// than those two of nil (numbers, strings, untagged tables, functions, userdata).
+// gives to tables, and nil, numbers, strings and functions share one metatable per type.
+// Carried for those tags: "index" (absent fields), "gettable" (absent fields only; it wins
+// over "index"; every access for the types without fields), "settable" (new fields only),
+// "add", "sub", "mul", "div", "pow", "unm", "concat", "lt" (both operands of one type, each
+// with an "lt" method), "function". For the nil tag, "getglobal" and "setglobal" run for
+// undefined globals. Stored but never called: "gc", "getglobal"/"setglobal" of other tags,
+// and the methods of the untagged-table and userdata tags.
 //
 // globals(t) makes t the table of globals for every chunk loaded afterwards and for every
 // Lua function that can still run (all those reachable from the registry, the two tables and

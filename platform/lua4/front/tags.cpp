@@ -6,6 +6,7 @@
 // global is undefined, which is when 4.0 uses the nil tag's methods.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <lua.hpp>
 #include <string>
 #include <string_view>
@@ -198,8 +199,15 @@ void applyUserTag(lua_State* L, int tag, const char* event) {
     lua_pop(L, 3);
 }
 
+// Tags whose values take their methods from a metatable: user tags, and the types that 5.1
+// gives one metatable each (tables and userdata get theirs one by one).
+bool hasMetatable(int tag) {
+    return tag >= FirstUserTag || tag == TagNil || tag == TagNumber || tag == TagString ||
+           tag == TagFunction;
+}
+
 void apply(lua_State* L, int tag, const char* event) {
-    if (tag >= FirstUserTag) applyUserTag(L, tag, event);
+    if (hasMetatable(tag)) applyUserTag(L, tag, event);
     if (tag == TagNil && (std::strcmp(event, "getglobal") == 0 || std::strcmp(event, "setglobal") == 0))
         applyGlobalsMeta(L);
 }
@@ -284,6 +292,27 @@ int copytagmethods(lua_State* L) {
     return 1;
 }
 
+// nil, numbers, strings and functions share one metatable per type, which their tag's
+// methods fill in as a user tag's do.
+void openTypeMetatables(lua_State* L) {
+    pushRegistry(L, kTagsKey);
+    lua_getfield(L, -1, "meta");
+    for (int tag : {TagNil, TagNumber, TagString, TagFunction}) {
+        switch (tag) {
+            case TagNil: lua_pushnil(L); break;
+            case TagNumber: lua_pushnumber(L, 0); break;
+            case TagString: lua_pushliteral(L, ""); break;
+            default: lua_pushcfunction(L, newtag); break;
+        }
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -4, tag);
+        lua_setmetatable(L, -2);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+}
+
 }  // namespace
 
 void moveGlobalsMeta(lua_State* L, int oldTable, int newTable) {
@@ -310,6 +339,7 @@ void openTags(lua_State* L) {
     lua_newtable(L);
     lua_setfield(L, -2, "meta");
     lua_setfield(L, LUA_REGISTRYINDEX, kTagsKey);
+    openTypeMetatables(L);
     lua_newtable(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kGlobalsMetaKey);
     openDispatchers(L);
