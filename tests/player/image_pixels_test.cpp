@@ -137,6 +137,8 @@ const Case kCases[] = {
     {"WindowEndsWithTheLastSortedInterval",
      "l = layer(0) start(0, l) stop(4, l) start(1, l) stop(2, l) setimagecolor(0, l, 255, 0, 0, 255)",
      3, {everywhere(kBlack)}},
+    {"IntervalWithoutStopLastsToTheEnd", kBarLayer + "start(1, l)", 4.9, {fills(kRed, {288, 224, 352, 256})}},
+    {"StopAndClearWithoutAnIntervalDoNothing", kBarLayer + "stop(1, l) clear(l, 1, 1)", 0.5, {everywhere(kBlack)}},
     {"LayersDrawInCreationOrder",
      kPlain + "setimagecolor(0, l, 255, 0, 0, 255) m = layer(0) start(0, m) stop(5, m) "
               "setimagescale(0, m, 0.25, 0.25) setimagecolor(0, m, 0, 0, 255, 255)", 1,
