@@ -1,5 +1,6 @@
-// Any input either gets a 4.0 syntax error or becomes 5.1 code that 5.1 loads; the code then
-// runs for a bounded number of instructions in a bounded amount of memory.
+// Any input either gets a 4.0 syntax error or becomes 5.1 code with the same lines that 5.1
+// loads; the code then runs for a bounded number of instructions in bounded memory.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (t.error.find(";\n  last token read: `") == std::string::npos) std::abort();
         return 0;
     }
+    // Every line keeps its number: the code has exactly the source's line breaks.
+    if (std::count(t.code.begin(), t.code.end(), '\n') != std::count(source.begin(), source.end(), '\n'))
+        std::abort();
     Budget budget;
     lua_State* L = lua_newstate(limitedAlloc, &budget);
     if (!L) return 0;
