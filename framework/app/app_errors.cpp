@@ -57,10 +57,10 @@ const char* appErrorMessage(HRESULT code) {
 
 HRESULT AppFramework::reportError(HRESULT code) {
     if (const char* text = appErrorMessage(code)) {
-        // Always on standard error; the box too where one can be shown (without a display
-        // MessageBoxA would print the same line a second time).
-        std::fprintf(stderr, "%s: %s\n", windowTitle, text);
-        if (winCanShowMessageBox()) MessageBoxA(nullptr, text, windowTitle, MB_ICONERROR | MB_OK);
+        // The same text on standard error once: where no box can be shown, MessageBoxA has
+        // already written it there.
+        if (MessageBoxA(nullptr, text, windowTitle, MB_ICONERROR | MB_OK) != 0)
+            std::fprintf(stderr, "%s: %s\n", windowTitle, text);
     }
     if (window_) SendMessageA(window_, WM_CLOSE, 0, 0);
     return code;

@@ -13,10 +13,8 @@ Uint32 iconFlags(UINT type) {
     }
 }
 
-}  // namespace
-
 // A desktop box needs a real display: the offscreen and dummy drivers have none to show it on.
-bool winCanShowMessageBox() {
+bool canShowBox() {
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
     if (driver) return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     const char* display = SDL_getenv("DISPLAY");
@@ -24,11 +22,13 @@ bool winCanShowMessageBox() {
     return (display && *display) || (wayland && *wayland);
 }
 
+}  // namespace
+
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const char* t = text ? text : "";
     const char* c = caption ? caption : "Error";
     SDL_Window* parent = winSdlWindow(owner);
-    if (winCanShowMessageBox() && SDL_ShowSimpleMessageBox(iconFlags(type), c, t, parent) == 0) return IDOK;
+    if (canShowBox() && SDL_ShowSimpleMessageBox(iconFlags(type), c, t, parent) == 0) return IDOK;
     std::fprintf(stderr, "%s: %s\n", c, t);
-    return IDOK;
+    return 0;
 }

@@ -16,7 +16,7 @@
 //   nothing else is waiting.
 // - SendMessageA calls the window procedure at once; DispatchMessageA likewise.
 // - MessageBoxA shows a desktop message box; where none can be shown (no display, the
-//   offscreen driver) it prints caption and text on standard error and returns IDOK.
+//   offscreen driver) it prints caption and text on standard error and returns 0.
 // - With neither DISPLAY nor WAYLAND_DISPLAY nor SDL_VIDEODRIVER set, the video system
 //   starts on the offscreen driver and says so in one line on standard error.
 #pragma once
@@ -262,9 +262,9 @@ BOOL DestroyAcceleratorTable(HACCEL table);
 int TranslateAcceleratorA(HWND window, HACCEL table, MSG* msg);
 
 // Message box, cursor, stock objects.
+// IDOK once the box was shown and closed; 0 when no box could be shown (the text then went to
+// standard error as "caption: text").
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-// Whether MessageBoxA can show a desktop box here (a display, and not the offscreen driver).
-bool winCanShowMessageBox();
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 HCURSOR SetCursor(HCURSOR cursor);
 int ShowCursor(BOOL show);

@@ -285,7 +285,9 @@ TEST_F(PlayerWindow, SetupDialogRunsOrEndsTheProgram) {
         const RunResult r = demo.result();
         EXPECT_EQ(r.exitCode, a.exitCode) << r.err;
         EXPECT_EQ(r.out.find("from data") != std::string::npos, a.exitCode == 0) << r.out;
-        if (a.exitCode != 0) EXPECT_EQ(r.err.find("Talvor Application:"), std::string::npos) << r.err;
+        if (a.exitCode != 0) {
+            EXPECT_EQ(r.err.find("Talvor Application:"), std::string::npos) << r.err;
+        }
     }
 }
 
@@ -295,11 +297,9 @@ TEST_F(PlayerWindow, SetupDialogRunsOrEndsTheProgram) {
 namespace player {
 namespace {
 
-// A desktop of 256 palette colours, which no device can draw in a window: the framework's
-// 0x82000004 message, before any window, and the end with -1.
-// Disabled: the OpenGL backend reports such a desktop as X8R8G8B8, so enumeration passes
-// and the program ends without the message when its window cannot get a GL visual.
-TEST(PaletteDesktop, DISABLED_SaysItCannotRunInAWindow) {
+// A desktop of 256 palette colours: no device draws at that format, and the X server lists
+// no other mode, so no adapter is kept: the framework's 0x82000003 message, once, and -1.
+TEST(PaletteDesktop, SaysNoDeviceCanDrawThere) {
     XServer server(8);
     if (!server.ok()) GTEST_SKIP() << server.failure();
     ShowFolder show;
@@ -308,9 +308,10 @@ TEST(PaletteDesktop, DISABLED_SaysItCannotRunInAWindow) {
                                    {server.displayEnv(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"}, 20);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 255);
-    EXPECT_NE(r.err.find("This sample cannot run in a desktop\nwindow with the current display settings.\n"
-                         "Please change your desktop settings to a\n16- or 32-bit display mode and re-run "
-                         "this\nsample."), std::string::npos) << r.err;
+    const std::string text = "Could not find any compatible Direct3D\ndevices.";
+    const size_t at = r.err.find(text);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(text, at + 1), std::string::npos) << "reported once: " << r.err;
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ TEST_F(WindowGeometry, MessageBoxWithoutADisplayWritesCaptionAndTextToStandardEr
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "offscreen") != 0) GTEST_SKIP() << "a real display would show the box";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(MessageBoxA(nullptr, "Could not load required media.", "Korvid", MB_ICONERROR | MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "Could not load required media.", "Korvid", MB_ICONERROR | MB_OK), 0)
+        << "no box was shown";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Korvid: Could not load required media.\n");
 }
 

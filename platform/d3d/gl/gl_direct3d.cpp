@@ -14,7 +14,10 @@ namespace glb {
 
 namespace {
 
+// Palette and other low-depth desktops have no format a device draws to: they stay P8, which
+// CheckDeviceType refuses, so the framework says it cannot run in a window.
 D3DFORMAT formatOf(Uint32 sdlFormat) {
+    if (SDL_ISPIXELFORMAT_INDEXED(sdlFormat) || SDL_BITSPERPIXEL(sdlFormat) < 15) return D3DFMT_P8;
     switch (sdlFormat) {
         case SDL_PIXELFORMAT_RGB565: return D3DFMT_R5G6B5;
         case SDL_PIXELFORMAT_RGB555: return D3DFMT_X1R5G5B5;
@@ -25,6 +28,10 @@ D3DFORMAT formatOf(Uint32 sdlFormat) {
 D3DDISPLAYMODE modeOf(const SDL_DisplayMode& m) {
     return D3DDISPLAYMODE{UINT(std::max(0, m.w)), UINT(std::max(0, m.h)), UINT(std::max(0, m.refresh_rate)),
                           formatOf(m.format)};
+}
+
+bool drawableDisplayFormat(D3DFORMAT f) {
+    return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5;
 }
 
 bool desktopMode(UINT adapter, D3DDISPLAYMODE* out) {
@@ -136,7 +143,8 @@ bool Direct3D::hasMode(UINT adapter, UINT width, UINT height, D3DFORMAT format) 
 HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT backBuffer,
                                   BOOL windowed) {
     if (!validAdapter(adapter)) return D3DERR_INVALIDCALL;
-    if (type != D3DDEVTYPE_HAL || !displayFormatOf(adapter, display)) return D3DERR_NOTAVAILABLE;
+    if (type != D3DDEVTYPE_HAL || !drawableDisplayFormat(display) || !displayFormatOf(adapter, display))
+        return D3DERR_NOTAVAILABLE;
     D3DDISPLAYMODE desk;
     if (windowed && (!desktopMode(adapter, &desk) || desk.Format != display)) return D3DERR_NOTAVAILABLE;
     bool compatible = backBuffer == display || (display == D3DFMT_X8R8G8B8 && backBuffer == D3DFMT_A8R8G8B8);
