@@ -4,11 +4,8 @@
 //   3. a generated script of 10 000 start/stop calls, per call, against as many calls of an
 //      empty script function.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,24 +18,8 @@
 #include "script/host.h"
 #include "script/layers.h"
 #include "script/show_state.h"
+#include "tests/support/alloc_counter.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Counting replacements of the global allocation functions (malloc/free underneath, which
-// the compiler cannot see pairs up with these).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -132,13 +113,13 @@ void benchLayers(lua_State* L, IDirect3DDevice8* device) {
     };
     frame(5);  // warm-up
     constexpr int kFrames = 200;
-    const long before = allocations.load();
+    alloc_counter::start();
     const auto start = Clock::now();
     for (int f = 0; f < kFrames; ++f) frame(5.0f + f * 0.01f);
     const double perFrame = secondsSince(start) / kFrames;
-    const long allocated = allocations.load() - before;
-    std::printf("1000 layers, one frame: %.1f us, heap allocations per frame: %ld\n",
-                perFrame * 1e6, allocated / kFrames);
+    const long allocated = alloc_counter::stop();
+    std::printf("1000 layers, one frame: %.1f us, heap allocations in %d frames: %ld\n",
+                perFrame * 1e6, kFrames, allocated);
     destroyAllLayers();
 }
 

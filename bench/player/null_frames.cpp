@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/demo/demo_app.h"
-#include "bench/player/alloc_count.h"
+#include "tests/support/alloc_counter.h"
 #include "framework/timer/frame_timer.h"
 #include "platform/d3d/null/null_d3d.h"
 
@@ -73,7 +73,7 @@ NullFrames measureNullFrames(const std::string& folder, double seconds, int fram
             null->setRecording(false);
             null->clearCounters();
             const std::int64_t step = static_cast<std::int64_t>(seconds * 1e6 / frames);
-            startCountingAllocations();
+            alloc_counter::start();
             const double start = threadCpuSeconds();
             int drawn = 0;
             for (; drawn < frames; ++drawn) {
@@ -81,7 +81,7 @@ NullFrames measureNullFrames(const std::string& folder, double seconds, int fram
                 if (FAILED(app.renderFrame())) break;
             }
             const double cpu = threadCpuSeconds() - start;
-            result.allocations = stopCountingAllocations();
+            result.allocations = alloc_counter::stop();
             result.ok = app.scriptLoaded() && drawn == frames;
             result.frames = drawn;
             result.cpuMsPerFrame = drawn ? cpu * 1000.0 / drawn : 0;

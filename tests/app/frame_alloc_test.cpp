@@ -2,38 +2,11 @@
 // frames of the player over the null device, overlay and layers included.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "script/effect.h"
 #include "tests/app/null_demo_app.h"
 #include "tests/framework/manual_clock.h"
+#include "tests/support/alloc_counter.h"
 
-// AddressSanitizer brings its own allocation functions; counting is for the plain build.
-#if defined(__SANITIZE_ADDRESS__)
-#define DEMO_COUNT_ALLOCATIONS 0
-#else
-#define DEMO_COUNT_ALLOCATIONS 1
-#endif
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-#if DEMO_COUNT_ALLOCATIONS
-void* operator new(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
 
 void ShowFolder::write(const std::string& relative, const std::string& text) const {
     FILE* f = std::fopen((path_ / relative).c_str(), "wb");
@@ -57,7 +30,7 @@ struct QuietModule : EffectModule {
 };
 
 TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
-    if (!DEMO_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted under the sanitizer";
+    if (!alloc_counter::kAvailable) GTEST_SKIP() << "allocations are not counted under the sanitizer";
     ManualTimerScope timer;
     timer.clock.step = 0;
     ShowFolder folder("alloc");
@@ -77,14 +50,12 @@ TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
     }
     ASSERT_TRUE(app.scriptLoaded());
     app.null()->setRecording(false);
-    g_allocations = 0;
-    g_counting = true;
+    alloc_counter::start();
     for (int i = 0; i < 200; ++i) {
         timer.clock.now += 16;
         app.renderFrame();
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(alloc_counter::stop(), 0);
     app.close();
     clearEffectModules();
 }

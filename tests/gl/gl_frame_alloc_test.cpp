@@ -1,26 +1,10 @@
 // Once a show runs, a frame allocates nothing: counted through the global operator new while
 // one frame of every kind of drawing the player does is made.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "tests/gl/gl_fixture.h"
+#include "tests/support/alloc_counter.h"
 
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The replacement pair is malloc and free on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -114,12 +98,12 @@ protected:
 TEST_F(DeviceFrameAllocations, AFrameAfterTheFirstAllocatesNothing) {
     frame();  // programs are built, GL objects made
     frame();
-    g_counting = true;
+    if (!alloc_counter::kAvailable) GTEST_SKIP() << "allocations are not counted under the sanitizer";
+    alloc_counter::start();
     delete new std::vector<int>(3);
-    ASSERT_GT(g_allocations.load(), 0) << "the counter sees allocations";
-    g_allocations = 0;
+    ASSERT_GT(alloc_counter::stop(), 0) << "the counter sees allocations";
+    alloc_counter::start();
     frame();
     frame();
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(alloc_counter::stop(), 0);
 }

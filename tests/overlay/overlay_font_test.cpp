@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/alloc_counter.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -9,8 +11,6 @@
 
 #include "tests/d3d/null_fixture.h"
 
-// Heap allocations made by this process so far (alloc_counter.cpp).
-long allocationCount();
 
 namespace {
 
@@ -103,10 +103,11 @@ TEST_F(OverlayFontTest, LongLinesGoOutInBatchesOfFiftyCharacters) {
 
 TEST_F(OverlayFontTest, DrawingAllocatesNothing) {
     const std::string text = std::string(120, 'x') + "\nTotal time: 12.5\n";
+    if (!alloc_counter::kAvailable) GTEST_SKIP() << "allocations are not counted under the sanitizer";
     font->drawText(0, 0, 0xFFFFFFFF, text.c_str());  // warm-up
-    const long before = allocationCount();
+    alloc_counter::start();
     for (int frame = 0; frame < 10; ++frame) font->drawText(0, 0, 0xFFFFFFFF, text.c_str(), OVERLAYFONT_FILTERED);
-    EXPECT_EQ(allocationCount(), before);
+    EXPECT_EQ(alloc_counter::stop(), 0);
 }
 
 TEST_F(OverlayFontTest, LineFeedReturnsToTheStartOneSpaceGlyphLower) {

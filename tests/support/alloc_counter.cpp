@@ -1,4 +1,4 @@
-#include "bench/player/alloc_count.h"
+#include "tests/support/alloc_counter.h"
 
 #include <cstdlib>
 #include <new>
@@ -8,6 +8,20 @@ thread_local bool t_counting = false;
 thread_local long t_allocations = 0;
 }  // namespace
 
+namespace alloc_counter {
+void start() {
+    t_allocations = 0;
+    t_counting = true;
+}
+long stop() {
+    t_counting = false;
+    return t_allocations;
+}
+long sinceStart() { return t_allocations; }
+}  // namespace alloc_counter
+
+#if !defined(__SANITIZE_ADDRESS__)
+// malloc and free underneath, which the compiler cannot see pair up with these.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (t_counting) ++t_allocations;
@@ -19,19 +33,11 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (t_counting) ++t_allocations;
     return std::malloc(size ? size : 1);
 }
-void* operator new[](std::size_t size, const std::nothrow_t& n) noexcept { return operator new(size, n); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace bench {
-void startCountingAllocations() {
-    t_allocations = 0;
-    t_counting = true;
-}
-long stopCountingAllocations() {
-    t_counting = false;
-    return t_allocations;
-}
-}  // namespace bench
+#endif
