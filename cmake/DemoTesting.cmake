@@ -37,7 +37,12 @@ function(demo_fuzz)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}-corpus)
+  # New inputs go to the scratch folder (the first); the seed folders are only read.
+  set(seeds "")
+  foreach(dir IN LISTS F_CORPUS)
+    string(APPEND seeds " '${dir}'")
+  endforeach()
   add_test(NAME ${F_NAME}
-    COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && $<TARGET_FILE:${F_NAME}> -max_total_time=${DEMO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 '${work}' ${F_CORPUS}")
+    COMMAND sh -c "rm -rf '${work}' && mkdir -p '${work}' && $<TARGET_FILE:${F_NAME}> -max_total_time=${DEMO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 '${work}'${seeds}")
   set_tests_properties(${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 600)
 endfunction()
