@@ -28,7 +28,7 @@ public:
 
     // Keeps at least 56 bits in the bit buffer. A full buffer (64 bits after a byte-wise
     // fill) must not take the word path: it would shift by 64.
-    inline void fill() {
+    [[gnu::always_inline]] inline void fill() {
         if (count_ > 56) return;
         if (pos_ + 8 <= top_) {
             bits_ |= load64be(buffer_ + pos_) >> count_;
@@ -42,13 +42,24 @@ public:
     }
 
     // The next 16 bits.
-    inline std::uint32_t peek16() const { return static_cast<std::uint32_t>(bits_ >> 48); }
-    inline void skip(unsigned n) {
+    [[gnu::always_inline]] inline std::uint32_t peek16() const { return static_cast<std::uint32_t>(bits_ >> 48); }
+    // The next N bits, N at most 32.
+    template <unsigned N>
+    [[gnu::always_inline]] inline std::uint32_t peekTop() const {
+        return static_cast<std::uint32_t>(bits_ >> (64 - N));
+    }
+    // Skips (n mod 64) bits, 0 < n mod 64 <= 16: the mask is what the shift instruction
+    // applies anyway, so callers may pass a packed value whose low six bits are the count.
+    [[gnu::always_inline]] inline void skipModulo64(unsigned n) {
+        bits_ <<= (n & 63);
+        count_ -= n & 63;
+    }
+    [[gnu::always_inline]] inline void skip(unsigned n) {
         bits_ <<= n;
         count_ -= n;
     }
     // The next n bits (0 to 16) as a number.
-    inline std::uint32_t take(unsigned n) {
+    [[gnu::always_inline]] inline std::uint32_t take(unsigned n) {
         std::uint32_t v = n ? static_cast<std::uint32_t>(bits_ >> (64 - n)) : 0;
         bits_ <<= n;
         count_ -= n;

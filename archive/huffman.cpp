@@ -12,17 +12,22 @@ inline std::uint32_t symbolAt(const Decoder& d, unsigned n, std::uint32_t v) {
 }
 
 // L[k] is a multiple of 2^(16-k) (or the 0xFFFF cap that every masked value is below), so
-// for codes of at most kFastBits bits the first kFastBits bits decide the symbol.
+// for codes of at most kFastBits bits the first kFastBits bits decide the symbol, and each
+// code of length n fills an aligned run of 2^(kFastBits-n) entries.
 void buildFastTable(Decoder& d) {
     constexpr unsigned shift = 16 - Decoder::kFastBits;
-    unsigned n = 1;
-    for (std::uint32_t prefix = 0; prefix < (1u << Decoder::kFastBits); ++prefix) {
-        std::uint32_t v = prefix << shift;
-        while (n <= Decoder::kFastBits && v >= d.limit[n]) ++n;
-        d.fast[prefix] = n <= Decoder::kFastBits
-                             ? static_cast<std::uint16_t>((n << 9) | symbolAt(d, n, v))
-                             : 0;
+    constexpr std::uint32_t size = 1u << Decoder::kFastBits;
+    std::uint32_t prefix = 0;
+    for (unsigned n = 1; n <= Decoder::kFastBits; ++n) {
+        std::uint32_t end = (d.limit[n] + (1u << shift) - 1) >> shift;
+        if (end > size) end = size;
+        std::uint32_t run = 1u << (Decoder::kFastBits - n);
+        for (; prefix < end; prefix += run) {
+            std::uint16_t e = static_cast<std::uint16_t>((symbolAt(d, n, prefix << shift) << 6) | n);
+            for (std::uint32_t i = 0; i < run; ++i) d.fast[prefix + i] = e;
+        }
     }
+    for (; prefix < size; ++prefix) d.fast[prefix] = 0;
 }
 
 }  // namespace

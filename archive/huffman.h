@@ -10,16 +10,18 @@ namespace rarextract {
 struct Decoder {
     static constexpr unsigned kMaxSymbols = 298;
     // Codes up to kFastBits long are found with one lookup on the first bits.
-    static constexpr unsigned kFastBits = 10;
+    static constexpr unsigned kFastBits = 11;
 
     std::uint32_t limit[16];
     std::uint32_t start[16];
     std::uint16_t symbols[kMaxSymbols];
     std::uint32_t count;
-    // (code length << 9) | symbol; length 0: the code is longer than kFastBits.
+    // (symbol << 6) | code length; length 0: the code is longer than kFastBits. The length
+    // sits in the low bits because a shift by the whole entry then shifts by the length
+    // (shift counts are taken modulo 64), which keeps one step off the decoder's critical path.
     std::uint16_t fast[1u << kFastBits];
 };
-static_assert(Decoder::kMaxSymbols < 512 && Decoder::kFastBits < 16, "fast entry layout");
+static_assert(Decoder::kMaxSymbols <= 1024 && Decoder::kFastBits < 64, "fast entry layout");
 
 // Builds a decoder from `count` code lengths (only their low 4 bits count).
 void buildDecoder(Decoder& d, const std::uint8_t* lengths, unsigned count);
@@ -28,15 +30,14 @@ void buildDecoder(Decoder& d, const std::uint8_t* lengths, unsigned count);
 // Exactly the limit search over L[1..15]: codes beyond the table map to S[0].
 std::uint32_t lookupSymbol(const Decoder& d, std::uint32_t peek, unsigned& bits);
 
-inline std::uint32_t decodeSymbol(const Decoder& d, BitInput& in) {
-    std::uint32_t peek = in.peek16();
-    std::uint32_t e = d.fast[peek >> (16 - Decoder::kFastBits)];
-    if (e >> 9) {
-        in.skip(e >> 9);
-        return e & 0x1FF;
+[[gnu::always_inline]] inline std::uint32_t decodeSymbol(const Decoder& d, BitInput& in) {
+    std::uint32_t e = d.fast[in.peekTop<Decoder::kFastBits>()];
+    if (e & 63) {
+        in.skipModulo64(e);
+        return e >> 6;
     }
     unsigned bits;
-    std::uint32_t symbol = lookupSymbol(d, peek, bits);
+    std::uint32_t symbol = lookupSymbol(d, in.peek16(), bits);
     in.skip(bits);
     return symbol;
 }

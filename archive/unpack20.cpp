@@ -69,6 +69,59 @@ inline std::uint32_t distanceBonus(std::uint32_t distance) {
     return (distance >= 0x40000) + (distance >= 0x2000);
 }
 
+template <unsigned N>
+inline void move(std::uint8_t* to, const std::uint8_t* from) {
+    std::uint8_t chunk[N];
+    __builtin_memcpy(chunk, from, N);
+    __builtin_memcpy(to, chunk, N);
+}
+
+// A match that neither wraps nor leaves the window, with the result of a byte-by-byte copy.
+// Chunks never write past the match: the bytes after it are the oldest of the window and
+// still reachable at the longest distances. A source that no byte of the match can reach
+// before it is written (distance >= length, and not closer than length ahead after the
+// window wrapped) is copied in chunks whose last one may overlap the one before it; a
+// nearer source repeats the pattern, in 8-byte steps where the pattern is that long.
+[[gnu::always_inline]] inline void copyInside(std::uint8_t* to, const std::uint8_t* from, std::uint32_t length,
+                       std::uint32_t distance) {
+    if (distance >= length && distance <= kWindowSize - length) {
+        if (length >= 16) {
+            for (std::uint32_t i = 0; i + 16 < length; i += 16) move<16>(to + i, from + i);
+            move<16>(to + length - 16, from + length - 16);
+        } else if (length >= 8) {
+            move<8>(to, from);
+            move<8>(to + length - 8, from + length - 8);
+        } else if (length >= 4) {
+            move<4>(to, from);
+            move<4>(to + length - 4, from + length - 4);
+        } else {
+            for (std::uint32_t i = 0; i < length; ++i) to[i] = from[i];
+        }
+    } else if (distance >= 8 && distance < length) {
+        std::uint32_t i = 0;
+        for (; i + 8 <= length; i += 8) move<8>(to + i, from + i);
+        move<8>(to + length - 8, from + length - 8);
+    } else {
+        for (std::uint32_t i = 0; i < length; ++i) to[i] = from[i];
+    }
+}
+
+// The write position after a match; a free function, so that the hot state's address is
+// never taken.
+std::uint32_t copyInWindow(std::uint8_t* window, std::uint32_t dst, std::uint32_t length,
+                           std::uint32_t distance) {
+    std::uint32_t src = (dst - distance) & kWindowMask;
+    if (dst + length <= kWindowSize && src + length <= kWindowSize) {
+        copyInside(window + dst, window + src, length, distance);
+        return dst + length;
+    }
+    for (std::uint32_t i = 0; i < length; ++i) {
+        window[dst] = window[(dst - distance) & kWindowMask];
+        dst = (dst + 1) & kWindowMask;
+    }
+    return dst;
+}
+
 // The decoder's hot state, copied out of the shared state for the length of the loop so
 // that the compiler can keep it in registers: the window's byte stores could otherwise
 // alias every global.
@@ -80,7 +133,7 @@ struct Cursor {
     std::uint32_t ring[4];
     std::uint32_t ringCounter, lastDistance, lastLength;
 
-    void load() {
+    [[gnu::always_inline]] void load() {
         in = s.input;
         window = s.window;
         writePos = s.writePos;
@@ -91,7 +144,7 @@ struct Cursor {
         lastDistance = s.lastDistance;
         lastLength = s.lastLength;
     }
-    void save() const {
+    [[gnu::always_inline]] void save() const {
         s.input = in;
         s.writePos = writePos;
         s.flushedPos = flushedPos;
@@ -102,41 +155,25 @@ struct Cursor {
         s.lastLength = lastLength;
     }
 
-    void putLiteral(std::uint32_t symbol) {
+    [[gnu::always_inline]] void putLiteral(std::uint32_t symbol) {
         window[writePos] = static_cast<std::uint8_t>(symbol);
         writePos = (writePos + 1) & kWindowMask;
         --remaining;
     }
 
-    void remember(std::uint32_t distance, std::uint32_t length) {
+    [[gnu::always_inline]] void remember(std::uint32_t distance, std::uint32_t length) {
         ring[ringCounter++ & 3] = distance;
         lastDistance = distance;
         lastLength = length;
     }
 
-    void copyMatch(std::uint32_t length, std::uint32_t distance) {
+    [[gnu::always_inline]] void copyMatch(std::uint32_t length, std::uint32_t distance) {
         remaining -= length;
-        std::uint8_t* w = window;
-        std::uint32_t dst = writePos, src = (dst - distance) & kWindowMask;
-        if (dst + length <= kWindowSize && src + length <= kWindowSize) {
-            std::uint32_t i = 0;
-            // Short matches mostly read bytes stored a moment ago one at a time; wide loads
-            // of those would wait for the stores, so only long runs are copied in words.
-            if (distance >= 8 && length >= 16)
-                for (; i + 8 <= length; i += 8) std::memcpy(w + dst + i, w + src + i, 8);
-            for (; i < length; ++i) w[dst + i] = w[src + i];
-            writePos = dst + length;
-            return;
-        }
-        for (std::uint32_t i = 0; i < length; ++i) {
-            w[dst] = w[(dst - distance) & kWindowMask];
-            dst = (dst + 1) & kWindowMask;
-        }
-        writePos = dst;
+        writePos = copyInWindow(window, writePos, length, distance);
     }
 
     // Everything of the LZ alphabet except literals and the table switch.
-    void decodeMatch(std::uint32_t symbol) {
+    [[gnu::always_inline]] void decodeMatch(std::uint32_t symbol) {
         if (symbol >= 270) {
             unsigned i = symbol - 270;
             std::uint32_t length = kLengthBase[i] + 3 + in.take(kLengthBits[i]);
@@ -165,7 +202,7 @@ struct Cursor {
 
     // Calls out of the loop work on the shared state.
     template <typename F>
-    void outside(F&& f) {
+    [[gnu::always_inline]] void outside(F&& f) {
         save();
         f();
         load();
@@ -186,7 +223,9 @@ void readTrailingTables() {
 // Multimedia bytes until something needs the main loop (a flush, the end of the input or of
 // the member, a table switch). The predictor state is held in locals meanwhile, out of reach
 // of the window's stores.
-void decodeAudioRun(Cursor& c) {
+[[gnu::noinline]] void decodeAudioRun() {
+    Cursor c;
+    c.load();
     AudioChannel channels[4];
     std::memcpy(channels, s.audioChannels, sizeof channels);
     unsigned channel = s.currentChannel, count = s.channels;
@@ -201,6 +240,7 @@ void decodeAudioRun(Cursor& c) {
         if (symbol == 256) {
             store();
             c.outside(readCodeLengths);
+            c.save();
             return;
         }
         c.window[c.writePos] = predictAudioByte(channels[channel], channelDelta, symbol);
@@ -212,6 +252,7 @@ void decodeAudioRun(Cursor& c) {
         if (((c.flushedPos - c.writePos) & kWindowMask) < kFlushMargin && c.flushedPos != c.writePos) break;
     }
     store();
+    c.save();
 }
 
 void decodeLoop(bool outputEnabled) {
@@ -232,7 +273,8 @@ void decodeLoop(bool outputEnabled) {
             if (c.remaining < 0) break;
         }
         if (s.audioMode) {
-            decodeAudioRun(c);
+            // Its own copy of the hot state: a reference to this one would keep it in memory.
+            c.outside(decodeAudioRun);
             continue;
         }
         std::uint32_t symbol = decodeSymbol(s.main, c.in);
