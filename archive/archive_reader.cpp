@@ -146,8 +146,11 @@ int scanArchive() {
     }
     MainHeader header;
     if (!markerAccepted(header)) return 0;
-    unpackState.window = static_cast<std::uint8_t*>(std::calloc(kWindowSize, 1));
-    unpackState.windowClean = true;
+    // The window outlives the extraction: allocating and clearing a megabyte per call cost
+    // more than decoding a small member. It is all zero between extractions.
+    static std::uint8_t* const window = static_cast<std::uint8_t*>(std::calloc(kWindowSize, 1));
+    unpackState.window = window;
+    unpackState.dirtyBytes = 0;
     if (!unpackState.window) {
         RAR_LOG("Can't allocate memory for decompression!");
         return 0;
@@ -173,7 +176,7 @@ void endExtraction() {
     wipeCipher();
     if (extraction.archive) std::fclose(extraction.archive);
     extraction.archive = nullptr;
-    std::free(unpackState.window);
+    clearWindow();
     unpackState.window = nullptr;
 }
 

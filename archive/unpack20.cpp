@@ -47,6 +47,8 @@ constexpr std::uint32_t kFlushMargin = 270;
 UnpackState& s = unpackState;
 
 void flushWindow(bool outputEnabled) {
+    std::uint32_t written = (s.writePos - s.flushedPos) & kWindowMask;
+    s.dirtyBytes = written >= kWindowSize - s.dirtyBytes ? kWindowSize : s.dirtyBytes + written;
     if (outputEnabled) {
         std::uint32_t from = s.flushedPos, to = s.writePos;
         std::uint32_t first = to < from ? kWindowSize - from : to - from;
@@ -298,14 +300,17 @@ void decodeLoop(bool outputEnabled) {
 
 }  // namespace
 
+void clearWindow() {
+    if (s.window) std::memset(s.window, 0, s.dirtyBytes);
+    s.dirtyBytes = 0;
+}
+
 void resetDecoder() {
+    clearWindow();
     std::uint8_t* window = s.window;
-    bool clean = s.windowClean;
     s = UnpackState{};
     s.window = window;
     s.channels = 1;
-    if (window && !clean) std::memset(window, 0, kWindowSize);
-    s.windowClean = window != nullptr;
 }
 
 void readCodeLengths() {
@@ -368,7 +373,6 @@ void unpackMember(bool outputEnabled) {
         s.remaining = remaining;
     }
     s.input.reset(s.inputBuffer);
-    s.windowClean = false;
     if (!s.solid) readCodeLengths();
     decodeLoop(outputEnabled);
     readTrailingTables();

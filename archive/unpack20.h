@@ -20,7 +20,9 @@ constexpr unsigned kMaxTableSize = 4 * kAudioSymbols;                           
 
 struct UnpackState {
     std::uint8_t* window = nullptr;  // kWindowSize bytes, owned by the reader
-    bool windowClean = false;        // all zero: clearing it again can be skipped
+    // Bytes written since the window was last all zero (capped at kWindowSize): writing
+    // starts at 0 after every clear, so only [0, dirtyBytes) needs clearing again.
+    std::uint32_t dirtyBytes = 0;
     std::uint32_t writePos = 0, flushedPos = 0;
     std::int64_t remaining = 0;
     bool solid = false;  // the member continues the previous member's state
@@ -44,6 +46,8 @@ extern UnpackState unpackState;
 
 // Clears every part of the decoder state (tables, history, predictor, window).
 void resetDecoder();
+// Zeroes the part of the window that decoding wrote, so that it holds no member's bytes.
+void clearWindow();
 
 // Decodes the current member: remaining = unpacked size and the packed budget of readPacked
 // must be set. Output goes to the extraction's output buffer when enabled.
