@@ -2,6 +2,9 @@
 // follow whichever of eleven error sums stays smallest.
 #pragma once
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rarextract {
 
@@ -16,6 +19,7 @@ struct AudioChannel {
 
 // Every 32 bytes: moves one weight toward the smallest error sum and clears the sums.
 void adaptWeights(AudioChannel& channel);
+void adjustWeights(int (&k)[5], std::uint32_t (&dif)[11]);
 
 inline std::uint32_t absolute(int x) { return static_cast<std::uint32_t>(x < 0 ? -x : x); }
 
@@ -50,5 +54,56 @@ inline std::uint8_t predictAudioByte(AudioChannel& v, int& channelDelta, unsigne
     if ((v.byteCount & 0x1F) == 0) adaptWeights(v);
     return static_cast<std::uint8_t>(c & 0xFF);
 }
+
+#if defined(__SSE2__)
+
+// The same predictor as the decoding loop keeps it: the eleven error sums in 16-bit lanes,
+// so that one subtraction, one addition and two absolute values update all of them.
+// minusSums lane 0 is dif[0] and lane j+1 is dif[2j+1]; plusSums lane j+1 is dif[2j+2].
+struct PackedAudioChannel {
+    static constexpr std::uint32_t kMaxError = 1024 + 255;  // |8 * delta +- D| at most
+    __m128i minusSums, plusSums;
+    int k[5];
+    int d[4];
+    int lastDelta;
+    std::int32_t lastValue;
+    std::uint32_t byteCount;
+
+    void sums(std::uint32_t (&dif)[11]) const;
+};
+
+// False (and nothing packed) for a state whose sums could overflow 16 bits.
+bool packAudioChannel(const AudioChannel& v, PackedAudioChannel& p);
+void unpackAudioChannel(const PackedAudioChannel& p, AudioChannel& v);
+void adaptPackedWeights(PackedAudioChannel& p);
+
+inline __m128i absolute16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+// predictAudioByte on the packed state.
+inline std::uint8_t predictPackedAudioByte(PackedAudioChannel& v, int& channelDelta, unsigned delta) {
+    ++v.byteCount;
+    v.d[3] = v.d[2];
+    v.d[2] = v.d[1];
+    v.d[1] = v.lastDelta - v.d[0];
+    v.d[0] = v.lastDelta;
+    std::int32_t sum = 8 * v.lastValue + v.k[0] * v.d[0] + v.k[1] * v.d[1] + v.k[2] * v.d[2] +
+                       v.k[3] * v.d[3] + v.k[4] * channelDelta;
+    std::int32_t prediction = (sum >> 3) & 0xFF;
+    std::int32_t c = prediction - static_cast<std::int32_t>(delta);
+
+    __m128i e = _mm_set1_epi16(static_cast<short>(static_cast<std::int8_t>(delta) * 8));
+    __m128i history = _mm_setr_epi16(0, static_cast<short>(v.d[0]), static_cast<short>(v.d[1]),
+                                     static_cast<short>(v.d[2]), static_cast<short>(v.d[3]),
+                                     static_cast<short>(channelDelta), 0, 0);
+    v.minusSums = _mm_add_epi16(v.minusSums, absolute16(_mm_sub_epi16(e, history)));
+    v.plusSums = _mm_add_epi16(v.plusSums, absolute16(_mm_add_epi16(e, history)));
+
+    v.lastDelta = channelDelta = static_cast<std::int8_t>(c - v.lastValue);
+    v.lastValue = c;
+    if ((v.byteCount & 0x1F) == 0) adaptPackedWeights(v);
+    return static_cast<std::uint8_t>(c & 0xFF);
+}
+
+#endif
 
 }  // namespace rarextract

@@ -83,7 +83,57 @@ void cryptBlock(std::uint8_t* block) {
     advanceKeys(Encipher ? block : ciphertext);
 }
 
+constexpr int kLanes = 4;
+
+// One round for kLanes independent blocks at once: a block's rounds form one long chain of
+// dependent table lookups, so interleaving blocks is what fills the processor.
+[[gnu::always_inline]] inline void laneRound(std::uint32_t (&s)[kLanes][4],
+                                             const std::uint32_t (&k)[kLanes][4], int i) {
+#pragma GCC unroll 4
+    for (int b = 0; b < kLanes; ++b) {
+        std::uint32_t key = k[b][i & 3];
+        std::uint32_t t0 = s[b][0] ^ substituteWord((s[b][2] + rotl(s[b][3], 11)) ^ key);
+        std::uint32_t t1 = s[b][1] ^ substituteWord((s[b][3] ^ rotl(s[b][2], 17)) + key);
+        s[b][0] = s[b][2];
+        s[b][1] = s[b][3];
+        s[b][2] = t0;
+        s[b][3] = t1;
+    }
+}
+
+// Deciphers kLanes consecutive blocks in place. The key of each block follows from the
+// ciphertext before it, so all keys are known before any block is deciphered.
+void decipherLanes(std::uint8_t* blocks) {
+    std::uint32_t k[kLanes][4], s[kLanes][4];
+    for (int b = 0; b < kLanes; ++b) {
+        std::memcpy(k[b], cipher.key, sizeof k[b]);
+        advanceKeys(blocks + kCipherBlock * b);
+    }
+    for (int b = 0; b < kLanes; ++b)
+        for (int w = 0; w < 4; ++w) s[b][w] = load32(blocks + kCipherBlock * b + 4 * w) ^ k[b][w];
+    // Rounds 31 down to 0, four at a time so that each one's key word is a constant.
+    for (int r = 0; r < 8; ++r) {
+        laneRound(s, k, 3);
+        laneRound(s, k, 2);
+        laneRound(s, k, 1);
+        laneRound(s, k, 0);
+    }
+    for (int b = 0; b < kLanes; ++b) {
+        std::uint8_t* p = blocks + kCipherBlock * b;
+        store32(p, s[b][2] ^ k[b][0]);
+        store32(p + 4, s[b][3] ^ k[b][1]);
+        store32(p + 8, s[b][0] ^ k[b][2]);
+        store32(p + 12, s[b][1] ^ k[b][3]);
+    }
+}
+
 }  // namespace
+
+void decipherBlocks(std::uint8_t* blocks, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) decipherLanes(blocks + kCipherBlock * i);
+    for (; i < count; ++i) decipherBlock(blocks + kCipherBlock * i);
+}
 
 void encipherBlock(std::uint8_t* block) { cryptBlock<true>(block); }
 void decipherBlock(std::uint8_t* block) { cryptBlock<false>(block); }
@@ -135,7 +185,7 @@ std::size_t readPacked(std::uint8_t* buffer, std::size_t n) {
         RAR_LOG("Old Crypt() not supported!");
         return got;
     }
-    for (std::size_t offset = 0; offset < got; offset += kCipherBlock) decipherBlock(buffer + offset);
+    decipherBlocks(buffer, (got + kCipherBlock - 1) / kCipherBlock);
     return got;
 }
 

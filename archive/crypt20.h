@@ -29,6 +29,8 @@ void wipeCipher();
 
 void encipherBlock(std::uint8_t* block);
 void decipherBlock(std::uint8_t* block);
+// The same as decipherBlock on each of `count` consecutive blocks in turn, only faster.
+void decipherBlocks(std::uint8_t* blocks, std::size_t count);
 
 // Reads up to n bytes of the member's packed data from the archive, decrypting whole blocks
 // when the member is encrypted. Encrypted reads should be multiples of kCipherBlock; a

@@ -224,36 +224,51 @@ void readTrailingTables() {
 
 // Multimedia bytes until something needs the main loop (a flush, the end of the input or of
 // the member, a table switch). The predictor state is held in locals meanwhile, out of reach
-// of the window's stores.
+// of the window's stores. True when a table switch follows.
+template <typename Channel, typename Predict>
+[[gnu::always_inline]] inline bool audioBytes(Cursor& c, Channel (&channels)[4], unsigned& channel,
+                                              int& channelDelta, Predict predict) {
+    unsigned count = s.channels;
+    for (;;) {
+        std::uint32_t symbol = decodeSymbol(s.audio[channel], c.in);
+        if (symbol == 256) return true;
+        c.window[c.writePos] = predict(channels[channel], channelDelta, symbol);
+        c.writePos = (c.writePos + 1) & kWindowMask;
+        if (++channel >= count) channel = 0;
+        if (--c.remaining < 0) return false;
+        c.in.fill();
+        if (c.in.exhausted()) return false;
+        if (((c.flushedPos - c.writePos) & kWindowMask) < kFlushMargin && c.flushedPos != c.writePos)
+            return false;
+    }
+}
+
+#if defined(__SSE2__)
+// The packed predictor where every channel's state allows it, else the plain one.
+bool audioRun(Cursor& c, unsigned& channel, int& channelDelta) {
+    PackedAudioChannel packed[4];
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) ok = ok && packAudioChannel(s.audioChannels[i], packed[i]);
+    if (!ok) return audioBytes(c, s.audioChannels, channel, channelDelta, predictAudioByte);
+    bool tableSwitch = audioBytes(c, packed, channel, channelDelta, predictPackedAudioByte);
+    for (int i = 0; i < 4; ++i) unpackAudioChannel(packed[i], s.audioChannels[i]);
+    return tableSwitch;
+}
+#else
+bool audioRun(Cursor& c, unsigned& channel, int& channelDelta) {
+    return audioBytes(c, s.audioChannels, channel, channelDelta, predictAudioByte);
+}
+#endif
+
 [[gnu::noinline]] void decodeAudioRun() {
     Cursor c;
     c.load();
-    AudioChannel channels[4];
-    std::memcpy(channels, s.audioChannels, sizeof channels);
-    unsigned channel = s.currentChannel, count = s.channels;
+    unsigned channel = s.currentChannel;
     int channelDelta = s.channelDelta;
-    auto store = [&] {
-        std::memcpy(s.audioChannels, channels, sizeof channels);
-        s.currentChannel = channel;
-        s.channelDelta = channelDelta;
-    };
-    for (;;) {
-        std::uint32_t symbol = decodeSymbol(s.audio[channel], c.in);
-        if (symbol == 256) {
-            store();
-            c.outside(readCodeLengths);
-            c.save();
-            return;
-        }
-        c.window[c.writePos] = predictAudioByte(channels[channel], channelDelta, symbol);
-        c.writePos = (c.writePos + 1) & kWindowMask;
-        if (++channel >= count) channel = 0;
-        if (--c.remaining < 0) break;
-        c.in.fill();
-        if (c.in.exhausted()) break;
-        if (((c.flushedPos - c.writePos) & kWindowMask) < kFlushMargin && c.flushedPos != c.writePos) break;
-    }
-    store();
+    bool tableSwitch = audioRun(c, channel, channelDelta);
+    s.currentChannel = channel;
+    s.channelDelta = channelDelta;
+    if (tableSwitch) c.outside(readCodeLengths);
     c.save();
 }
 

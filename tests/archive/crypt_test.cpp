@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "archive/crc32.h"
 #include "archive/crypt20.h"
@@ -50,6 +51,30 @@ TEST(Crypt, EncipherThenDecipherFromTheSameStateRoundTrips) {
         EXPECT_EQ(std::memcmp(block, plain, sizeof block), 0) << password;
         // Both sides advance the keys with the ciphertext, so they stay in step.
         EXPECT_TRUE(current() == afterEncipher) << password;
+    }
+    wipeCipher();
+}
+
+// The interleaved decipher against the plain one block at a time: same plaintext, same keys
+// after, for runs shorter than, equal to and beyond one interleaved group.
+TEST(Crypt, ManyBlocksAtOnceMatchOneBlockAtATime) {
+    buildCrcTable();
+    std::mt19937 rng(11);
+    for (const char* password : {"corpus pass", "k"}) {
+        for (std::size_t count : {0u, 1u, 3u, 4u, 5u, 8u, 11u, 64u}) {
+            deriveKeys(password, 20);
+            for (auto& w : cipher.key) w = static_cast<std::uint32_t>(rng());  // any key state
+            KeyState start = current();
+            std::vector<std::uint8_t> data(16 * count);
+            for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+            std::vector<std::uint8_t> plain = data;
+            for (std::size_t i = 0; i < count; ++i) decipherBlock(plain.data() + 16 * i);
+            KeyState afterPlain = current();
+            restore(start);
+            decipherBlocks(data.data(), count);
+            EXPECT_EQ(data, plain) << password << ", " << count << " blocks";
+            EXPECT_TRUE(current() == afterPlain) << password << ", " << count << " blocks";
+        }
     }
     wipeCipher();
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "archive/audio_predictor.h"
 
 using namespace rarextract;
@@ -69,3 +72,41 @@ TEST(AudioPredictor, WeightAdaptsEvery32Bytes) {
         for (auto dif : v.dif) EXPECT_EQ(dif, 0u) << c.name;
     }
 }
+
+#if defined(__SSE2__)
+// The decoder's packed form of the predictor against the plain one: the same bytes and, at
+// any point, the same state, over long random runs (many weight updates, weights pushed to
+// both limits by runs of equal deltas) for one to four channels.
+TEST(AudioPredictor, PackedFormMatchesThePlainOne) {
+    std::mt19937 rng(7);
+    for (unsigned channels = 1; channels <= 4; ++channels) {
+        AudioChannel plain[4] = {}, check;
+        PackedAudioChannel packed[4];
+        for (unsigned i = 0; i < channels; ++i) ASSERT_TRUE(packAudioChannel(plain[i], packed[i]));
+        int plainDelta = 0, packedDelta = 0;
+        for (int n = 0; n < 40000; ++n) {
+            unsigned ch = n % channels;
+            // Stretches of one repeated delta drive the weights to their bounds.
+            unsigned delta = (n / 500) % 3 == 0 ? 0x80 : rng() & 0xFF;
+            ASSERT_EQ(predictAudioByte(plain[ch], plainDelta, delta),
+                      predictPackedAudioByte(packed[ch], packedDelta, delta))
+                << channels << " channels, byte " << n;
+            ASSERT_EQ(plainDelta, packedDelta);
+            if (n % 997 == 0) {
+                unpackAudioChannel(packed[ch], check);
+                ASSERT_EQ(0, std::memcmp(&check, &plain[ch], sizeof check)) << "byte " << n;
+            }
+        }
+    }
+}
+
+TEST(AudioPredictor, StateWithSumsBeyondSixteenBitsIsNotPacked) {
+    AudioChannel v{};
+    PackedAudioChannel p;
+    v.byteCount = 31;
+    v.dif[4] = 31 * PackedAudioChannel::kMaxError;
+    EXPECT_TRUE(packAudioChannel(v, p));
+    v.dif[4] += 1;
+    EXPECT_FALSE(packAudioChannel(v, p));
+}
+#endif
