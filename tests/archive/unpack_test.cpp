@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "archive/audio_predictor.h"
 #include "tests/archive/archive_test_support.h"
 #include "tests/archive/rar_stream.h"
@@ -198,6 +200,58 @@ TEST_F(UnpackTest, SolidMembersDecodeLikeOnePiece) {
     Extracted x = extract(dir.file("solid.rar"), "two");
     EXPECT_EQ(x.result, 1);
     EXPECT_EQ(x.data, b);
+}
+
+// Random literals and matches of every kind against the plain byte-by-byte model, over more
+// than one window: overlapping matches at every short distance, sources just behind and,
+// after the window wrapped, just ahead of the write position, and matches across the wrap.
+TEST_F(UnpackTest, RandomMatchesAgreeWithAByteByByteCopy) {
+    std::mt19937 rng(99);
+    PackedStream s;
+    s.lzTable();
+    Expected e;
+    std::uint32_t ring[4] = {}, counter = 0, lastDistance = 0, lastLength = 0;
+    auto bonus = [](std::uint32_t d) { return (d >= 0x2000) + (d >= 0x40000); };
+    auto push = [&](std::uint32_t d, std::uint32_t length) {
+        ring[counter++ & 3] = lastDistance = d;
+        lastLength = length;
+    };
+    for (std::uint32_t n = 0; e.bytes.size() < 0x100000 + 300000; ++n) {
+        unsigned kind = n < 4 ? 5 : rng() % 16;  // four distances remembered before any reuse
+        if (kind < 5) {
+            std::uint8_t b = static_cast<std::uint8_t>(rng() % 7 + 'a');
+            s.literal(b);
+            e.bytes.push_back(b);
+        } else if (kind < 11) {
+            unsigned length = rng() % 2 ? 3 + rng() % 20 : 3 + rng() % 256;
+            std::uint32_t d;
+            switch (rng() % 4) {
+                case 0: d = 1 + rng() % 24; break;
+                case 1: d = 0x100000 - rng() % (rng() % 2 ? 16 : 300); break;  // ahead once wrapped
+                default: d = 1 + rng() % 0x100000; break;
+            }
+            s.longMatch(length, d);
+            push(d, length + bonus(d));
+            e.copy(length + bonus(d), d);
+        } else if (kind < 13) {
+            std::uint32_t d = 1 + rng() % 255;
+            s.shortMatch(d);
+            push(d, 2);
+            e.copy(2, d);
+        } else if (kind < 15) {
+            unsigned which = 1 + rng() % 4, length = 2 + rng() % 200;
+            std::uint32_t d = ring[(counter - which) & 3];
+            std::uint32_t total = length + bonus(d) + (d >= 0x101);
+            s.remembered(which, length);
+            push(d, total);
+            e.copy(total, d);
+        } else {
+            s.repeatLast();
+            ring[counter++ & 3] = lastDistance;
+            e.copy(lastLength, lastDistance);
+        }
+    }
+    expectDecodes(s, e, "random matches");
 }
 
 TEST_F(UnpackTest, OutputBeyondTheMemberIsAnOverrun) {
