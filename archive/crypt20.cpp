@@ -4,6 +4,7 @@
 #include <string.h>  // explicit_bzero
 
 #include "archive/crc32.h"
+#include "archive/crypt20_wide.h"
 #include "archive/debug_log.h"
 #include "archive/extract_state.h"
 
@@ -130,7 +131,7 @@ void decipherLanes(std::uint8_t* blocks) {
 }  // namespace
 
 void decipherBlocks(std::uint8_t* blocks, std::size_t count) {
-    std::size_t i = 0;
+    std::size_t i = decipherWide(blocks, count, cipher.key, cipher.table, advanceKeys);
     for (; i + kLanes <= count; i += kLanes) decipherLanes(blocks + kCipherBlock * i);
     for (; i < count; ++i) decipherBlock(blocks + kCipherBlock * i);
 }

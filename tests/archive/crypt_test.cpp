@@ -55,13 +55,14 @@ TEST(Crypt, EncipherThenDecipherFromTheSameStateRoundTrips) {
     wipeCipher();
 }
 
-// The interleaved decipher against the plain one block at a time: same plaintext, same keys
-// after, for runs shorter than, equal to and beyond one interleaved group.
+// The interleaved and (where the processor has it) the 16-wide decipher against the plain
+// one block at a time: same plaintext, same keys after, for runs shorter than, equal to and
+// beyond each group size.
 TEST(Crypt, ManyBlocksAtOnceMatchOneBlockAtATime) {
     buildCrcTable();
     std::mt19937 rng(11);
     for (const char* password : {"corpus pass", "k"}) {
-        for (std::size_t count : {0u, 1u, 3u, 4u, 5u, 8u, 11u, 64u}) {
+        for (std::size_t count : {0u, 1u, 3u, 4u, 5u, 8u, 11u, 16u, 37u, 64u}) {
             deriveKeys(password, 20);
             for (auto& w : cipher.key) w = static_cast<std::uint32_t>(rng());  // any key state
             KeyState start = current();
