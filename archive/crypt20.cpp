@@ -126,6 +126,7 @@ void decipherLanes(std::uint8_t* blocks) {
         store32(p + 8, s[b][0] ^ k[b][2]);
         store32(p + 12, s[b][1] ^ k[b][3]);
     }
+    explicit_bzero(k, sizeof k);
 }
 
 }  // namespace

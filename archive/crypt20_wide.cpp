@@ -11,6 +11,7 @@
 #include <immintrin.h>
 
 #include <cstring>
+#include <string.h>  // explicit_bzero
 
 namespace rarextract {
 namespace {
@@ -71,7 +72,9 @@ RAR_WIDE_TARGET std::size_t decipherWideImpl(std::uint8_t* blocks, std::size_t c
             advance(group + 16 * b);
         }
         decipher16(group, keys, table);
+        explicit_bzero(keys, sizeof keys);
     }
+    explicit_bzero(&table, sizeof table);
     return done;
 }
 

@@ -1,5 +1,6 @@
 // Throughput of the archive module against zlib, measured in the same run:
 //   CRC-32 over 64 MiB against zlib's crc32 (also the table-only paths, for scale);
+//   the block decipher against its plain one-block form;
 //   extraction of the largest compressed members of the test archives (read, decode, CRC
 //   check) against zlib's uncompress of the same bytes compressed at level 9.
 // Each figure is the best of several runs; ratios above 1 mean faster than zlib.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "archive/crc32.h"
+#include "archive/crypt20.h"
 #include "archive/rarextract.h"
 
 namespace {
@@ -47,6 +49,27 @@ void benchCrc() {
     std::printf("crc32 64 MiB: zlib %.0f MB/s; ours %.0f MB/s (ratio %.2f); 16-byte slicing alone %.0f MB/s (ratio %.2f); "
                 "per byte %.0f MB/s (ratio %.2f)\n",
                 mb / zlibS, mb / oursS, zlibS / oursS, mb / sliceS, zlibS / sliceS, mb / byteS, zlibS / byteS);
+}
+
+// The block decipher alone: the plain one block at a time against decipherBlocks (four
+// interleaved blocks, or sixteen where the processor has AVX-512 byte permutes).
+void benchDecipher() {
+    std::vector<unsigned char> data(8u << 20);
+    std::mt19937 rng(2);
+    for (auto& b : data) b = static_cast<unsigned char>(rng());
+    rarextract::buildCrcTable();
+    double mb = data.size() / 1e6;
+    double plainS = bestSeconds(3, [&] {
+        rarextract::deriveKeys("bench password", 20);
+        for (std::size_t i = 0; i < data.size(); i += 16) rarextract::decipherBlock(data.data() + i);
+    });
+    double blocksS = bestSeconds(3, [&] {
+        rarextract::deriveKeys("bench password", 20);
+        rarextract::decipherBlocks(data.data(), data.size() / 16);
+    });
+    rarextract::wipeCipher();
+    std::printf("decipher 8 MiB: one block at a time %.0f MB/s; decipherBlocks %.0f MB/s (ratio %.2f)\n",
+                mb / plainS, mb / blocksS, plainS / blocksS);
 }
 
 struct Member {
@@ -110,6 +133,7 @@ void benchDecompression() {
 
 int main() {
     benchCrc();
+    benchDecipher();
     benchDecompression();
     return 0;
 }
