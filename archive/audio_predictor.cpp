@@ -38,6 +38,8 @@ bool packAudioChannel(const AudioChannel& v, PackedAudioChannel& p) {
                                 lane(v.dif[10]), 0, 0);
     for (int i = 0; i < 5; ++i) p.k[i] = v.k[i];
     for (int i = 0; i < 4; ++i) p.d[i] = v.d[i];
+    p.history = _mm_setr_epi16(0, static_cast<short>(v.d[0]), static_cast<short>(v.d[1]),
+                               static_cast<short>(v.d[2]), static_cast<short>(v.d[3]), 0, 0, 0);
     p.lastDelta = v.lastDelta;
     p.lastValue = v.lastValue;
     p.byteCount = v.byteCount;

@@ -63,6 +63,7 @@ inline std::uint8_t predictAudioByte(AudioChannel& v, int& channelDelta, unsigne
 struct PackedAudioChannel {
     static constexpr std::uint32_t kMaxError = 1024 + 255;  // |8 * delta +- D| at most
     __m128i minusSums, plusSums;
+    __m128i history;  // lanes 1-4: D1..D4 of the last byte
     int k[5];
     int d[4];
     int lastDelta;
@@ -92,9 +93,12 @@ inline std::uint8_t predictPackedAudioByte(PackedAudioChannel& v, int& channelDe
     std::int32_t c = prediction - static_cast<std::int32_t>(delta);
 
     __m128i e = _mm_set1_epi16(static_cast<short>(static_cast<std::int8_t>(delta) * 8));
-    __m128i history = _mm_setr_epi16(0, static_cast<short>(v.d[0]), static_cast<short>(v.d[1]),
-                                     static_cast<short>(v.d[2]), static_cast<short>(v.d[3]),
-                                     static_cast<short>(channelDelta), 0, 0);
+    // D3 and D4 move up one lane from D2 and D3; D1, D2 and the channel delta are new.
+    __m128i history = _mm_slli_si128(v.history, 2);
+    history = _mm_insert_epi16(history, v.d[0], 1);
+    history = _mm_insert_epi16(history, v.d[1], 2);
+    history = _mm_insert_epi16(history, channelDelta, 5);
+    v.history = history;
     v.minusSums = _mm_add_epi16(v.minusSums, absolute16(_mm_sub_epi16(e, history)));
     v.plusSums = _mm_add_epi16(v.plusSums, absolute16(_mm_add_epi16(e, history)));
 
