@@ -146,20 +146,26 @@ void deriveKeys(const char* password, int version) {
     if (n > kMaxPassword) n = kMaxPassword;  // the reader refuses longer ones before this
     std::memcpy(buffer, password, n);
     std::memcpy(cipher.key, kInitialKey, sizeof kInitialKey);
-    std::memcpy(cipher.table, kInitialTable, sizeof kInitialTable);
+    // The swaps run on a local copy: stores to the shared table could alias the password
+    // and the CRC table, which would keep every index in memory.
+    std::uint8_t table[256];
+    std::memcpy(table, kInitialTable, sizeof table);
     for (unsigned j = 0; j < 256; ++j) {
         for (std::size_t i = 0; i < n; i += 2) {
             unsigned x = crcTable[(buffer[i] - j) & 0xFF] & 0xFF;
             unsigned y = crcTable[(buffer[i + 1] + j) & 0xFF] & 0xFF;
-            for (unsigned m = 1; x != y; x = (x + 1) & 0xFF, ++m) {
-                std::uint8_t& a = cipher.table[x];
-                std::uint8_t& b = cipher.table[(x + i + m) & 0xFF];
-                std::uint8_t t = a;
-                a = b;
-                b = t;
+            // Swap k exchanges positions x + k and x + i + 1 + 2k (mod 256).
+            unsigned swaps = (y - x) & 0xFF;
+            unsigned b = x + static_cast<unsigned>(i) + 1;
+            for (unsigned k = 0; k < swaps; ++k, ++x, b += 2) {
+                std::uint8_t t = table[x & 0xFF];
+                table[x & 0xFF] = table[b & 0xFF];
+                table[b & 0xFF] = t;
             }
         }
     }
+    std::memcpy(cipher.table, table, sizeof table);
+    explicit_bzero(table, sizeof table);
     for (std::size_t offset = 0; offset < n; offset += kCipherBlock) encipherBlock(buffer + offset);
     explicit_bzero(buffer, sizeof buffer);
     cipher.version = version;
