@@ -1,6 +1,7 @@
 // Throughput of the archive module against zlib, measured in the same run:
 //   CRC-32 over 64 MiB against zlib's crc32 (also the table-only paths, for scale);
-//   the block decipher against its plain one-block form;
+//   the block decipher against its plain one-block form, the key setup against the plain
+//   stepping loop;
 //   extraction of the largest compressed members of the test archives (read, decode, CRC
 //   check) against zlib's uncompress of the same bytes compressed at level 9.
 // Each figure is the best of several runs; ratios above 1 mean faster than zlib.
@@ -10,8 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/crc32.h"
@@ -70,6 +73,41 @@ void benchDecipher() {
     rarextract::wipeCipher();
     std::printf("decipher 8 MiB: one block at a time %.0f MB/s; decipherBlocks %.0f MB/s (ratio %.2f)\n",
                 mb / plainS, mb / blocksS, plainS / blocksS);
+}
+
+// The key setup's substitution table the plain way (step until the two CRC bytes meet), as
+// the baseline of the key setup's figure.
+void plainKeyTable(const char* password, const std::uint8_t (&initial)[256], std::uint8_t (&table)[256]) {
+    std::uint8_t buffer[256] = {};
+    std::size_t n = std::strlen(password);
+    std::memcpy(buffer, password, n);
+    std::memcpy(table, initial, sizeof table);
+    for (unsigned j = 0; j < 256; ++j) {
+        for (std::size_t i = 0; i < n; i += 2) {
+            unsigned x = rarextract::crcTable[(buffer[i] - j) & 0xFF] & 0xFF;
+            unsigned y = rarextract::crcTable[(buffer[i + 1] + j) & 0xFF] & 0xFF;
+            for (unsigned m = 1; x != y; x = (x + 1) & 0xFF, ++m) std::swap(table[x], table[(x + i + m) & 0xFF]);
+        }
+    }
+}
+
+void benchKeySetup() {
+    const char* password = "corpus pass";
+    rarextract::buildCrcTable();
+    rarextract::deriveKeys("", 20);  // no characters, no swaps: the initial table
+    std::uint8_t initial[256], plain[256];
+    std::memcpy(initial, rarextract::cipher.table, sizeof initial);
+    const int n = 200;
+    double plainS = bestSeconds(5, [&] {
+        for (int i = 0; i < n; ++i) plainKeyTable(password, initial, plain);
+    });
+    double oursS = bestSeconds(5, [&] {
+        for (int i = 0; i < n; ++i) rarextract::deriveKeys(password, 20);
+    });
+    if (std::memcmp(plain, rarextract::cipher.table, sizeof plain) != 0) std::printf("KEY TABLE MISMATCH\n");
+    rarextract::wipeCipher();
+    std::printf("key setup, 11 characters: plain %.0f us, deriveKeys %.0f us (ratio %.2f)\n", plainS / n * 1e6,
+                oursS / n * 1e6, plainS / oursS);
 }
 
 struct Member {
@@ -134,6 +172,7 @@ void benchDecompression() {
 int main() {
     benchCrc();
     benchDecipher();
+    benchKeySetup();
     benchDecompression();
     return 0;
 }
