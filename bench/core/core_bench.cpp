@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/anim/linear_scan.h"
 #include "anim/tracks.h"
 #include "platform/d3d/null/null_d3d.h"
 #include "platform/lua4/lua4.h"
@@ -29,17 +30,6 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The segment rule as a scan from the first key: the baseline.
-float linearValueAt(const std::vector<FloatKey>& k, float t) {
-    const std::size_t n = k.size();
-    if (n == 0) return 0;
-    if (n == 1 || t <= k[0].time) return k[0].value;
-    if (t >= k[n - 1].time) return k[n - 1].value;
-    std::size_t i = 1;
-    while (!(t < k[i].time)) ++i;
-    const float u = (t - k[i - 1].time) / (k[i].time - k[i - 1].time);
-    return (1 - u) * k[i - 1].value + u * k[i].value;
-}
 
 void benchValueAt() {
     constexpr int kKeys = 100000;
@@ -53,7 +43,7 @@ void benchValueAt() {
 
     volatile float sink = 0;
     auto start = Clock::now();
-    for (float t : times) sink = sink + linearValueAt(track.keys(), t);
+    for (float t : times) sink = sink + linearScanValue(track.keys(), t);
     const double linear = secondsSince(start) / times.size();
     constexpr int kRepeat = 500;
     start = Clock::now();

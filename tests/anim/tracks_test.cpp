@@ -4,6 +4,7 @@
 #include <random>
 
 #include "anim/tracks.h"
+#include "tests/anim/linear_scan.h"
 
 namespace {
 
@@ -97,17 +98,6 @@ TEST(KeyTracks, VectorAndColourInterpolatePerComponent) {
     EXPECT_FLOAT_EQ(m.alpha, 127.5f);
 }
 
-// The rule as a plain scan from i = 1, the reference for the binary search.
-float linearScanValue(const std::vector<FloatKey>& k, float t) {
-    const std::size_t n = k.size();
-    if (n == 0) return 0;
-    if (n == 1 || t <= k[0].time) return k[0].value;
-    if (t >= k[n - 1].time) return k[n - 1].value;
-    std::size_t i = 1;
-    while (!(t < k[i].time)) ++i;
-    const float u = (t - k[i - 1].time) / (k[i].time - k[i - 1].time);
-    return (1 - u) * k[i - 1].value + u * k[i].value;
-}
 
 TEST(KeyTracks, BinarySearchMatchesTheLinearScanOnRandomTracks) {
     std::mt19937 rng(20261220);
