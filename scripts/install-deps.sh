@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config git clang-14 libclang-rt-14-dev libfuzzer-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev python3
   # platform layer: window, drawing, images, audio, fonts, Lua, set-up dialog
-  libsdl2-dev libsdl2-image-dev libpng-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libsdl2-dev libx11-dev libsdl2-image-dev libpng-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libsndfile1-dev libfreetype-dev libfontconfig-dev fonts-liberation
   liblua5.1-0-dev libimgui-dev
   # end-to-end tests of the real player under an X server
