@@ -8,6 +8,7 @@
 #include "resources/textures/texture_library.h"
 #include "script/clear.h"
 #include "script/effect.h"
+#include "script/effect_hooks.h"
 #include "script/host.h"
 #include "script/layers.h"
 #include "script/modules/show_modules.h"
@@ -42,9 +43,12 @@ void ShowRunner::attach(IDirect3DDevice8* device) {
 void ShowRunner::restore() {
     if (device_) device_->SetRenderState(D3DRS_ZENABLE, 1);
     TextureLibrary::restoreCaptureTextures();
+    restoreEffectDeviceObjects();
 }
 
 void ShowRunner::invalidate() {
+    // An open capture goes back to the screen and the capture depth surface is released.
+    invalidateEffectDeviceObjects();
     TextureLibrary::releaseCaptureTextures();
     // The device's own bindings hold references too: a vertex buffer stays bound after
     // drawing, a capture texture may be bound to a stage. Until they are dropped the

@@ -298,8 +298,9 @@ TEST_F(MugluEffectTest, DrawsWithTheStatesInOrder) {
         EXPECT_EQ(calls[i].arg(0), want[i].a0);
         if (name == "SetTexture") continue;
         EXPECT_EQ(calls[i].arg(1), want[i].a1);
-        if (name == "SetTextureStageState" || name == "DrawIndexedPrimitive")
+        if (name == "SetTextureStageState" || name == "DrawIndexedPrimitive") {
             EXPECT_EQ(calls[i].arg(2), want[i].a2);
+        }
     }
     const NullCall& draw = calls[27];
     EXPECT_EQ(draw.arg(3), 0u);     // start index
