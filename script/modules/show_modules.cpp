@@ -1,7 +1,6 @@
 #include "script/modules/show_modules.h"
 
 #include "script/effect.h"
-#include "script/modules/scene_placeholder.h"
 
 #if __has_include("effects/image/image_module.h")
 #include "effects/image/image_module.h"
@@ -26,8 +25,6 @@ void appendShowEffectModules() {
 #endif
 #ifdef DEMO_HAS_SCENE_MODULE
     addEffectModule(sceneEffectModule());
-#else
-    addEffectModule(&scenePlaceholderModule());
 #endif
 #ifdef DEMO_HAS_CAPTURE_MODULE
     addEffectModule(captureEffectModule());
