@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs to build, test and run.
-# Run as root. Idempotent: when everything is present it prints nothing.
+# Idempotent and quick: when everything is present it prints nothing and exits 0. Installing
+# needs root; without it, it names the missing packages and the command to run, and exits 1.
 set -euo pipefail
 
 packages=(
@@ -15,12 +16,22 @@ packages=(
   xvfb xdotool x11-utils
 )
 
+# One query for all of them: quick when everything is there.
+# (dpkg-query fails when it knows a package not at all; what it printed still counts.)
+installed=$( (dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true) |
+  awk '/ install ok installed$/ { print $1 }')
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+  echo "install-deps: run as root: sudo $(realpath "$0")" >&2
+  exit 1
+fi
+echo "install-deps: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

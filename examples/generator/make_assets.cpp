@@ -1,5 +1,5 @@
-// Makes the example show's media: procedural textures as PNG and a short synthesised
-// loop as Ogg Vorbis. Usage: example-assets OUTPUT_DIR
+// Makes the example show's media: procedural textures as PNG, a short synthesised loop as
+// Ogg Vorbis and the scene. Usage: example-assets OUTPUT_DIR
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sndfile.h>
@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "examples/generator/example_scene.h"
 
 namespace {
 
@@ -112,6 +114,15 @@ bool writeMusic(const std::string& path) {
 
 }  // namespace
 
+bool writeScene(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = buildExampleScene();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "example-assets: cannot write %s\n", path.c_str());
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: example-assets OUTPUT_DIR\n");
@@ -121,6 +132,7 @@ int main(int argc, char** argv) {
     bool ok = writePng(dir + "/backdrop.png", 256, backdrop) && writePng(dir + "/disc.png", 128, disc) &&
               writePng(dir + "/tile.png", 64, tile) && writePng(dir + "/logo.png", 256, logo) &&
               writePng(dir + "/logo_alpha.png", 256, logoAlpha) &&
-              writePng(dir + "/grid.png", 256, grid) && writeMusic(dir + "/music.ogg");
+              writePng(dir + "/grid.png", 256, grid) && writeMusic(dir + "/music.ogg") &&
+              writeScene(dir + "/scene.y3d");
     return ok ? 0 : 1;
 }
