@@ -8,7 +8,7 @@
 #include <lua.hpp>
 #include <string_view>
 
-#include "platform/lua4/front/runtime.h"
+#include "platform/lua4/runtime/runtime.h"
 #include "platform/lua4/front/translate.h"
 
 namespace {

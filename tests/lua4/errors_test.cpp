@@ -9,7 +9,7 @@ namespace {
 
 class ErrorScripts : public ScriptTable {};
 
-const ScriptCase kErrors[] = {
+const Case kErrors[] = {
     {"call_of_undefined_global", "x = 1\nfoo()\n", "",
      "error: attempt to call global `foo' (a nil value)\n  <file `data/script.lua': line 2>\n",
      LUA_ERRRUN},
@@ -69,7 +69,7 @@ const ScriptCase kErrors[] = {
      LUA_ERRSYNTAX},
 };
 
-TEST_P(ErrorScripts, ErrorOutput) { expectCase(GetParam()); }
+TEST_P(ErrorScripts, ErrorOutput) { expect(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorScripts, testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,9 +2,9 @@
 // front end's helpers raise in 4.0's words.
 #include <string>
 
-#include "tests/lua4front/harness.h"
+#include "tests/lua4/harness.h"
 
-namespace lua4front {
+namespace lua4test {
 namespace {
 
 struct SyntaxCase {
@@ -63,7 +63,7 @@ const SyntaxCase kSyntax[] = {
      "<name> expected", "'abcdefghijklmnopqrstuvwxyz012", 1},
 };
 
-class SyntaxErrors : public Host, public testing::WithParamInterface<SyntaxCase> {};
+class SyntaxErrors : public HostTest, public testing::WithParamInterface<SyntaxCase> {};
 
 TEST_P(SyntaxErrors, ReadAsIn40) {
     const SyntaxCase& c = GetParam();
@@ -80,28 +80,28 @@ INSTANTIATE_TEST_SUITE_P(Parser, SyntaxErrors, testing::ValuesIn(kSyntax),
 
 const Case kRunTime[] = {
     {"concat_names_a_local", "local s\nprint('a' .. s)", "",
-     "error: attempt to concat local `s' (a nil value)\n  <file `data/script.lua': line 2>\n"},
+     "error: attempt to concat local `s' (a nil value)\n  <file `data/script.lua': line 2>\n", LUA_ERRRUN},
     {"concat_names_a_global", "x = 'a' .. y", "",
-     "error: attempt to concat global `y' (a nil value)\n  <file `data/script.lua': line 1>\n"},
+     "error: attempt to concat global `y' (a nil value)\n  <file `data/script.lua': line 1>\n", LUA_ERRRUN},
     {"concat_names_a_field", "t = {}\n\nx = t.name .. 'a'", "",
-     "error: attempt to concat field `name' (a nil value)\n  <file `data/script.lua': line 3>\n"},
+     "error: attempt to concat field `name' (a nil value)\n  <file `data/script.lua': line 3>\n", LUA_ERRRUN},
     {"concat_blames_the_right_pair_first", "x = a .. b .. 'c'", "",
-     "error: attempt to concat global `b' (a nil value)\n  <file `data/script.lua': line 1>\n"},
+     "error: attempt to concat global `b' (a nil value)\n  <file `data/script.lua': line 1>\n", LUA_ERRRUN},
     {"concat_of_an_unnamed_value", "x = 'a' .. {}", "",
-     "error: attempt to concat a table value\n  <file `data/script.lua': line 1>\n"},
+     "error: attempt to concat a table value\n  <file `data/script.lua': line 1>\n", LUA_ERRRUN},
     {"table_for_over_a_non_table", "\nfor k, v in 1 do end", "",
-     "error: `for' table must be a table\n  <file `data/script.lua': line 2>\n"},
+     "error: `for' table must be a table\n  <file `data/script.lua': line 2>\n", LUA_ERRRUN},
     {"lines_survive_multi_line_tokens", "s = 'a\\\nb' t = [[\n\n]]\nprint(s)\nx = nil + 1", "a\nb\n",
-     "error: attempt to perform arithmetic on a nil value\n  <file `data/script.lua': line 6>\n"},
+     "error: attempt to perform arithmetic on a nil value\n  <file `data/script.lua': line 6>\n", LUA_ERRRUN},
     {"lines_survive_a_multi_line_call", "print(1,\n2,\n3)\nlocal t = {\n}\ncall_me()", "1\t2\t3\n",
-     "error: attempt to call global `call_me' (a nil value)\n  <file `data/script.lua': line 6>\n"},
+     "error: attempt to call global `call_me' (a nil value)\n  <file `data/script.lua': line 6>\n", LUA_ERRRUN},
 };
 
-class RunTimeErrors : public Scripts {};
+class RunTimeErrors : public ScriptTable {};
 
 TEST_P(RunTimeErrors, RaiseWhatLua40Raises) { expect(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Helpers, RunTimeErrors, testing::ValuesIn(kRunTime), caseName);
 
 }  // namespace
-}  // namespace lua4front
+}  // namespace lua4test

@@ -1,8 +1,8 @@
 // 4.0 scripts whose output differs from what the same text would do under 5.1: each case
 // prints what Lua 4.0 prints.
-#include "tests/lua4front/harness.h"
+#include "tests/lua4/harness.h"
 
-namespace lua4front {
+namespace lua4test {
 namespace {
 
 const Case kTruth[] = {
@@ -91,7 +91,7 @@ const Case kStatements[] = {
     {"semicolons_end_statements", "local a = 1; print(a); return", "1\n"},
 };
 
-class Semantics : public Scripts {};
+class Semantics : public ScriptTable {};
 
 TEST_P(Semantics, PrintWhatLua40Prints) { expect(GetParam()); }
 
@@ -101,4 +101,4 @@ INSTANTIATE_TEST_SUITE_P(Values, Semantics, testing::ValuesIn(kValues), caseName
 INSTANTIATE_TEST_SUITE_P(Statements, Semantics, testing::ValuesIn(kStatements), caseName);
 
 }  // namespace
-}  // namespace lua4front
+}  // namespace lua4test

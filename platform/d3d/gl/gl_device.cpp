@@ -198,13 +198,13 @@ void Device::applyWindowMode() {
     SDL_Window* window = liveWindow();
     if (!window) return;
     if (params_.Windowed) {
-        SDL_SetWindowFullscreen(window, 0);
+        winSetFullScreen(window, false);
     } else {
         SDL_DisplayMode want{SDL_PIXELFORMAT_UNKNOWN, int(params_.BackBufferWidth), int(params_.BackBufferHeight),
                              int(params_.FullScreen_RefreshRateInHz), nullptr};
         SDL_DisplayMode mode;
         if (SDL_GetClosestDisplayMode(int(adapter_), &want, &mode)) SDL_SetWindowDisplayMode(window, &mode);
-        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+        winSetFullScreen(window, true);
     }
     // The platform presents a window immediately and a full screen on the vertical blank.
     SDL_GL_SetSwapInterval(params_.Windowed ? 0 : 1);

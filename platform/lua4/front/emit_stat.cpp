@@ -1,7 +1,7 @@
 // Statements, blocks and functions of the emitter.
 #include "platform/lua4/front/emitter.h"
 
-#include "platform/lua4/front/helper_names.h"
+#include "platform/lua4/helper_names.h"
 #include "platform/lua4/front/parser.h"
 
 namespace lua4::front {

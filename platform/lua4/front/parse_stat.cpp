@@ -1,7 +1,7 @@
 // Tokens, scopes and statements of the 4.0 parser.
 #include "platform/lua4/front/parser.h"
 
-#include "platform/lua4/front/helper_names.h"
+#include "platform/lua4/helper_names.h"
 
 namespace lua4::front {
 

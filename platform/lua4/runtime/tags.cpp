@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/lua4/front/runtime_internal.h"
+#include "platform/lua4/runtime/runtime_internal.h"
 
-namespace lua4::front {
+namespace lua4::runtime {
 
 [[noreturn]] void argError(lua_State* L, int narg, const char* fname, const char* what) {
     luaL_error(L, "bad argument #%d to `%s' (%s)", narg, fname, what);
@@ -349,4 +349,4 @@ void openTags(lua_State* L) {
     for (const luaL_Reg& f : functions) lua_register(L, f.name, f.func);
 }
 
-}  // namespace lua4::front
+}  // namespace lua4::runtime

@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <lua.hpp>
 
-#include "platform/lua4/front/runtime_internal.h"
+#include "platform/lua4/runtime/runtime_internal.h"
 
-namespace lua4::front {
+namespace lua4::runtime {
 
 namespace {
 
@@ -121,4 +121,4 @@ int globals(lua_State* L) {
 
 void openGlobals(lua_State* L) { lua_register(L, "globals", globals); }
 
-}  // namespace lua4::front
+}  // namespace lua4::runtime

@@ -3,7 +3,7 @@
 
 struct lua_State;
 
-namespace lua4::front {
+namespace lua4::runtime {
 
 // Marks the function at `index` as a helper for the host's error reports (see
 // platform/lua4/helpers.h).
@@ -21,4 +21,4 @@ void openGlobals(lua_State* L);
 // "bad argument #N to `f' (...)", as 4.0 words it.
 [[noreturn]] void argError(lua_State* L, int narg, const char* fname, const char* what);
 
-}  // namespace lua4::front
+}  // namespace lua4::runtime

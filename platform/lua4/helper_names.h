@@ -4,7 +4,7 @@
 // functions.
 #pragma once
 
-namespace lua4::front {
+namespace lua4 {
 
 struct HelperName {
     const char* local;  // name of the local in translated code
@@ -22,4 +22,4 @@ constexpr HelperName kHelpers[] = {
 };
 constexpr int kHelperCount = sizeof kHelpers / sizeof *kHelpers;
 
-}  // namespace lua4::front
+}  // namespace lua4

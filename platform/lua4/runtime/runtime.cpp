@@ -1,4 +1,4 @@
-#include "platform/lua4/front/runtime.h"
+#include "platform/lua4/runtime/runtime.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <lua.hpp>
 #include <string_view>
 
-#include "platform/lua4/front/helper_names.h"
-#include "platform/lua4/front/runtime_internal.h"
+#include "platform/lua4/helper_names.h"
+#include "platform/lua4/runtime/runtime_internal.h"
 #include "platform/lua4/helpers.h"
 
 namespace lua4 {
@@ -154,18 +154,18 @@ void pushHelper(lua_State* L, const char* field) {
     if (f == "concat") lua_pushcfunction(L, concat);
     else if (f == "forin") {
         lua_pushcfunction(L, forNext);
-        front::markHelper(L, -1);
+        runtime::markHelper(L, -1);
         lua_pushcclosure(L, forIn, 1);
     } else if (f == "pack") lua_pushcfunction(L, pack);
     else if (f == "getglobal") lua_pushcfunction(L, getGlobal);
     else if (f == "setglobal") lua_pushcfunction(L, setGlobal);
     else lua_pushcfunction(L, method);
-    front::markHelper(L, -1);
+    runtime::markHelper(L, -1);
 }
 
 }  // namespace
 
-namespace front {
+namespace runtime {
 
 void markHelper(lua_State* L, int index) {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
@@ -186,12 +186,12 @@ void markHelper(lua_State* L, int index) {
     lua_pop(L, 1);
 }
 
-}  // namespace front
+}  // namespace runtime
 
 void openRuntime(lua_State* L) {
     lua_newtable(L);  // the boolean metatable
     lua_newtable(L);  // its __index: the helpers
-    for (const front::HelperName& h : front::kHelpers) {
+    for (const HelperName& h : kHelpers) {
         pushHelper(L, h.field);
         lua_setfield(L, -2, h.field);
     }
@@ -200,8 +200,8 @@ void openRuntime(lua_State* L) {
     lua_insert(L, -2);
     lua_setmetatable(L, -2);
     lua_pop(L, 1);
-    front::openTags(L);
-    front::openGlobals(L);
+    runtime::openTags(L);
+    runtime::openGlobals(L);
 }
 
 }  // namespace lua4
