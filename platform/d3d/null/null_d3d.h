@@ -90,6 +90,9 @@ struct NullCall {
     bool is(std::string_view n) const { return n == name; }
     DWORD arg(int i) const { return static_cast<DWORD>(args[i]); }
     float argFloat(int i) const;
+    const void* argPointer(int i) const {
+        return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(args[i]));
+    }
 };
 
 struct NullCounters {
