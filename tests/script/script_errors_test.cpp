@@ -50,7 +50,7 @@ const ScriptCase kCases[] = {
     {"a missing alpha image", "loadalphatexture('missing.png', 'alpha.png')\n", true,
      "Failed to load texture missing.png\n", ""},
     {"a syntax error runs nothing", "print('before')\nx = = 1\n", false, "",
-     "error: unexpected symbol;\n  last token read: `=' at line 2 in file `data/script.lua'\n"},
+     "error: <expression> expected;\n  last token read: `=' at line 2 in file `data/script.lua'\n"},
     {"a run-time error in a function names its line",
      "function f()\n  local a = nil\n  return a + 1\nend\nf()\n", false, "",
      "error: attempt to perform arithmetic on local `a' (a nil value)\n"
