@@ -92,6 +92,7 @@ void LzBlockCoder::flushPending() {
     if (!reuse) {
         if (state_.haveTables) out_.put(state_.switchCode().bits, state_.switchCode().length);
         writeTable(out_, TableHeader{}, lengths, state_.previous);
+        ++tablesSent_;
         setLzCodes(state_, lengths);
         state_.haveTables = true;
         state_.audioMode = false;

@@ -30,6 +30,7 @@ public:
     void finish();
     // The lengths of the latest table built, for the parser's costs.
     const std::uint8_t* latestLengths() const { return latest_; }
+    unsigned tablesSent() const { return tablesSent_; }
 
 private:
     void flushPending();
@@ -40,6 +41,7 @@ private:
     std::vector<Token> pending_;
     LzFrequencies pendingFreq_;
     std::uint8_t latest_[rarextract::kLzTableSize] = {};
+    unsigned tablesSent_ = 0;
 };
 
 // Lengths of the three LZ codes for these frequencies; the table switch always gets a code.

@@ -43,12 +43,12 @@ LzParser::Choice LzParser::choose(const std::uint8_t* data, std::uint32_t pos, s
     std::uint32_t left = end - pos;
     Choice best{{data[pos], 1, 0}, 0};
     auto consider = [&](unsigned symbol, std::uint32_t length, std::uint32_t distance, int bits) {
-        int gain = static_cast<int>(length * c.averageLiteral) - bits * 16;
+        int gain = static_cast<int>(literalBits(pos, length)) - bits;
         if (gain > best.gain) best = {{static_cast<std::uint16_t>(symbol), static_cast<std::uint16_t>(length), distance}, gain};
     };
     std::uint32_t shortDistance = left >= 2 ? finder_.pairDistance(data, pos) : 0;
-    Match found;
-    if (left >= 3) found = finder_.longest(data, pos, std::min<std::uint32_t>(left, kMaxCodedLength + 3));
+    Match found[MatchFinder::kMaxMatches];
+    unsigned matches = left >= 3 ? finder_.find(data, pos, std::min<std::uint32_t>(left, kMaxCodedLength + 3), found) : 0;
 
     if (s.lastLength && s.lastDistance <= pos && s.lastLength <= left &&
         matchLength(data + pos, data + pos - s.lastDistance, s.lastLength) == s.lastLength)
@@ -66,8 +66,11 @@ LzParser::Choice LzParser::choose(const std::uint8_t* data, std::uint32_t pos, s
         unsigned slot = shortSlot(shortDistance - 1);
         consider(kShortMatch + slot, 2, shortDistance, c.main[kShortMatch + slot] + kShortBits[slot]);
     }
-    if (found.length >= 3 + longBonus(found.distance))
-        consider(kLongMatch, found.length, found.distance, longCost(c, found.length, found.distance));
+    for (unsigned i = 0; i < matches; ++i) {
+        const Match& m = found[i];
+        if (m.length >= 3 + longBonus(m.distance))
+            consider(kLongMatch, m.length, m.distance, longCost(c, m.length, m.distance));
+    }
     return best;
 }
 
@@ -85,39 +88,18 @@ void LzParser::emit(const Token& t, StreamState& s, std::vector<Token>& out) {
 
 std::uint32_t LzParser::parse(const std::uint8_t* data, std::uint32_t from, std::uint32_t to, std::uint32_t end,
                               StreamState& s, const SymbolCosts& c, std::vector<Token>& out) {
+    // Matches reach at most 260 bytes past `to`.
+    std::uint32_t last = std::min<std::uint32_t>(end, to + 300);
+    prefixStart_ = from;
+    literalPrefix_.resize(last - from + 1);
+    literalPrefix_[0] = 0;
+    for (std::uint32_t p = from; p < last; ++p) literalPrefix_[p - from + 1] = literalPrefix_[p - from] + c.main[data[p]];
     std::uint32_t pos = from;
-    bool haveNext = false;
-    Choice current{};
-    while (pos < to || haveNext) {
-        if (!haveNext) current = choose(data, pos, end, s, c);
-        haveNext = false;
-        if (current.token.symbol < 256) {
-            emit(current.token, s, out);
-            ++pos;
-            continue;
-        }
-        // Lazy evaluation: a literal now and a better match at the next position.
-        unsigned steps = current.token.length < effort_.niceLength ? effort_.lazySteps : 0;
-        unsigned searched = 0;
-        bool deferred = false;
-        for (unsigned step = 1; step <= steps && step < current.token.length && pos + step < end; ++step) {
-            Choice next = choose(data, pos + step, end, s, c);
-            searched = step;
-            int literals = static_cast<int>((step - 1) * c.averageLiteral);
-            if (next.token.symbol >= 256 && next.gain > current.gain + literals) {
-                for (unsigned k = 0; k < step; ++k) emit({data[pos + k], 1, 0}, s, out);
-                pos += step;
-                current = next;
-                haveNext = true;
-                deferred = true;
-                break;
-            }
-        }
-        if (deferred) continue;
+    while (pos < to) {
+        Choice current = choose(data, pos, end, s, c);
         emit(current.token, s, out);
         std::uint32_t stop = pos + current.token.length;
-        // Positions the look-ahead searched are in the chains already.
-        for (std::uint32_t p = pos + 1 + searched; p < stop; ++p)
+        for (std::uint32_t p = pos + 1; p < stop; ++p)
             if (p + 2 < end) finder_.insert(data, p);
         pos = stop;
     }

@@ -1,7 +1,8 @@
-// Turns bytes into literals and matches: at each position the cheapest of a literal, the
-// last match again, a match at one of the four remembered distances, a short match and the
-// longest match the hash chains find, by the bit costs of the codes in use; with lazy
-// evaluation a match waits when the next position offers a better one.
+// Turns bytes into literals and matches: at each position the choice that saves the most
+// bits against literals among the last match again, a match at one of the four remembered
+// distances, a short match and the matches the hash chains find, by the bit costs of the
+// codes in use. (Deferring a match by one position, as lazy matchers do, made these
+// streams larger in every trial: the remembered distances favour taking matches at once.)
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -33,7 +34,6 @@ struct SymbolCosts {
 struct ParseEffort {
     unsigned chainDepth;
     unsigned niceLength;
-    unsigned lazySteps;  // 0: greedy
 };
 
 class LzParser {
@@ -49,14 +49,20 @@ public:
 private:
     struct Choice {
         Token token;
-        int gain;  // 1/16 bits saved against literals
+        int gain;  // bits saved against literals
     };
     Choice choose(const std::uint8_t* data, std::uint32_t pos, std::uint32_t end, const StreamState& state,
                   const SymbolCosts& costs);
     void emit(const Token& t, StreamState& state, std::vector<Token>& out);
+    // Bits of the bytes [pos, pos + length) sent as literals.
+    std::uint32_t literalBits(std::uint32_t pos, std::uint32_t length) const {
+        return literalPrefix_[pos + length - prefixStart_] - literalPrefix_[pos - prefixStart_];
+    }
 
     MatchFinder& finder_;
     ParseEffort effort_;
+    std::vector<std::uint32_t> literalPrefix_;  // literal bits before each position
+    std::uint32_t prefixStart_ = 0;
 };
 
 }  // namespace rarwriter

@@ -63,26 +63,30 @@ std::uint32_t MatchFinder::pairDistance(const std::uint8_t* data, std::uint32_t 
     return e ? pos - (e - 1) : 0;
 }
 
-Match MatchFinder::longest(const std::uint8_t* data, std::uint32_t pos, std::uint32_t limit) {
+unsigned MatchFinder::find(const std::uint8_t* data, std::uint32_t pos, std::uint32_t limit,
+                           Match (&out)[kMaxMatches]) {
     std::uint32_t& h = head_[hash(data + pos)];
     std::uint32_t candidate = h;
     chain_[pos & kWindowMask] = h;
     h = pos + 1;
     pairs_[pair(data + pos)] = pos + 1;
 
-    Match best;
-    if (limit < 3) return best;
+    unsigned found = 0;
+    if (limit < 3) return 0;
     const std::uint8_t* here = data + pos;
     std::uint32_t nice = limit < nice_ ? limit : nice_;
+    std::uint32_t best = 2;
     for (unsigned steps = depth_; candidate && steps > 0; --steps) {
         std::uint32_t c = candidate - 1;
         std::uint32_t distance = pos - c;
         if (distance > kMaxDistance) break;
         const std::uint8_t* there = data + c;
-        if (there[best.length] == here[best.length] && there[0] == here[0]) {
+        if (there[best] == here[best] && there[0] == here[0]) {
             std::uint32_t n = matchLength(here, there, limit);
-            if (n > best.length) {
-                best = {n, distance};
+            if (n > best) {
+                best = n;
+                if (found == kMaxMatches) found = kMaxMatches - 1;
+                out[found++] = {n, distance};
                 if (n >= nice) break;
             }
         }
@@ -90,8 +94,7 @@ Match MatchFinder::longest(const std::uint8_t* data, std::uint32_t pos, std::uin
         if (next >= candidate) break;  // the slot was reused by a newer position
         candidate = next;
     }
-    if (best.length < 3) best = {};
-    return best;
+    return found;
 }
 
 }  // namespace rarwriter

@@ -26,9 +26,11 @@ public:
 
     // Adds `pos`; needs two bytes after it.
     void insert(const std::uint8_t* data, std::uint32_t pos);
-    // Adds `pos` and returns the longest match of at least 3 bytes before it (length 0 when
-    // none), no longer than `limit`. Needs two bytes after pos.
-    Match longest(const std::uint8_t* data, std::uint32_t pos, std::uint32_t limit);
+    static constexpr unsigned kMaxMatches = 8;
+    // Adds `pos` and finds earlier matches of at least 3 bytes, no longer than `limit`, from
+    // the nearest on; each one kept is longer than the one before (a longer match further
+    // back may still cost more). Returns how many it put into `out`. Needs two bytes after pos.
+    unsigned find(const std::uint8_t* data, std::uint32_t pos, std::uint32_t limit, Match (&out)[kMaxMatches]);
     // The distance of the last earlier position with the same two bytes (0 when none);
     // read before insert/longest for pos.
     std::uint32_t pairDistance(const std::uint8_t* data, std::uint32_t pos) const;

@@ -18,7 +18,7 @@ using rarextract::kWindowSize;
 namespace {
 
 constexpr ParseEffort kEfforts[6] = {
-    {0, 0, 0}, {4, 32, 0}, {8, 64, 1}, {24, 128, 1}, {96, 258, 2}, {512, 258, 2},
+    {0, 0}, {4, 24}, {8, 48}, {24, 96}, {96, 258}, {400, 258},
 };
 constexpr std::uint32_t kSegment = 1u << 16;
 // A solid stream's buffer drops all but the last window once it grows past this.
@@ -71,7 +71,8 @@ struct MemberPacker::Impl {
         stream.insert(stream.end(), data, data + size);
     }
 
-    std::vector<std::uint8_t> packLz(StreamState& s, std::uint32_t from, const PackProgress& progress) {
+    std::vector<std::uint8_t> packLz(StreamState& s, std::uint32_t from, const PackProgress& progress,
+                                     unsigned& tables) {
         std::vector<std::uint8_t> out;
         BitWriter bits(out);
         LzBlockCoder coder(bits, s);
@@ -92,6 +93,7 @@ struct MemberPacker::Impl {
             if (progress) progress(pos - from);
         }
         coder.finish();
+        tables = coder.tablesSent();
         bitsEnd(bits, s);
         return out;
     }
@@ -140,7 +142,7 @@ PackedMember MemberPacker::pack(const std::uint8_t* data, std::size_t size, bool
     std::uint32_t from = static_cast<std::uint32_t>(m.stream.size() - size);
 
     StreamState lz = m.state;
-    out.data = m.packLz(lz, from, progress);
+    out.data = m.packLz(lz, from, progress, out.tables);
     AudioPlan audio;
     if (m.options.multimedia) audio = m.bestAudio(m.state, data, size, out.data.size());
     if (audio.channels) {
@@ -149,6 +151,7 @@ PackedMember MemberPacker::pack(const std::uint8_t* data, std::size_t size, bool
         sendAudio(bits, m.state, audio);
         m.bitsEnd(bits, m.state);
         out.audioChannels = audio.channels;
+        out.tables = 1;
     } else {
         m.state = lz;
     }
@@ -157,6 +160,7 @@ PackedMember MemberPacker::pack(const std::uint8_t* data, std::size_t size, bool
         out.data.assign(data, data + size);
         out.method = 0x30;
         out.audioChannels = 0;
+        out.tables = 0;
     }
     return out;
 }

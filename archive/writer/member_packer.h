@@ -23,6 +23,7 @@ struct PackedMember {
     std::uint8_t method = 0x30;  // 0x30 stored, 0x31 to 0x35 compressed
     bool solidMember = false;    // continues the previous member's stream
     unsigned audioChannels = 0;  // 0: LZ; else the multimedia mode with that many channels
+    unsigned tables = 0;         // tables the stream sends
 };
 
 // Called with the bytes of the member done so far.
