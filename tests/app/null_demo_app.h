@@ -1,5 +1,4 @@
-// The player's DemoApp over the null device, without a window: the framework's steps are
-// run by hand in the order create runs them.
+// The player's DemoApp over the null device, started by the framework without a window.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -10,25 +9,11 @@
 
 class NullDemoApp : public DemoApp {
 public:
-    ~NullDemoApp() override {
-        if (device_ || d3d_) cleanup();
-    }
-    // oneTimeInit, device, initDeviceObjects, restoreDeviceObjects, timer started, ready.
+    NullDemoApp() { openWindow = false; }
     HRESULT open() {
         setDirect3DFactory(createNullDirect3D8);
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        if (!d3d_) return E_FAIL;
-        HRESULT hr = enumeration().enumerateDevices(
-            d3d_, {useDepthBuffer, minDepthBits, minStencilBits},
-            [this](D3DCAPS8* c, DWORD b, D3DFORMAT f) { return confirmDevice(c, b, f); });
-        if (SUCCEEDED(hr)) hr = oneTimeInit();
-        if (SUCCEEDED(hr)) hr = openDevice();
-        if (FAILED(hr)) return hr;
-        timerCommand(TIMER_START);
-        ready_ = true;
-        return S_OK;
+        return create(nullptr);
     }
-    void close() { cleanup(); }
     NullDeviceControl* null() const { return asNullDevice(device()); }
 };
 
