@@ -1,11 +1,13 @@
 enable_testing()
 include(GoogleTest)
 
-# demo_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABEL unit|gl|e2e] [ENV VAR=value ...])
-# One GoogleTest executable; its cases are registered with CTest individually.
+# demo_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABEL unit|gl|e2e] [ENV VAR=value ...]
+#           [DEFINES NAME=value ...] [DEPENDS target ...])
+# One GoogleTest executable; its cases are registered with CTest individually. DEPENDS names
+# the programs the test runs, built before it.
 # Tests labelled gl or e2e are left out of the sanitizer build (DEMO_UNIT_ONLY).
 function(demo_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;ENV;DEFINES;DEPENDS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -17,7 +19,11 @@ function(demo_test)
   target_compile_definitions(${T_NAME} PRIVATE
     DEMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DEMO_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared"
-    DEMO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    DEMO_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    ${T_DEFINES})
+  if(T_DEPENDS)
+    add_dependencies(${T_NAME} ${T_DEPENDS})
+  endif()
   set(env ${T_ENV})
   if(T_LABEL STREQUAL "gl")
     list(APPEND env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy)

@@ -60,9 +60,21 @@ void stopMusic() {
     if (g_stream && g_ready) BASS_ChannelStop(g_stream);
 }
 
-DWORD renderMusicFrom(float seconds, std::int16_t* out, DWORD frames) {
+DWORD renderMusicFrom(float seconds, double elapsed, std::int16_t* out, DWORD frames) {
     if (!g_stream || !g_ready) return 0;
-    return audioRenderStream(g_stream, startPositionOf(g_stream, seconds), out, frames);
+    const DWORD length = BASS_StreamGetLength(g_stream);
+    DWORD frequency = 0;
+    BASS_ChannelGetAttributes(g_stream, &frequency, nullptr, nullptr);
+    const DWORD flags = BASS_ChannelGetFlags(g_stream);
+    const DWORD frameBytes = ((flags & BASS_SAMPLE_MONO) ? 1 : 2) *
+                             ((flags & BASS_SAMPLE_8BITS) ? 1 : 2);
+    if (length < frameBytes || frequency == 0) return 0;
+    const DWORD startByte = musicStartPosition(length, frequency, flags, seconds);
+    const std::uint64_t streamFrames = length / frameBytes;
+    const double since = elapsed > 0 ? elapsed : 0.0;  // NaN and negative: from the start
+    const std::uint64_t frame =
+        (startByte / frameBytes + static_cast<std::uint64_t>(since * frequency)) % streamFrames;
+    return audioRenderStream(g_stream, frame * frameBytes, out, frames);
 }
 
 bool musicLibraryReady() { return g_ready; }

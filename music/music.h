@@ -29,9 +29,10 @@ void registerMusicFunctions(lua_State* L);
 DWORD musicStartPosition(DWORD length, DWORD frequency, DWORD flags, float seconds);
 
 // Offline capture: the output samples (44100 Hz, interleaved stereo, 16-bit) that
-// playMusicFrom(seconds) would play, `frames` of them, looping like playback. Returns the
-// frames written: 0 without a library or a stream.
-DWORD renderMusicFrom(float seconds, std::int16_t* out, DWORD frames);
+// playMusicFrom(seconds) plays once `elapsed` seconds have passed, `frames` of them, looping
+// like playback (the elapsed time runs at the stream's own rate and wraps at its end).
+// Returns the frames written: 0 without a library or a stream.
+DWORD renderMusicFrom(float seconds, double elapsed, std::int16_t* out, DWORD frames);
 
 // Inspection for tools and tests: whether BASS_Init succeeded, and the current stream.
 bool musicLibraryReady();

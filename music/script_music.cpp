@@ -1,12 +1,17 @@
 // The script function of the music module.
 #include "music/music.h"
 #include "platform/lua4/lua4.h"
+#include "script/args.h"
 
 namespace {
 
+// Exactly one argument, a string or a number: anything else (nil, a table) names no file and
+// must not replace the current stream with nothing.
 int luaLoadMusic(lua_State* L) {
-    if (lua_gettop(L) != 1) lua_error(L, "Bad params for loadmusic");
-    loadMusic(lua_tostring(L, 1));
+    requireArgCount(L, 1, "loadmusic");
+    const char* name = argString(L, 1);
+    if (!name) raiseBadParams(L, "loadmusic");
+    loadMusic(name);
     return 0;
 }
 

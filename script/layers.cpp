@@ -5,6 +5,7 @@
 
 #include "platform/lua4/lua4.h"
 #include "script/clear.h"
+#include "script/effect_hooks.h"
 #include "script/show_state.h"
 
 Layer::Layer(std::unique_ptr<Effect> effect) : effect_(std::move(effect)) {}
@@ -94,6 +95,8 @@ void prepareAllLayers() {
 
 void renderAllLayers(float showTime) {
     for (auto& layer : layerList()) layer->render(showTime);
+    // Before the scene ends: a capture left open goes back to the screen here.
+    runAfterLayersHooks();
 }
 
 void destroyAllLayers() {

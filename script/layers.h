@@ -64,6 +64,7 @@ Layer* layerAt(std::int32_t index);
 // Appends a layer and returns its index.
 std::int32_t appendLayer(std::unique_ptr<Layer> layer);
 void prepareAllLayers();
+// Every layer for show time t, then the effects' after-layers hooks (script/effect_hooks.h).
 void renderAllLayers(float showTime);
 // Destroys every layer in index order, then empties the list.
 void destroyAllLayers();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs to build, test and run.
-# Run as root. Idempotent: when everything is present it prints nothing.
+# Idempotent and quick: when everything is present it prints nothing and exits 0. Installing
+# needs root; without it, it names the missing packages and the command to run, and exits 1.
 set -euo pipefail
 
 packages=(
@@ -8,19 +9,29 @@ packages=(
   build-essential cmake pkg-config git clang-14 libclang-rt-14-dev libfuzzer-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev zlib1g-dev python3
   # platform layer: window, drawing, images, audio, fonts, Lua, set-up dialog
-  libsdl2-dev libsdl2-image-dev libpng-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libsdl2-dev libx11-dev libsdl2-image-dev libpng-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libsndfile1-dev libfreetype-dev libfontconfig-dev fonts-liberation
   liblua5.1-0-dev libimgui-dev
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )
 
+# One query for all of them: quick when everything is there.
+# (dpkg-query fails when it knows a package not at all; what it printed still counts.)
+installed=$( (dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true) |
+  awk '/ install ok installed$/ { print $1 }')
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing Debian packages: ${missing[*]}" >&2
+  echo "install-deps: run as root: sudo $(realpath "$0")" >&2
+  exit 1
+fi
+echo "install-deps: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -4,6 +4,7 @@
 # and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

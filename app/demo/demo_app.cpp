@@ -4,19 +4,7 @@
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
-#include "music/music.h"
-#include "platform/lua4/lua4.h"
-#include "resources/buffers/buffer_registry.h"
-#include "resources/buffers/current_device.h"
-#include "resources/buffers/render_states.h"
 #include "resources/data/data_access.h"
-#include "resources/textures/texture_library.h"
-#include "script/clear.h"
-#include "script/host.h"
-#include "script/effect.h"
-#include "script/layers.h"
-#include "script/modules/show_modules.h"
-#include "script/script_load.h"
 
 DemoApp* DemoApp::s_demo = nullptr;
 
@@ -28,13 +16,13 @@ DemoApp::DemoApp() {
 }
 
 DemoApp::~DemoApp() {
+    close();  // where no window's closing has run the steps
     stopWatcher_ = true;
     if (watcher_.joinable()) watcher_.join();
     delete font_;
     if (s_demo == this) s_demo = nullptr;
-    setShowState(nullptr);
-    // The state serves the whole run; it goes only with the application object itself.
-    if (show_.L) lua_close(show_.L);
+    // The script state serves the whole run; it goes only with the application object.
+    runner_.finish();
 }
 
 HRESULT DemoApp::confirmDevice(D3DCAPS8*, DWORD behavior, D3DFORMAT) {
@@ -42,61 +30,41 @@ HRESULT DemoApp::confirmDevice(D3DCAPS8*, DWORD behavior, D3DFORMAT) {
 }
 
 HRESULT DemoApp::oneTimeInit() {
-    // The same module list as every tool that runs the show's script.
-    clearEffectModules();
-    appendShowEffectModules();
-    createScriptHost(show_);
+    ShowRunnerOptions options;
+    options.music = true;
+    options.musicWindow = window();
+    runner_.start(options);
     font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
-    show_.startTime = 0.0f;
-    show_.endTime = 100.0f;
-    show_.musicStartTime = 0.0f;
-    initMusic(window());
     if (DataSource::developmentMode()) startWatcher();
     reloadRequested_ = true;
     return S_OK;
 }
 
 HRESULT DemoApp::initDeviceObjects() {
-    setCurrentDevice(device());
-    setDefaultTextureFilters();
+    runner_.attach(device());
     font_->initDeviceObjects(device());
     return S_OK;
 }
 
 HRESULT DemoApp::restoreDeviceObjects() {
-    device()->SetRenderState(D3DRS_ZENABLE, 1);
+    runner_.restore();
     font_->restoreDeviceObjects();
-    TextureLibrary::restoreCaptureTextures();
     return S_OK;
 }
 
 HRESULT DemoApp::invalidateDeviceObjects() {
     if (font_) font_->invalidateDeviceObjects();
-    TextureLibrary::releaseCaptureTextures();
-    // The device's own bindings hold references too: the overlay's vertex buffer stays bound
-    // after drawing, a capture texture may be bound to a stage. Until they are dropped the
-    // default-pool objects live on and the device refuses to reset.
-    if (IDirect3DDevice8* dev = device()) {
-        dev->SetStreamSource(0, nullptr, 0);
-        dev->SetIndices(nullptr, 0);
-        for (DWORD stage = 0; stage < 8; ++stage) dev->SetTexture(stage, nullptr);
-    }
+    runner_.invalidate();
     return S_OK;
 }
 
 HRESULT DemoApp::deleteDeviceObjects() {
     if (font_) font_->deleteDeviceObjects();
-    stopMusic();
-    destroyAllLayers();
-    BufferRegistry::releaseAll();
-    TextureLibrary::deleteAllTextures();
-    // The framework releases the device next; nothing may draw through a stale copy.
-    setCurrentDevice(nullptr);
+    runner_.detach();
     return S_OK;
 }
 
 HRESULT DemoApp::finalCleanup() {
-    freeMusic();
     delete font_;
     font_ = nullptr;
     return S_OK;
@@ -111,28 +79,20 @@ HRESULT DemoApp::frameMove() {
         // seen by the watcher and picked up at the next restart.
         recordedScriptTime_ = fileModificationTime(kScriptFile);
         reloadRequested_ = false;
-        loadScript();
+        runner_.loadScript();
     }
-    if (scriptLoaded_) {
+    if (runner_.scriptLoaded()) {
         timerCommand(TIMER_START);
-        playMusicFrom(show_.musicStartTime + show_.startTime);
+        runner_.startMusic();
     }
     restartCounter_ = RESTART_RUNNING;
     return S_OK;
 }
 
-void DemoApp::loadScript() {
-    scriptLoaded_ = false;
-    scriptLoaded_ = loadShowScript(show_.L);
-}
-
 HRESULT DemoApp::render() {
     const float time = showTime();
-    if (time > show_.endTime) return E_FAIL;
-    clearTarget(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f, 0);
-    IDirect3DDevice8* dev = device();
-    if (FAILED(dev->BeginScene())) return S_OK;
-    if (scriptLoaded_) renderAllLayers(time);
+    if (runner_.over(time)) return E_FAIL;
+    if (!runner_.beginFrame(time)) return S_OK;
     if (DataSource::developmentMode() && drawOverlay && font_) {
         constexpr D3DCOLOR green = 0xff00ff00;
         std::snprintf(timeLine_, sizeof timeLine_, "Total time: %f", time);
@@ -141,7 +101,7 @@ HRESULT DemoApp::render() {
         font_->drawText(2, 14, green, fpsLine_, 0);
         font_->drawText(2, 28, green, frameStats(), 0);
     }
-    dev->EndScene();
+    runner_.endFrame();
     return S_OK;
 }
 
@@ -150,7 +110,7 @@ LRESULT DemoApp::msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (DataSource::developmentMode() && message == WM_KEYUP && wParam == VK_SPACE) {
         if (restartCounter_ == RESTART_RUNNING) {
             pause(true);
-            stopMusic();
+            runner_.stopMusic();
             restartCounter_ = RESTART_PAUSED;
         } else if (restartCounter_ == RESTART_PAUSED) {
             pause(false);

@@ -1,15 +1,15 @@
-// The player's application object: owns the script state and the show's times, starts the
-// show at the first frame, re-runs the script and restarts the show on request, draws the
-// layers and the development overlay, pauses on Space and ends the program when the show
-// time passes the script's end time. In development mode a watcher thread notices edits of
-// data/script.lua.
+// The player's application object: runs the show (through its show runner) in the
+// framework's steps, starts the show at the first frame, re-runs the script and restarts the
+// show on request, draws the layers and the development overlay, pauses on Space and ends
+// the program when the show time passes the script's end time. In development mode a
+// watcher thread notices edits of data/script.lua.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <thread>
 
+#include "app/runner/show_runner.h"
 #include "framework/app/app_framework.h"
-#include "script/show_state.h"
 
 class OverlayFont;
 
@@ -41,11 +41,13 @@ public:
     LRESULT msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The show time of the frame being drawn: application time + start time.
-    float showTime() const { return appTime() + show_.startTime; }
-    ShowState& show() { return show_; }
-    const ShowState& show() const { return show_; }
+    float showTime() const { return runner_.showTime(appTime()); }
+    ShowState& show() { return runner_.show(); }
+    const ShowState& show() const { return runner_.show(); }
+    ShowRunner& runner() { return runner_; }
+    const ShowRunner& runner() const { return runner_; }
     std::int32_t restartCounter() const { return restartCounter_; }
-    bool scriptLoaded() const { return scriptLoaded_; }
+    bool scriptLoaded() const { return runner_.scriptLoaded(); }
     bool reloadRequested() const { return reloadRequested_.load(); }
     OverlayFont* overlayFont() const { return font_; }
     bool watcherRunning() const { return watcher_.joinable(); }
@@ -56,15 +58,13 @@ public:
     static constexpr const char* kScriptFile = "data/script.lua";
 
 private:
-    void loadScript();
     void startWatcher();
     void watch();
 
     static DemoApp* s_demo;
 
-    ShowState show_;
+    ShowRunner runner_;
     OverlayFont* font_ = nullptr;
-    bool scriptLoaded_ = false;
     std::int32_t restartCounter_ = RESTART_INITIAL;
     // Shared with the watcher thread.
     std::atomic<bool> reloadRequested_{false};

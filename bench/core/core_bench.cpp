@@ -10,17 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/anim/linear_scan.h"
 #include "anim/tracks.h"
+#include "app/runner/show_runner.h"
 #include "platform/d3d/null/null_d3d.h"
 #include "platform/lua4/lua4.h"
-#include "resources/buffers/current_device.h"
 #include "script/effect.h"
-#include "script/host.h"
 #include "script/layers.h"
-#include "script/show_state.h"
+#include "tests/anim/linear_scan.h"
 #include "tests/support/alloc_counter.h"
-
 
 namespace {
 
@@ -79,10 +76,6 @@ public:
     int kindId(int) const override { return 7; }
     std::unique_ptr<Effect> create(int) override { return std::make_unique<BenchEffect>(); }
 };
-
-IDirect3DDevice8* createDevice(IDirect3D8* d3d) {
-    return createNullWindowedDevice(d3d);
-}
 
 void benchLayers(lua_State* L, IDirect3DDevice8* device) {
     std::string script;
@@ -151,20 +144,22 @@ int main() {
     benchValueAt();
 
     IDirect3D8* d3d = createNullDirect3D8();
-    IDirect3DDevice8* device = createDevice(d3d);
+    IDirect3DDevice8* device = createNullWindowedDevice(d3d);
     if (!device) {
         std::printf("no null device\n");
         return 1;
     }
-    setCurrentDevice(device);
     BenchModule module;
-    addEffectModule(&module);
-    ShowState state;
-    lua_State* L = createScriptHost(state);
-    benchLayers(L, device);
-    benchStartStop(L);
+    EffectModule* const modules[] = {&module};
+    ShowRunnerOptions options;
+    options.showModules = false;
+    options.extraModules = modules;
+    ShowRunner runner;
+    runner.open(device, options);
+    benchLayers(runner.script(), device);
+    benchStartStop(runner.script());
 
-    setCurrentDevice(nullptr);
+    runner.close();
     device->Release();
     d3d->Release();
     return 0;

@@ -6,7 +6,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "platform/lua4/front/runtime.h"
+#include "platform/lua4/runtime/runtime.h"
 #include "platform/lua4/front/translate.h"
 
 namespace {

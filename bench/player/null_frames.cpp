@@ -25,25 +25,13 @@ public:
     std::int64_t now = 1000000000;
 };
 
-// DemoApp without a window: the steps create runs, in its order, over the null device.
+// DemoApp over the null device, started by the framework without a window.
 class NullDemo : public DemoApp {
 public:
-    ~NullDemo() override {
-        if (device() || d3d_) cleanup();
-    }
+    NullDemo() { openWindow = false; }
     bool open() {
         setDirect3DFactory(createNullDirect3D8);
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        if (!d3d_) return false;
-        HRESULT hr = enumeration().enumerateDevices(
-            d3d_, {useDepthBuffer, minDepthBits, minStencilBits},
-            [this](D3DCAPS8* c, DWORD b, D3DFORMAT f) { return confirmDevice(c, b, f); });
-        if (SUCCEEDED(hr)) hr = oneTimeInit();
-        if (SUCCEEDED(hr)) hr = openDevice();
-        if (FAILED(hr)) return false;
-        timerCommand(TIMER_START);
-        ready_ = true;
-        return true;
+        return SUCCEEDED(create(nullptr));
     }
 };
 

@@ -43,7 +43,7 @@ HRESULT AppFramework::failCreate(HRESULT code) {
 HRESULT AppFramework::create(HINSTANCE instance) {
     instance_ = instance;
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    if (!d3d_) return reportError(AppError::Direct3DUnavailable);
+    if (!d3d_) return reportError(AppError::kDirect3DUnavailable);
 
     const EnumSettings settings{useDepthBuffer, minDepthBits, minStencilBits};
     HRESULT hr = enumeration_.enumerateDevices(
@@ -62,8 +62,10 @@ HRESULT AppFramework::create(HINSTANCE instance) {
         enumeration_.windowed = enumeration_.currentDeviceRecord().windowed;
     }
 
-    hr = createWindow(instance);
-    if (FAILED(hr)) return failCreate(hr);
+    if (openWindow) {
+        hr = createWindow(instance);
+        if (FAILED(hr)) return failCreate(hr);
+    }
     hr = oneTimeInit();
     if (FAILED(hr)) return failCreate(hr);
     hr = openDevice();
@@ -194,6 +196,10 @@ void AppFramework::pause(bool paused) {
     ready_ = pauseCount_ == 0;
     if (paused && pauseCount_ == 1) timerCommand(TIMER_STOP);
     if (pauseCount_ == 0) timerCommand(TIMER_START);
+}
+
+void AppFramework::close() {
+    if (device_ || d3d_) cleanup();
 }
 
 void AppFramework::cleanup() {

@@ -47,6 +47,9 @@ public:
     DWORD minDepthBits = 16;
     DWORD minStencilBits = 0;
     bool showSetupDialog = false;
+    // Without a window (tests, benchmarks and tools on the null device) create runs every
+    // other step; the device then draws to no window.
+    bool openWindow = true;
 
     // Read by the application (overlay, tools) and by the set-up dialog.
     DeviceEnumerator& enumeration() { return enumeration_; }
@@ -68,6 +71,10 @@ public:
     HRESULT renderFrame();
     // Sends a reported failure's message to the user; returns the code.
     HRESULT reportError(HRESULT code);
+    // The closing steps WM_CLOSE runs (device objects invalidated and deleted, device and
+    // Direct3D object released, final clean-up), for an application without a window and
+    // for destructors; does nothing once they have run.
+    void close();
 
     // The one application object of the process (the window procedure's way in).
     static AppFramework* instance() { return s_app; }

@@ -70,12 +70,11 @@ float FrameTimer::command(int command) {
         everStarted_ = true;
         return 0.0f;
     case TIMER_START:
-        if (stopped_ || !everStarted_) {
-            // Adds the stopped interval to the base; a fresh clock's stop time is 0, so its
-            // first start puts the base at now.
-            base_.ticks += now.ticks - stopTime_.ticks;
-            base_.seconds += now.seconds - stopTime_.seconds;
-        }
+        if (!stopped_ && everStarted_) return 0.0f;  // already running
+        // Adds the stopped interval to the base; a fresh clock's stop time is 0, so its
+        // first start puts the base at now.
+        base_.ticks += now.ticks - stopTime_.ticks;
+        base_.seconds += now.seconds - stopTime_.seconds;
         stopTime_ = Instant{};
         stopped_ = false;
         everStarted_ = true;

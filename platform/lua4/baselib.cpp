@@ -2,7 +2,7 @@
 // further chunks. The table functions are in tablelib.cpp.
 #include <cstdio>
 
-#include "platform/lua4/front/runtime.h"
+#include "platform/lua4/runtime/runtime.h"
 #include "platform/lua4/host.h"
 #include "platform/lua4/libcheck.h"
 #include "platform/lua4/numparse.h"

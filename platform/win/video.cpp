@@ -16,6 +16,7 @@ bool winEnsureVideo() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         std::fprintf(stderr, "No display server found: drawing with SDL's offscreen video driver.\n");
     }
+    win::preferDrawableScreen();
     // Closing the window is the window procedure's business (WM_CLOSE), not an SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

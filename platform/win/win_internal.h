@@ -43,4 +43,14 @@ void setCursorScreenPos(POINT p);
 // Applies the current cursor (shown or hidden) to SDL.
 void applyCursor();
 
+// SDL lists every screen of an X display, but opens windows by position, and the screens
+// all start at 0, 0: a window always lands on the first. Where DISPLAY names no screen and
+// the default one cannot draw (a palette screen) while another can, SDL is pointed at the
+// first screen that can, alone. Before SDL starts.
+void preferDrawableScreen();
+
+// Without a window manager nobody answers SDL's full-screen request: the window itself is
+// moved over its display at the full-screen mode's size, or back to its windowed place.
+void placeFullScreen(SDL_Window* window, bool fullScreen);
+
 }  // namespace win

@@ -18,5 +18,9 @@ HWND winFromSdlId(Uint32 windowId);
 // The first live top-level window (target of events that name no window), or null.
 HWND winMainWindow();
 
+// Switches the window to full screen at its display mode (SDL_SetWindowDisplayMode) or back
+// to its windowed size and place, with or without a window manager. False if SDL refuses.
+bool winSetFullScreen(SDL_Window* window, bool fullScreen);
+
 // Virtual-key code for an SDL key, 0 for keys with none.
 UINT winVirtualKey(SDL_Keycode key);

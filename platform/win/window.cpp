@@ -1,5 +1,6 @@
 // Window classes, windows and their geometry.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     int cy = x == CW_USEDEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : y + f.top;
     SDL_Window* sdl = SDL_CreateWindow(windowName ? windowName : "", cx, cy, cw, ch, sdlFlagsFor(style));
     if (!sdl) {
-        SDL_Log("CreateWindowExA: %s", SDL_GetError());
+        std::fprintf(stderr, "Could not open a window: %s\n", SDL_GetError());
         return nullptr;
     }
     HWND w = new HWND__;

@@ -16,6 +16,8 @@ std::set<IDirect3DIndexBuffer8*>& indexBuffers() {
     return buffers;
 }
 
+unsigned g_releaseCount = 0;
+
 template <class Buffer>
 void releaseOne(std::set<Buffer*>& buffers, Buffer* buffer) {
     if (!buffer) return;
@@ -59,7 +61,10 @@ void releaseIndexBuffer(IDirect3DIndexBuffer8* buffer) { releaseOne(indexBuffers
 void releaseAll() {
     releaseEvery(vertexBuffers());
     releaseEvery(indexBuffers());
+    ++g_releaseCount;
 }
+
+unsigned generation() { return g_releaseCount; }
 
 std::size_t vertexBufferCount() { return vertexBuffers().size(); }
 std::size_t indexBufferCount() { return indexBuffers().size(); }

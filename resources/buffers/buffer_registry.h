@@ -20,6 +20,10 @@ void releaseIndexBuffer(IDirect3DIndexBuffer8* buffer);
 // Releases every registered buffer once, vertex buffers first; the registry stays usable.
 void releaseAll();
 
+// Counts the releaseAll calls: a creator that recorded it at creation knows its buffers are
+// gone (and may not be drawn with) once it has changed.
+unsigned generation();
+
 std::size_t vertexBufferCount();
 std::size_t indexBufferCount();
 

@@ -1,8 +1,10 @@
-// The player's DemoApp over the null device, without a window: the framework's steps are
-// run by hand in the order create runs them.
+// The player's DemoApp over the null device, started by the framework without a window.
 #pragma once
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "app/demo/demo_app.h"
 #include "framework/timer/frame_timer.h"
@@ -10,34 +12,22 @@
 
 class NullDemoApp : public DemoApp {
 public:
-    ~NullDemoApp() override {
-        if (device_ || d3d_) cleanup();
-    }
-    // oneTimeInit, device, initDeviceObjects, restoreDeviceObjects, timer started, ready.
+    NullDemoApp() { openWindow = false; }
     HRESULT open() {
         setDirect3DFactory(createNullDirect3D8);
-        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-        if (!d3d_) return E_FAIL;
-        HRESULT hr = enumeration().enumerateDevices(
-            d3d_, {useDepthBuffer, minDepthBits, minStencilBits},
-            [this](D3DCAPS8* c, DWORD b, D3DFORMAT f) { return confirmDevice(c, b, f); });
-        if (SUCCEEDED(hr)) hr = oneTimeInit();
-        if (SUCCEEDED(hr)) hr = openDevice();
-        if (FAILED(hr)) return hr;
-        timerCommand(TIMER_START);
-        ready_ = true;
-        return S_OK;
+        return create(nullptr);
     }
-    void close() { cleanup(); }
     NullDeviceControl* null() const { return asNullDevice(device()); }
 };
 
 // Runs the test inside a fresh show folder and returns to the previous folder afterwards.
+// The process id in its name keeps apart test runs of other build trees on the machine.
 class ShowFolder {
 public:
     explicit ShowFolder(const std::string& name)
         : previous_(std::filesystem::current_path()),
-          path_(std::filesystem::temp_directory_path() / ("demo-app-test-" + name)) {
+          path_(std::filesystem::temp_directory_path() /
+                ("demo-app-test-" + std::to_string(::getpid()) + "-" + name)) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_ / "data");
         std::filesystem::current_path(path_);
@@ -47,7 +37,9 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
-    void write(const std::string& relative, const std::string& text) const;
+    void write(const std::string& relative, const std::string& text) const {
+        std::ofstream(path_ / relative, std::ios::binary) << text;
+    }
 
 private:
     std::filesystem::path previous_, path_;

@@ -6,9 +6,9 @@ namespace {
 
 class BaseScripts : public ScriptTable {};
 
-TEST_P(BaseScripts, PrintsExactly) { expectCase(GetParam()); }
+TEST_P(BaseScripts, PrintsExactly) { expect(GetParam()); }
 
-const ScriptCase kBase[] = {
+const Case kBase[] = {
     {"print_uses_16_digits", "print(1/3, 100, -0.5, 1e100, 2^53 + 1)",
      "0.3333333333333333\t100\t-0.5\t1e+100\t9007199254740992\n", ""},
     {"print_nil_and_strings", "print(nil, 'a', '')", "nil\ta\t\n", ""},
@@ -59,14 +59,14 @@ INSTANTIATE_TEST_SUITE_P(Base, BaseScripts, testing::ValuesIn(kBase),
 
 // Running more code from a script: results, the non-nil "no results" value, and nil with the
 // kind of error, each reported through _ERRORMESSAGE first.
-const ScriptCase kRun[] = {
+const Case kRun[] = {
     {"dostring_results", "print(dostring('return 1, 2'))", "1\t2\n", ""},
     {"dostring_without_results_is_not_nil", "print(type(dostring('x = 1')), x)", "userdata\t1\n",
      ""},
     {"dostring_error", "print(dostring('error(\"bad\")'))", "nil\trun-time error\n",
      "error: bad\n"},
     {"dostring_syntax_error", "print(dostring('x = = 1'))", "nil\tsyntax error\n",
-     "error: unexpected symbol;\n  last token read: `=' at line 1 in string \"x = = 1\"\n"},
+     "error: <expression> expected;\n  last token read: `=' at line 1 in string \"x = = 1\"\n"},
     {"dostring_run_time_error_shows_its_chunk", "dostring('local a\\na()')", "",
      "error: attempt to call local `a' (a nil value)\n  <string \"local a...\": line 2>\n"},
     {"dostring_named_chunk", "dostring('\\nfoo()', 'extra.lua')", "",

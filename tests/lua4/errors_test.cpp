@@ -9,7 +9,7 @@ namespace {
 
 class ErrorScripts : public ScriptTable {};
 
-const ScriptCase kErrors[] = {
+const Case kErrors[] = {
     {"call_of_undefined_global", "x = 1\nfoo()\n", "",
      "error: attempt to call global `foo' (a nil value)\n  <file `data/script.lua': line 2>\n",
      LUA_ERRRUN},
@@ -63,13 +63,13 @@ const ScriptCase kErrors[] = {
      "old = _ERRORMESSAGE\n_ERRORMESSAGE = function(m) print('seen') old(m) end\nerror('x')",
      "seen\n", "error: x\n  <file `data/script.lua': line 2>\n", LUA_ERRRUN},
     {"syntax_error_from_the_parser", "x = 1\ny = = 2", "",
-     "error: unexpected symbol;\n  last token read: `=' at line 2 in file `data/script.lua'\n",
+     "error: <expression> expected;\n  last token read: `=' at line 2 in file `data/script.lua'\n",
      LUA_ERRSYNTAX},
     {"precompiled_chunks_are_refused", "\033Lua", "", "error: cannot run pre-compiled code\n",
      LUA_ERRSYNTAX},
 };
 
-TEST_P(ErrorScripts, ErrorOutput) { expectCase(GetParam()); }
+TEST_P(ErrorScripts, ErrorOutput) { expect(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Errors, ErrorScripts, testing::ValuesIn(kErrors),
                          [](const auto& info) { return std::string(info.param.name); });
 

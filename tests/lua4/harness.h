@@ -1,9 +1,11 @@
-// A fresh state with the base and math libraries, and a way to run a chunk and see exactly
-// what it wrote on standard output and standard error.
+// Runs 4.0 scripts through the host's 4.0 API, as the player does, on a fresh state with the
+// base and math libraries, and captures exactly what they print on standard output and
+// standard error. Shared by the host's tests and the front end's.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,16 +19,19 @@ struct Output {
     std::string err;
 };
 
-// A named script with everything it must print.
-struct ScriptCase {
+// A named script with everything it must print, and its result code.
+struct Case {
     const char* name;
     const char* script;
     const char* out;
-    const char* err;
+    const char* err = "";
     int status = 0;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const ScriptCase& c) { return os << c.name; }
+inline std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+
+// The name gtest shows for a case.
+inline std::string caseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
 
 template <typename Run>
 Output captured(Run&& run) {
@@ -57,7 +62,7 @@ protected:
         return captured([&] { return lua_dobuffer(L, script.data(), script.size(), chunk); });
     }
 
-    void expectCase(const ScriptCase& c) {
+    void expect(const Case& c) {
         Output o = run(c.script);
         EXPECT_EQ(o.out, c.out) << c.name;
         EXPECT_EQ(o.err, c.err) << c.name;
@@ -65,6 +70,6 @@ protected:
     }
 };
 
-class ScriptTable : public HostTest, public testing::WithParamInterface<ScriptCase> {};
+class ScriptTable : public HostTest, public testing::WithParamInterface<Case> {};
 
 }  // namespace lua4test

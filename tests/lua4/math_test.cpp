@@ -6,7 +6,7 @@ namespace {
 
 class MathScripts : public ScriptTable {};
 
-const ScriptCase kMath[] = {
+const Case kMath[] = {
     {"trigonometry_in_degrees", "print(sin(90), cos(0), sin(-90), atan2(1, 1), atan2(0, -1))",
      "1\t1\t-1\t45\t180\n", ""},
     {"inverse_trigonometry_in_degrees", "print(asin(1), atan(1), acos(1))", "90\t45\t0\n", ""},
@@ -35,7 +35,7 @@ const ScriptCase kMath[] = {
      LUA_ERRRUN},
 };
 
-TEST_P(MathScripts, MathFunctions) { expectCase(GetParam()); }
+TEST_P(MathScripts, MathFunctions) { expect(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Math, MathScripts, testing::ValuesIn(kMath),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -6,7 +6,7 @@ namespace {
 
 class TableScripts : public ScriptTable {};
 
-const ScriptCase kTable[] = {
+const Case kTable[] = {
     {"getn_prefers_n_then_largest_key",
      "print(getn({1, 2, 3}), getn({n = 5}), getn({[10] = 1, [3] = 2}), getn({}), getn({7; n = 'x'}))",
      "3\t5\t10\t0\t1\n", ""},
@@ -48,7 +48,7 @@ const ScriptCase kTable[] = {
      "error: bad argument #2 to `sort' (function expected, got nil)\n", LUA_ERRRUN},
 };
 
-TEST_P(TableScripts, TableFunctions) { expectCase(GetParam()); }
+TEST_P(TableScripts, TableFunctions) { expect(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Table, TableScripts, testing::ValuesIn(kTable),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,7 @@
 // Tags, tag methods and globals() as 4.0 scripts use them.
-#include "tests/lua4front/harness.h"
+#include "tests/lua4/harness.h"
 
-namespace lua4front {
+namespace lua4test {
 namespace {
 
 const Case kTags[] = {
@@ -52,10 +52,10 @@ const Case kTags[] = {
      "settagmethod(tag(''), 'add', function(a, b) return 'added' end)\n"
      "n = 5 print(x.y, n(1), 'a' .. x, 'z' + 1, '2' + 1)",
      "nil.y\t6\tnothing\tadded\t3\n"},
-    {"bad_event", "settagmethod(newtag(), 'foo', print)", "", "error: `foo' is not a valid event name\n"},
-    {"bad_tag", "settag({}, 999)", "", "error: 999 is not a valid tag\n"},
+    {"bad_event", "settagmethod(newtag(), 'foo', print)", "", "error: `foo' is not a valid event name\n", LUA_ERRRUN},
+    {"bad_tag", "settag({}, 999)", "", "error: 999 is not a valid tag\n", LUA_ERRRUN},
     {"bad_method", "settagmethod(newtag(), 'index', 1)", "",
-     "error: bad argument #3 to `settagmethod' (function or nil expected)\n"},
+     "error: bad argument #3 to `settagmethod' (function or nil expected)\n", LUA_ERRRUN},
 };
 
 const Case kGlobals[] = {
@@ -75,10 +75,10 @@ const Case kGlobals[] = {
      "globals(new) print(get(), keep.f())",
      "new\ty\n"},
     {"globals_wants_a_table", "globals(1)", "",
-     "error: bad argument #1 to `globals' (table expected, got number)\n"},
+     "error: bad argument #1 to `globals' (table expected, got number)\n", LUA_ERRRUN},
 };
 
-class Tags : public Scripts {};
+class Tags : public ScriptTable {};
 
 TEST_P(Tags, BehaveAsIn40) { expect(GetParam()); }
 
@@ -86,4 +86,4 @@ INSTANTIATE_TEST_SUITE_P(Methods, Tags, testing::ValuesIn(kTags), caseName);
 INSTANTIATE_TEST_SUITE_P(Globals, Tags, testing::ValuesIn(kGlobals), caseName);
 
 }  // namespace
-}  // namespace lua4front
+}  // namespace lua4test

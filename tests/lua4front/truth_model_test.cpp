@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "platform/lua4/front/runtime.h"
+#include "platform/lua4/runtime/runtime.h"
 #include "platform/lua4/front/translate.h"
 
 namespace {

@@ -55,7 +55,7 @@ TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
     loadMusic(writePattern("music.wav", frames).c_str());
     ASSERT_NE(currentMusicStream(), 0u);
     std::vector<std::int16_t> offline(2 * frames);
-    ASSERT_EQ(renderMusicFrom(1.0f, offline.data(), frames), frames);
+    ASSERT_EQ(renderMusicFrom(1.0f, 0.0, offline.data(), frames), frames);
     playMusicFrom(1.0f);
     capture.waitForSound(frames);
     stopMusic();
@@ -77,6 +77,34 @@ TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
         ASSERT_EQ(offline[2 * i + 1], out[2 * at + 1]) << "offline frame " << i;
     }
     for (size_t i = out.size() - 4096 * 2; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << "after stop";
+}
+
+// Rendering a later moment of a playback: the start position by the player's byte rate,
+// then the elapsed time at the stream's own rate, wrapping at the stream's end.
+TEST_F(MusicTest, RenderingAfterAnElapsedTimeContinuesFromTheStartPosition) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    initMusic(nullptr);
+    ASSERT_TRUE(musicLibraryReady());
+    const std::uint64_t frames = 110250;  // 2.5 s: show time 1.0 starts at frame 55125
+    loadMusic(writePattern("elapsed.wav", frames).c_str());
+    ASSERT_NE(currentMusicStream(), 0u);
+    struct Case {
+        const char* name;
+        double elapsed;
+        std::int64_t firstFrame;
+    };
+    const Case cases[] = {
+        {"none", 0.0, 55125},
+        {"one_second", 1.0, 55125 + 44100},
+        {"past_the_end_wraps", 2.0, (55125 + 88200) % 110250},
+        {"negative_is_none", -3.0, 55125},
+    };
+    std::vector<std::int16_t> out(2 * 16);
+    for (const Case& c : cases) {
+        ASSERT_EQ(renderMusicFrom(1.0f, c.elapsed, out.data(), 16), 16u) << c.name;
+        EXPECT_EQ(tone::patternFrame(out[0], out[1]), c.firstFrame) << c.name;
+        EXPECT_EQ(tone::patternFrame(out[30], out[31]), (c.firstFrame + 15) % 110250) << c.name;
+    }
 }
 
 struct EncodedCase {

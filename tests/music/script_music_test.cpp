@@ -32,11 +32,22 @@ protected:
     lua_State* L = nullptr;
 };
 
-TEST_F(LoadMusicScript, WrongArgumentCountsStopTheScript) {
-    for (const char* script : {"loadmusic() reached = 1", "loadmusic('a.wav', 'b.wav') reached = 1"}) {
+// Wrong counts, and a single argument that names no file, stop the script and keep the
+// stream that was open.
+TEST_F(LoadMusicScript, BadArgumentsStopTheScriptAndKeepTheStream) {
+    const std::string dir = tone::scratchPath("");
+    const std::string file = dir + "/keep.wav";
+    ASSERT_TRUE(tone::writeSoundFile(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(441)));
+    loadMusic(file.c_str());
+    const DWORD open = currentMusicStream();
+    ASSERT_NE(open, 0u);
+    for (const char* script : {"loadmusic() reached = 1", "loadmusic('a.wav', 'b.wav') reached = 1",
+                               "loadmusic(nil) reached = 1", "loadmusic({}) reached = 1",
+                               "loadmusic(print) reached = 1"}) {
         std::string err = run(script);
-        EXPECT_NE(err.find("Bad params for loadmusic"), std::string::npos) << script << ": " << err;
+        EXPECT_EQ(err, "error: Bad params for loadmusic\n") << script;
         EXPECT_EQ(run("if reached then error('went on') end"), "ok") << script;
+        EXPECT_EQ(currentMusicStream(), open) << script;
     }
 }
 

@@ -13,7 +13,9 @@
 
 namespace player {
 
-XServer::XServer(int depth) {
+XServer::XServer(int depth) : XServer(std::vector<std::string>{"1024x768x" + std::to_string(depth)}) {}
+
+XServer::XServer(const std::vector<std::string>& screens) {
     static int servers = 0;
     fbdir_ = std::filesystem::temp_directory_path() /
              ("player-xvfb-" + std::to_string(getpid()) + "-" + std::to_string(++servers));
@@ -24,15 +26,20 @@ XServer::XServer(int depth) {
         failure_ = "no pipe";
         return;
     }
-    const std::string fd = std::to_string(fds[1]), dir = fbdir_.string(),
-                      screen = "1024x768x" + std::to_string(depth);
+    const std::string fd = std::to_string(fds[1]), dir = fbdir_.string();
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd};
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        args.insert(args.end(), {"-screen", std::to_string(i), screens[i]});
+    args.insert(args.end(), {"-fbdir", dir, "-nolisten", "tcp", "-noreset"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
         std::freopen("/dev/null", "w", stdout);
         std::freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-fbdir",
-               dir.c_str(), "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -107,6 +114,8 @@ bool XServer::key(const std::string& window, const std::string& chord) const {
     return status == 0;
 }
 
-Picture XServer::screen() const { return loadXwd(fbdir_ / "Xvfb_screen0"); }
+Picture XServer::screen(int index) const {
+    return loadXwd(fbdir_ / ("Xvfb_screen" + std::to_string(index)));
+}
 
 }  // namespace player

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/player/picture.h"
 
@@ -14,6 +15,8 @@ namespace player {
 class XServer {
 public:
     explicit XServer(int depth = 24);  // starts the server; check ok()
+    // A server with these screens, each given as Xvfb's WxHxD.
+    explicit XServer(const std::vector<std::string>& screens);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -34,7 +37,7 @@ public:
     // "alt+Return" (press and release).
     bool key(const std::string& window, const std::string& chord) const;
 
-    Picture screen() const;
+    Picture screen(int index = 0) const;
 
 private:
     pid_t pid_ = -1;

@@ -105,10 +105,17 @@ TEST_P(FrameTimerTest, StartOnARunningClockDoesNothing) {
     clock.advance(4);
     run(TIMER_START);  // e.g. the end of a window drag while paused, then the resume
     EXPECT_FLOAT_EQ(run(TIMER_APPTIME), 4.0f);
+    clock.advance(0.5);
+    EXPECT_FLOAT_EQ(run(TIMER_ELAPSEDTIME), 4.5f);  // still counts from the first start
+    clock.advance(0.25);
+    run(TIMER_START);
+    clock.advance(0.25);
+    EXPECT_FLOAT_EQ(run(TIMER_ELAPSEDTIME), 0.5f);  // from the previous elapsed time
     run(TIMER_RESET);
     clock.advance(1);
     run(TIMER_START);
     EXPECT_FLOAT_EQ(run(TIMER_APPTIME), 1.0f);
+    EXPECT_FLOAT_EQ(run(TIMER_ELAPSEDTIME), 1.0f);  // the reset's, not the start's
 }
 
 TEST_P(FrameTimerTest, UnknownCommandsReturnMinusOneAndChangeNothing) {

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/demo/startup.h"
-#include "music/music.h"
 #include "platform/audio/bass.h"
 #include "platform/d3d/gl/gl_d3d.h"
 
@@ -62,6 +61,12 @@ bool CaptureSession::renderAt(double showTime) {
     return true;
 }
 
+bool CaptureSession::resetDevice() {
+    if (!app_.device() || FAILED(app_.resetDevice())) return false;
+    ++resets_;
+    return true;
+}
+
 bool CaptureSession::savePng(const std::string& path) const {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(pixels_.data()), static_cast<int>(width_),
@@ -73,30 +78,10 @@ bool CaptureSession::savePng(const std::string& path) const {
 }
 
 std::vector<std::int16_t> CaptureSession::music(double from, double seconds) const {
-    const HSTREAM stream = currentMusicStream();
-    if (!stream || !musicLibraryReady() || seconds <= 0) return {};
-    const DWORD length = BASS_StreamGetLength(stream);
-    DWORD frequency = 0;
-    BASS_ChannelGetAttributes(stream, &frequency, nullptr, nullptr);
-    const DWORD flags = BASS_ChannelGetFlags(stream);
-    const DWORD frameBytes = ((flags & BASS_SAMPLE_MONO) ? 1 : 2) *
-                             ((flags & BASS_SAMPLE_8BITS) ? 1 : 2);
-    if (length < frameBytes || frequency == 0) return {};
-
-    // Where the show put the stream at its start, as the player computes it, then the
-    // stream's own rate up to the first captured moment; the music loops at its end.
-    const ShowState& s = app_.show();
-    const DWORD startByte = musicStartPosition(length, frequency, flags,
-                                               s.musicStartTime + s.startTime);
-    const double sinceStart = std::max(0.0, from - s.startTime);
-    const std::uint64_t streamFrames = length / frameBytes;
-    const std::uint64_t frame =
-        (startByte / frameBytes + static_cast<std::uint64_t>(sinceStart * frequency)) %
-        streamFrames;
-
-    const DWORD outFrames = static_cast<DWORD>(std::llround(seconds * BASS_OUTPUT_FREQUENCY));
-    std::vector<std::int16_t> samples(std::size_t(outFrames) * 2);
-    const DWORD written = audioRenderStream(stream, frame * frameBytes, samples.data(), outFrames);
+    if (seconds <= 0) return {};
+    const auto frames = static_cast<std::uint32_t>(std::llround(seconds * BASS_OUTPUT_FREQUENCY));
+    std::vector<std::int16_t> samples(std::size_t(frames) * 2);
+    const std::uint32_t written = app_.runner().renderMusic(from, samples.data(), frames);
     samples.resize(std::size_t(written) * 2);
     return samples;
 }

@@ -24,6 +24,12 @@ public:
     std::int64_t now = 1000 * kTicksPerSecond;
 };
 
+// The player with its reset path (invalidate, Reset, restore) callable from the tool.
+class CaptureApp : public DemoApp {
+public:
+    using AppFramework::resetDevice;
+};
+
 class CaptureSession {
 public:
     CaptureSession(unsigned width, unsigned height, bool overlay);
@@ -36,6 +42,11 @@ public:
     // Draws the frame the player shows at `showTime` into `pixels()` (A8R8G8B8 rows, top
     // down, alpha forced opaque). False when the show is over at that time.
     bool renderAt(double showTime);
+    // A device reset as Alt+Enter makes it in the player, keeping the present parameters.
+    // False when the device could not be reset.
+    bool resetDevice();
+    unsigned resets() const { return resets_; }
+
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
     bool savePng(const std::string& path) const;
 
@@ -49,7 +60,8 @@ public:
 
 private:
     FixedClock clock_;
-    DemoApp app_;
+    CaptureApp app_;
+    unsigned resets_ = 0;
     unsigned width_, height_;
     std::int64_t showBase_ = 0;  // counter value at which the application time is 0
     std::vector<std::uint32_t> pixels_;

@@ -5,18 +5,9 @@
 #include <cstring>
 
 #include "app/ini/demo_ini.h"
+#include "app/runner/show_runner.h"
 #include "platform/d3d/null/null_d3d.h"
-#include "platform/lua4/lua4.h"
-#include "resources/buffers/buffer_registry.h"
-#include "resources/buffers/current_device.h"
-#include "resources/buffers/render_states.h"
 #include "resources/data/data_access.h"
-#include "resources/textures/texture_library.h"
-#include "script/host.h"
-#include "script/layers.h"
-#include "script/modules/show_modules.h"
-#include "script/script_load.h"
-#include "script/show_state.h"
 #include "tools/demo-check/summary.h"
 
 namespace {
@@ -60,23 +51,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demo-check: could not create the drawing device\n");
         return 1;
     }
-    // The player's device-object steps, as far as the script load can see them.
-    setCurrentDevice(device);
-    setDefaultTextureFilters();
-    device->SetRenderState(D3DRS_ZENABLE, 1);
-
-    ShowState state;
-    appendShowEffectModules();
-    createScriptHost(state);
-    const bool ran = loadShowScript(state.L);
+    // Without music: the show is silent and `loadmusic` loads nothing.
+    ShowRunner runner;
+    runner.open(device, ShowRunnerOptions{});
+    const bool ran = runner.loadScript();
     std::fflush(stderr);
-    if (!quiet) printShowSummary(stdout, state, ran);
+    if (!quiet) printShowSummary(stdout, runner.show(), ran);
     std::fflush(stdout);
 
-    destroyAllLayers();
-    BufferRegistry::releaseAll();
-    TextureLibrary::deleteAllTextures();
-    setCurrentDevice(nullptr);
+    runner.close();
     device->Release();
     d3d->Release();
     return ran ? 0 : 1;

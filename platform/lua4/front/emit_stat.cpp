@@ -1,7 +1,7 @@
 // Statements, blocks and functions of the emitter.
 #include "platform/lua4/front/emitter.h"
 
-#include "platform/lua4/front/helper_names.h"
+#include "platform/lua4/helper_names.h"
 #include "platform/lua4/front/parser.h"
 
 namespace lua4::front {
@@ -61,7 +61,7 @@ void Emitter::stat(const Stat& s) {
         case St::Function: functionStat(s); break;
         case St::Return:
             put("return");
-            if (!s.exprs.empty()) explist(s.exprs);
+            returnValues(s.exprs);
             break;
         case St::Break: put("break"); break;
         case St::Do:

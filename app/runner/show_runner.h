@@ -1,0 +1,94 @@
+// The show runner: a show's whole life in one object, for the player, the tools, the
+// benchmarks and the tests. It owns the script state and the show's times, puts the effect
+// modules in the module list, makes its device the current one (texture defaults, depth
+// test), releases and restores the device objects around a reset, runs the script, draws a
+// show time and tears all of it down again: layers, buffer registry, texture library, music.
+//
+// Order of use, as the player's framework steps call it:
+//   start            once, before any device (script state, modules, music library)
+//   attach, restore  when the device is there
+//   loadScript       at every (re)start of the show; startMusic once it runs
+//   beginFrame / endFrame, each frame (the caller may draw between them)
+//   invalidate, restore   around a device reset
+//   detach           before the device goes; finish (or the destructor) at the end
+// open() and close() are the short forms for tools that have their device already.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "platform/d3d/d3d8.h"
+#include "script/show_state.h"
+
+class EffectModule;
+
+struct ShowRunnerOptions {
+    // The modules the script sees: the show's own (image, scene, capture, muglu) followed
+    // by `extraModules`; with `showModules` false, only `extraModules`.
+    bool showModules = true;
+    std::span<EffectModule* const> extraModules = {};
+    // Opens the music library (its output owned by `musicWindow`); without it `loadmusic`
+    // loads nothing and the show is silent.
+    bool music = false;
+    HWND musicWindow = nullptr;
+};
+
+class ShowRunner {
+public:
+    ShowRunner() = default;
+    ~ShowRunner();
+    ShowRunner(const ShowRunner&) = delete;
+    ShowRunner& operator=(const ShowRunner&) = delete;
+
+    // The module list, a new script state with every script function registered as the
+    // show state, the default times, the music library when asked for. False when the
+    // script state could not be created (the show then stays empty).
+    bool start(const ShowRunnerOptions& options);
+    // `device` becomes the current device, with the default texture filters.
+    void attach(IDirect3DDevice8* device);
+    // Depth test on; capture textures made again.
+    void restore();
+    // Capture textures released and the device's own bindings dropped, so that no
+    // default-pool object is left and the device can be reset.
+    void invalidate();
+    // Music stopped; layers, registered buffers and textures deleted; no current device.
+    void detach();
+    // Music library freed; script state closed; module list emptied.
+    void finish();
+
+    // start, attach and restore; close is detach and finish. For tools with a device.
+    bool open(IDirect3DDevice8* device, const ShowRunnerOptions& options);
+    void close();
+
+    // Runs the show's script (see loadShowScript); scriptLoaded() tells whether it ran.
+    bool loadScript();
+    bool scriptLoaded() const { return scriptLoaded_; }
+
+    // Plays the music from the show's start (music start time + start time); stops it.
+    void startMusic();
+    void stopMusic();
+    // The samples the music plays from show time `from`, as the player started it at the
+    // show's start: `frames` of them at the output rate, interleaved stereo. Returns the
+    // frames written, 0 without music.
+    std::uint32_t renderMusic(double from, std::int16_t* out, std::uint32_t frames) const;
+
+    // The show time for an application time (time since the show started).
+    float showTime(float appTime) const { return appTime + show_.startTime; }
+    // True when `showTime` lies past the script's end time.
+    bool over(float showTime) const { return showTime > show_.endTime; }
+    // Clears target and depth with the clear colour and begins the scene; inside it draws
+    // the layers visible at `showTime` once the script ran. False when the scene could not
+    // begin (then nothing more is to be drawn this frame).
+    bool beginFrame(float showTime);
+    void endFrame();
+
+    ShowState& show() { return show_; }
+    const ShowState& show() const { return show_; }
+    lua_State* script() const { return show_.L; }
+    IDirect3DDevice8* device() const { return device_; }
+
+private:
+    ShowState show_;
+    IDirect3DDevice8* device_ = nullptr;
+    bool scriptLoaded_ = false;
+    bool musicOpen_ = false;
+};

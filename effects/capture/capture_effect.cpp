@@ -1,0 +1,32 @@
+#include "effects/capture/capture_effect.h"
+
+#include <cstdio>
+
+#include "effects/capture/capture_slots.h"
+#include "platform/lua4/lua4.h"
+#include "resources/textures/texture_library.h"
+#include "script/args.h"
+
+bool CaptureEffect::init(int phase, lua_State* L) {
+    if (phase == 1) return CaptureSlots::createSharedDepth();  // the layer ignores it
+    if (phase != 0 || !L) return true;
+    const int top = lua_gettop(L);
+    if (top >= 2) {
+        const char* name = argString(L, 2);
+        texture_ = name ? TextureLibrary::findTexture(name) : -1;
+        if (texture_ < 0)
+            std::printf("There is no capture texture named %s created", name ? name : "(no name)");
+    }
+    if (top >= 3) beginMode_ = lua_tonumber(L, 3) == 0.0;
+    return true;
+}
+
+void CaptureEffect::render(float, float) {
+    if (texture_ < 0) return;
+    if (beginMode_)
+        CaptureSlots::begin(texture_);
+    else
+        CaptureSlots::end();
+}
+
+void CaptureEffect::shutdown(int) { CaptureSlots::shutdown(); }

@@ -1,0 +1,57 @@
+#include "effects/muglu/muglu_module.h"
+
+#include "effects/muglu/muglu_effect.h"
+#include "platform/lua4/lua4.h"
+#include "script/args.h"
+#include "script/layers.h"
+
+namespace {
+
+// The muglu effect of the layer named by argument 2; null (and nothing to do) when the
+// layer holds another kind. A bad index raises the script error and does not return.
+MugluEffect* keyTarget(lua_State* L) {
+    Layer* layer = layerAt(argInt(L, 2));
+    if (!layer) return nullptr;
+    return static_cast<MugluEffect*>(layer->effectOfKind(EFFECT_MUGLU));
+}
+
+// The key functions of the vector tracks differ only in the track they feed.
+template <VectorTrack& (MugluEffect::*track)()>
+int addVectorKey(lua_State* L) {
+    if (MugluEffect* e = keyTarget(L))
+        (e->*track)().addKey({argFloat(L, 1), argFloat(L, 3), argFloat(L, 4), 0.0f});
+    return 0;
+}
+
+int setMugluColor(lua_State* L) {
+    if (MugluEffect* e = keyTarget(L))
+        e->colour().addKey({argFloat(L, 1), argFloat(L, 3), argFloat(L, 4), argFloat(L, 5),
+                            argFloat(L, 6)});
+    return 0;
+}
+
+class MugluModule : public EffectModule {
+public:
+    void registerFunctions(lua_State* L) override {
+        lua_register(L, "setmuglucolor", setMugluColor);
+        lua_register(L, "setmuglutrackoffset1", addVectorKey<&MugluEffect::trackOffset1>);
+        lua_register(L, "setmuglutrackoffset2", addVectorKey<&MugluEffect::trackOffset2>);
+        lua_register(L, "setmuglutrackradius1", addVectorKey<&MugluEffect::trackRadius1>);
+        lua_register(L, "setmuglutrackradius2", addVectorKey<&MugluEffect::trackRadius2>);
+        lua_register(L, "setmugluradius1", addVectorKey<&MugluEffect::radius1>);
+        lua_register(L, "setmugluradius2", addVectorKey<&MugluEffect::radius2>);
+    }
+    int kindCount() const override { return 1; }
+    int kindId(int) const override { return EFFECT_MUGLU; }
+    std::unique_ptr<Effect> create(int j) override {
+        if (j != 0) return nullptr;
+        return std::make_unique<MugluEffect>();
+    }
+};
+
+}  // namespace
+
+EffectModule* mugluEffectModule() {
+    static MugluModule module;
+    return &module;
+}

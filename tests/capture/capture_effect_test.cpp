@@ -1,0 +1,209 @@
+// The capture effect on the null device: the layer's arguments, the shared depth surface's
+// life, and exactly what a begin and an end do to the target, the depth buffer, the two
+// slots and the reference counts.
+#include "tests/capture/capture_fixture.h"
+
+namespace {
+
+using CaptureEffectTest = CaptureFixture;
+
+TEST_F(CaptureEffectTest, LayerArguments) {
+    std::string out;
+    ASSERT_EQ(run("createcapturetexture('cap', 128, 128)\n"), 0);
+    struct Case {
+        const char* call;
+        int texture;
+        bool begin;
+        const char* message;
+    } cases[] = {
+        {"layer(3, 'cap', 0)", 0, true, ""},
+        {"layer(3, 'cap', 1)", 0, false, ""},
+        {"layer(3, 'cap', -2)", 0, false, ""},
+        {"layer(3, 'cap')", 0, true, ""},
+        {"layer(3, 'cap', 0/0)", 0, false, ""},
+        {"layer(3, 'cap', 'x', 5, 6)", 0, true, ""},
+        {"layer(3, 'nope', 1)", -1, false, "There is no capture texture named nope created"},
+        {"layer(3, 'Cap')", -1, true, "There is no capture texture named Cap created"},
+        {"layer(3, {}, 1)", -1, false, "There is no capture texture named (no name) created"},
+        {"layer(3, 7)", -1, true, "There is no capture texture named 7 created"},
+        {"layer(3)", -1, true, ""},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        ASSERT_EQ(run(std::string("l = ") + c.call + "\n", &out), 0);
+        EXPECT_EQ(out, c.message);  // the message has no line end
+        ASSERT_NE(capture(index), nullptr);
+        EXPECT_EQ(capture(index)->texture(), c.texture);
+        EXPECT_EQ(capture(index)->beginMode(), c.begin);
+        ++index;
+    }
+}
+
+TEST_F(CaptureEffectTest, SharedDepthSurfaceIsMadeOnceAndReleasedOnce) {
+    ASSERT_EQ(run("createcapturetexture('cap', 256, 256)\n"
+                  "b = layer(3, 'cap', 0)\ne = layer(3, 'cap', 1)\n"),
+              0);
+    EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
+    null().clearCalls();
+    prepareAllLayers();
+    IDirect3DSurface8* shared = CaptureSlots::sharedDepth();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(CaptureSlots::depthSlot(), shared);
+    const int create = null().findCall("CreateDepthStencilSurface");
+    ASSERT_GE(create, 0);
+    EXPECT_EQ(null().findCall("CreateDepthStencilSurface", create + 1), -1);
+    const NullCall& c = null().calls()[create];
+    EXPECT_EQ(c.arg(0), 512u);
+    EXPECT_EQ(c.arg(1), 512u);
+    EXPECT_EQ(c.arg(2), DWORD(D3DFMT_D16));  // the screen's depth format
+    EXPECT_EQ(c.arg(3), DWORD(D3DMULTISAMPLE_NONE));
+    // The slot's reference is the only one: nothing else holds the surface.
+    EXPECT_EQ(snapshot().refs[shared], 1u);
+
+    // Destroying both capture layers releases it once; the screen's surfaces stay.
+    const DeviceSnapshot before = snapshot();
+    destroyAllLayers();
+    EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
+    EXPECT_EQ(CaptureSlots::depthSlot(), nullptr);
+    DeviceSnapshot after = snapshot();
+    EXPECT_EQ(after.refs.count(shared), 0u);
+    after.refs[shared] = 1;
+    expectSameDevice(before, after, "after the layers went");
+
+    // The next successful run with a capture layer makes a new one.
+    ASSERT_EQ(run("b = layer(3, 'cap', 0)\n"), 0);
+    prepareAllLayers();
+    EXPECT_NE(CaptureSlots::sharedDepth(), nullptr);
+}
+
+TEST_F(CaptureEffectTest, BeginAndEndSwapTargetsWithTheReferencesGiven) {
+    ASSERT_EQ(run("createcapturetexture('cap', 256, 128)\n"
+                  "b = layer(3, 'cap', 0)\nstart(0, b)\ne = layer(3, 'cap', 1)\nstart(0, e)\n"),
+              0);
+    prepareAllLayers();
+    IDirect3DSurface8* shared = CaptureSlots::sharedDepth();
+    IDirect3DSurface8* screen = null().backBuffer();
+    IDirect3DSurface8* screenDepth = null().depthStencil();
+    IDirect3DSurface8* level0 = nullptr;
+    ASSERT_EQ(TextureLibrary::textureAt(0)->GetSurfaceLevel(0, &level0), S_OK);
+    level0->Release();
+    const DeviceSnapshot before = snapshot();
+
+    ASSERT_EQ(device_->BeginScene(), S_OK);
+    capture(0)->render(1.0f, 0.0f);
+    // Begin: the texture is the target with the shared depth buffer; the slots hold the
+    // screen's surfaces without references of their own.
+    EXPECT_TRUE(CaptureSlots::captureOpen());
+    EXPECT_EQ(null().renderTarget(), level0);
+    EXPECT_EQ(null().depthStencil(), shared);
+    EXPECT_EQ(CaptureSlots::depthSlot(), screenDepth);
+    EXPECT_EQ(CaptureSlots::savedTarget(), screen);
+    const D3DVIEWPORT8 vp = null().viewport();
+    EXPECT_EQ(vp.Width, 256u);
+    EXPECT_EQ(vp.Height, 128u);
+    DeviceSnapshot open = snapshot();
+    EXPECT_EQ(open.refs[shared], 2u);  // its creation's and the device's binding
+    EXPECT_EQ(open.refs[screen], before.refs.at(screen) - 1);  // no longer bound
+    EXPECT_EQ(open.refs[screenDepth], before.refs.at(screenDepth) - 1);
+
+    capture(1)->render(1.0f, 0.0f);
+    ASSERT_EQ(device_->EndScene(), S_OK);
+    EXPECT_FALSE(CaptureSlots::captureOpen());
+    EXPECT_EQ(CaptureSlots::depthSlot(), shared);
+    EXPECT_EQ(CaptureSlots::savedTarget(), nullptr);
+    EXPECT_EQ(null().viewport().Width, 640u);
+    expectSameDevice(before, snapshot(), "after begin and end");
+}
+
+TEST_F(CaptureEffectTest, DeviceWithoutDepthBufferOrFailingCreation) {
+    // A device without a depth buffer: no shared surface, captures draw without one.
+    D3DPRESENT_PARAMETERS p = windowedPresentParameters(640, 480, D3DFMT_X8R8G8B8, D3DFMT_D16);
+    p.EnableAutoDepthStencil = FALSE;
+    IDirect3D8* d3d = createNullDirect3D8();
+    IDirect3DDevice8* bare = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &bare),
+              S_OK);
+    setCurrentDevice(bare);
+    NullDeviceControl* control = asNullDevice(bare);
+    ASSERT_EQ(run("createcapturetexture('cap', 64, 64)\n"
+                  "b = layer(3, 'cap', 0)\nstart(0, b)\ne = layer(3, 'cap', 1)\nstart(0, e)\n"),
+              0);
+    EXPECT_FALSE(capture(0)->init(1, nullptr));
+    EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
+    const DeviceSnapshot before = snapshot(bare);
+    ASSERT_EQ(bare->BeginScene(), S_OK);
+    capture(0)->render(0.0f, 0.0f);
+    EXPECT_NE(control->renderTarget(), control->backBuffer());
+    EXPECT_EQ(control->depthStencil(), nullptr);
+    renderAllLayers(0.0f);
+    ASSERT_EQ(bare->EndScene(), S_OK);
+    expectSameDevice(before, snapshot(bare), "no depth buffer");
+    destroyAllLayers();
+    TextureLibrary::deleteAllTextures();
+    setCurrentDevice(device_);
+    bare->Release();
+    d3d->Release();
+
+    // A creation that fails leaves the slot empty; the next phase 1 tries again.
+    ASSERT_EQ(run("createcapturetexture('cap', 64, 64)\nb = layer(3, 'cap', 0)\n"), 0);
+    null().failNext("CreateDepthStencilSurface", E_OUTOFMEMORY);
+    prepareAllLayers();
+    EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
+    prepareAllLayers();
+    EXPECT_NE(CaptureSlots::sharedDepth(), nullptr);
+}
+
+TEST_F(CaptureEffectTest, ResetReleasesAndRemakesTheSharedSurface) {
+    ASSERT_EQ(run("createcapturetexture('cap', 128, 128)\n"
+                  "b = layer(3, 'cap', 0)\nstart(0, b)\n"
+                  "i = layer(0, 'cap')\nstart(0, i)\n"
+                  "e = layer(3, 'cap', 1)\nstart(0, e)\n"
+                  "s = layer(0, 'cap')\nstart(0, s)\n"),
+              0);
+    prepareAllLayers();
+    frame(1.0f);
+    // The shared surface lives in device memory: without releasing it the device would
+    // refuse to reset.
+    ASSERT_EQ(reset(), S_OK);
+    EXPECT_EQ(null().counters().resets, 1u);
+    IDirect3DSurface8* shared = CaptureSlots::sharedDepth();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(CaptureSlots::depthSlot(), shared);
+    const DeviceSnapshot before = snapshot();
+    frame(2.0f);
+    expectSameDevice(before, snapshot(), "frame after the reset");
+    EXPECT_EQ(null().depthStencil(), before.depth);
+    // A reset with an unmatched begin left from earlier drawing (no frame end yet).
+    ASSERT_EQ(device_->BeginScene(), S_OK);
+    capture(0)->render(3.0f, 0.0f);
+    ASSERT_EQ(device_->EndScene(), S_OK);
+    ASSERT_EQ(reset(), S_OK);
+    EXPECT_FALSE(CaptureSlots::captureOpen());
+    EXPECT_EQ(null().renderTarget(), null().backBuffer());
+    frame(4.0f);
+    EXPECT_EQ(null().counters().resets, 2u);
+}
+
+TEST_F(CaptureEffectTest, DestroyingLayersWithACaptureOpen) {
+    ASSERT_EQ(run("createcapturetexture('cap', 128, 128)\n"
+                  "b = layer(3, 'cap', 0)\nstart(0, b)\n"),
+              0);
+    prepareAllLayers();
+    IDirect3DSurface8* shared = CaptureSlots::sharedDepth();
+    DeviceSnapshot before = snapshot();
+    ASSERT_EQ(device_->BeginScene(), S_OK);
+    capture(0)->render(0.0f, 0.0f);
+    EXPECT_EQ(CaptureSlots::depthSlot(), before.depth);
+    // The layer goes while its capture is open: the screen's target and depth buffer come
+    // back, only the shared surface is released.
+    destroyAllLayers();
+    ASSERT_EQ(device_->EndScene(), S_OK);
+    DeviceSnapshot after = snapshot();
+    EXPECT_EQ(after.refs.count(shared), 0u);
+    before.refs.erase(shared);
+    expectSameDevice(before, after, "layers destroyed mid-capture");
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// A script host with the image and muglu modules on a null device, and access to the shared
+// grid's buffers as the device holds them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "effects/image/image_module.h"
+#include "effects/muglu/muglu_effect.h"
+#include "effects/muglu/muglu_grid.h"
+#include "effects/muglu/muglu_module.h"
+#include "platform/lua4/lua4.h"
+#include "resources/buffers/buffer_registry.h"
+#include "resources/textures/texture_library.h"
+#include "script/host.h"
+#include "script/layers.h"
+#include "script/show_state.h"
+#include "tests/script/null_device_fixture.h"
+
+class MugluFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearEffectModules();
+        addEffectModule(imageEffectModule());
+        addEffectModule(mugluEffectModule());
+    }
+    void TearDown() override {
+        destroyAllLayers();
+        BufferRegistry::releaseAll();
+        TextureLibrary::deleteAllTextures();
+        if (show_.L) lua_close(show_.L);
+        setShowState(nullptr);
+        clearEffectModules();
+    }
+
+    // Runs `script` on the fixture's host; returns lua_dostring's result (0: no error).
+    int run(const std::string& script) {
+        if (!show_.L) createScriptHost(show_);
+        return lua_dostring(show_.L, script.c_str());
+    }
+    MugluEffect* muglu(int layer) {
+        return static_cast<MugluEffect*>(findLayer(layer)->effectOfKind(EFFECT_MUGLU));
+    }
+
+    // The grid's vertices as they are in the buffer now (copied out under a lock).
+    std::vector<MugluVertex> gridVertices() {
+        std::vector<MugluVertex> out(MugluGrid::kVertices);
+        IDirect3DVertexBuffer8* vb = MugluGrid::vertexBuffer();
+        BYTE* data = nullptr;
+        if (!vb || FAILED(vb->Lock(0, 0, &data, 0))) {
+            ADD_FAILURE() << "no grid vertex buffer";
+            return {};
+        }
+        std::memcpy(out.data(), data, MugluGrid::kVertexBytes);
+        vb->Unlock();
+        return out;
+    }
+
+    ShowState show_;
+    NullDeviceHolder null_;
+    IDirect3DDevice8* device_ = null_.device();
+};

@@ -1,0 +1,106 @@
+// The player on X servers without a window manager, as a kiosk or a bare session has them:
+// a display whose first screen cannot draw, and full screen reached by Alt+Enter.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/player/picture.h"
+#include "tests/player/show_folder.h"
+#include "tests/player/xserver.h"
+
+namespace player {
+namespace {
+
+constexpr std::uint32_t kGreen = 0x00FF00, kBlue = 0x0000FF;
+const char* const kTitle = "Talvor Application";
+// The overlay's lines (time and frame rate change from frame to frame) stay in the top 64
+// rows of the window, and the pointer is kept in the bottom right corner of the screen: the
+// pictures are compared without both.
+constexpr int kBelowOverlay = 64;
+const Box kWindowed{192, 144, 832, 624};
+const Box kComparedWindowed{192, 144 + kBelowOverlay, 832, 624};
+const Box kComparedFull{0, kBelowOverlay, 1008, 752};
+
+Picture waitForScreen(const XServer& server, int screen, const std::function<bool(const Picture&)>& done,
+                      double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Picture p;
+    do {
+        p = server.screen(screen);
+        if (p.valid() && done(p)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return p;
+}
+
+EnvChanges playerEnv(const XServer& server) {
+    return {server.displayEnv(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"};
+}
+
+// Screen 0 has 256 palette colours, screen 1 true colour: the player draws on screen 1 and
+// ends with the show.
+TEST(TwoScreens, TheWindowOpensOnTheScreenTheAdapterIsOn) {
+    XServer server({"640x480x8", "1024x768x24"});
+    if (!server.ok()) GTEST_SKIP() << server.failure();
+    ShowFolder show;
+    show.script("setendtime(3) setclearcolor(0, 0, 255, 255)\n");
+    Process demo(show.path(), {demoProgram()}, playerEnv(server));
+    auto windowShown = [](const Picture& p) { return p.bounds(nearTo(kBlue)) == kWindowed; };
+    const Picture p = waitForScreen(server, 1, windowShown, 15);
+    EXPECT_EQ(toString(p.bounds(nearTo(kBlue))), toString(kWindowed)) << demo.outputSoFar();
+    ASSERT_TRUE(demo.waitFor(15));
+    const RunResult r = demo.result();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// Full screen fills the screen each time, and the window comes back as it was: three
+// switches, the pictures of the same kind compared pixel for pixel below the overlay.
+TEST(NoWindowManager, EveryFullScreenSwitchFillsTheScreenWithTheSamePicture) {
+    XServer server;
+    if (!server.ok()) GTEST_SKIP() << server.failure();
+    ShowFolder show;
+    show.script("setendtime(60) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
+                "setimagescale(0, l, 0.25, 0.25) setimagecolor(0, l, 0, 255, 0, 255)\n");
+    Process demo(show.path(), {demoProgram()}, playerEnv(server));
+    const std::string window = server.waitForWindow(kTitle, 15);
+    ASSERT_FALSE(window.empty()) << demo.outputSoFar();
+    auto isWindowed = [&](const Picture& p) {
+        return near(p.at(500, 600), kBlue) && !near(p.at(100, 700), kBlue) && near(p.at(512, 384), kGreen);
+    };
+    auto isFull = [](const Picture& p) {
+        return near(p.at(5, 763), kBlue) && near(p.at(1018, 100), kBlue) && near(p.at(512, 384), kGreen);
+    };
+
+    Picture shots[4];
+    shots[0] = waitForScreen(server, 0, isWindowed, 10).crop(kComparedWindowed);
+    ASSERT_TRUE(isWindowed(server.screen())) << demo.outputSoFar();
+    for (int s = 1; s <= 3; ++s) {
+        SCOPED_TRACE("switch " + std::to_string(s));
+        ASSERT_TRUE(server.key(window, "alt+Return"));
+        const bool full = s % 2 == 1;
+        const Picture p = waitForScreen(server, 0, full ? std::function(isFull) : isWindowed, 10);
+        ASSERT_TRUE(full ? isFull(p) : isWindowed(p)) << demo.outputSoFar();
+        const Box expected = full ? Box{0, 0, 1024, 768} : kWindowed;
+        EXPECT_EQ(toString(server.windowBox(window)), toString(expected));
+        // A frame after the switch has settled, the pointer back where it was.
+        server.xdotool("mousemove 1023 767");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        shots[s] = server.screen().crop(full ? kComparedFull : kComparedWindowed);
+    }
+    const Picture& firstFull = shots[1];
+    // The square keeps its place in the middle of the screen, scaled with the back buffer.
+    const Box square = firstFull.bounds(nearTo(kGreen));
+    EXPECT_NEAR((square.x0 + square.x1) / 2, 512, 2);
+    EXPECT_NEAR((square.y0 + square.y1) / 2 + kBelowOverlay, 384, 2);
+    EXPECT_EQ(firstFull.count(nearTo(kBlue)) + firstFull.count(nearTo(kGreen)), firstFull.width * firstFull.height);
+    EXPECT_TRUE(shots[3].px == firstFull.px) << "the second full screen differs from the first";
+    EXPECT_TRUE(shots[2].px == shots[0].px) << "the window came back different";
+    demo.terminate();
+    EXPECT_TRUE(demo.waitFor(10));
+}
+
+}  // namespace
+}  // namespace player
