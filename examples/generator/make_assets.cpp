@@ -1,5 +1,5 @@
-// Makes the example show's media: procedural textures as PNG and a short synthesised
-// loop as Ogg Vorbis. Usage: example-assets OUTPUT_DIR
+// Makes the example show's media: procedural textures as PNG, a short synthesised loop as
+// Ogg Vorbis and the scene. Usage: example-assets OUTPUT_DIR
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sndfile.h>
@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "examples/generator/example_scene.h"
 
 namespace {
 
@@ -100,6 +102,15 @@ bool writeMusic(const std::string& path) {
 
 }  // namespace
 
+bool writeScene(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = buildExampleScene();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) std::fprintf(stderr, "example-assets: cannot write %s\n", path.c_str());
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: example-assets OUTPUT_DIR\n");
@@ -108,6 +119,7 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
     bool ok = writePng(dir + "/backdrop.png", 256, backdrop) && writePng(dir + "/disc.png", 128, disc) &&
               writePng(dir + "/tile.png", 64, tile) && writePng(dir + "/logo.png", 256, logo) &&
-              writePng(dir + "/logo_alpha.png", 256, logoAlpha) && writeMusic(dir + "/music.ogg");
+              writePng(dir + "/logo_alpha.png", 256, logoAlpha) && writeMusic(dir + "/music.ogg") &&
+              writeScene(dir + "/scene.y3d");
     return ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// Any input either gets a 4.0 syntax error or becomes 5.1 code with the same lines that 5.1
+// Any input either gets one of 4.0's syntax errors or becomes 5.1 code with the same lines that 5.1
 // loads; the code then runs for a bounded number of instructions in bounded memory.
 #include <algorithm>
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <lua.hpp>
+#include <string>
 #include <string_view>
 
 #include "platform/lua4/runtime/runtime.h"
@@ -43,6 +44,34 @@ bool isSizeLimit(const char* message) {
     return false;
 }
 
+// A syntax error reads "MESSAGE;\n  last token read: `TOKEN' at line N in CHUNK", with one of
+// 4.0's messages: a fixed text, "`X' expected", "`X' expected (to close `Y' at line N)" or a
+// "too many ... (limit=N)".
+bool is40SyntaxError(const std::string& error) {
+    size_t end = error.find(";\n  last token read: `");
+    if (end == std::string::npos) return false;
+    std::string m = error.substr(0, end);
+    static const char* const kFixed[] = {
+        "<expression> expected", "<statement> expected", "<name> expected", "<eof> expected",
+        "<name> or `...' expected", "<name> or `[' expected", "`=' or `,' expected",
+        "function arguments expected", "syntax error", "invalid constructor syntax", "no loop to break",
+        "unfinished string", "unfinished long string", "malformed number",
+        "ambiguous syntax (decimal point x string concatenation)", "escape sequence too large",
+        "unexpected `$' (pragmas are no longer supported)", "invalid control char",
+        "lexical element too long", "cannot access a variable in outer scope",
+        "cannot access upvalue in main", "upvalue must be global or local to immediately outer scope",
+        "chunk has too many syntax levels"};
+    for (const char* f : kFixed)
+        if (m == f) return true;
+    if (m.rfind("too many ", 0) == 0 && m.find(" (limit=") != std::string::npos && m.back() == ')') return true;
+    if (m.size() < 12 || m[0] != '`') return false;
+    size_t close = m.find("' expected");
+    if (close == std::string::npos || close < 2) return false;
+    std::string rest = m.substr(close + 10);
+    return rest.empty() || (rest.rfind(" (to close `", 0) == 0 && rest.find("' at line ") != std::string::npos &&
+                            rest.back() == ')');
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view source(reinterpret_cast<const char*>(data), size);
     lua4::Translation t = lua4::translate(source, "file `fuzz.lua'");
     if (!t.ok) {
-        if (t.error.find(";\n  last token read: `") == std::string::npos) std::abort();
+        if (!is40SyntaxError(t.error)) {
+            std::fprintf(stderr, "not a 4.0 syntax error: %s\n", t.error.c_str());
+            std::abort();
+        }
         return 0;
     }
     // Every line keeps its number: the code has exactly the source's line breaks.

@@ -19,6 +19,8 @@ constexpr HelperName kHelpers[] = {
     {"__4g", "getglobal"}, // __4g(name): the global `name` of the caller's environment
     {"__4s", "setglobal"}, // __4s(name, v): sets it
     {"__4m", "method"},    // __4m(obj, name, ...): obj[name](obj, ...)
+    {"__4w", "pow"},       // __4w(a, b): a ^ b through the "pow" tag method
+    {"__4r", "pass"},      // __4r(...): its arguments, so that `return f()` is no tail call
 };
 constexpr int kHelperCount = sizeof kHelpers / sizeof *kHelpers;
 

@@ -1,14 +1,17 @@
 // The 4.0 mathematical library, as globals, with angles in degrees.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/lua4/host.h"
 #include "platform/lua4/libcheck.h"
+#include "platform/lua4/runtime/runtime.h"
 
 namespace lua4::host {
 
 namespace {
 
+constexpr int kNumberTag = 2;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRadiansPerDegree = kPi / 180.0;
 
@@ -76,6 +79,18 @@ int mathMax(lua_State* L) {
     return push(L, best);
 }
 
+// The number tag's "pow" method, the only meaning `^` has: called as pow(a, b, "pow").
+int mathPow(lua_State* L) {
+    for (int i = 1; i <= 2; ++i) {
+        if (lua_isnumber(L, i)) continue;
+        char message[80];
+        std::snprintf(message, sizeof message, "bad argument #%d to `pow' (number expected, got %.8s)", i,
+                      lua_type(L, i) == LUA_TNONE ? "no value" : luaL_typename(L, i));
+        raise(L, message);
+    }
+    return push(L, std::pow(lua_tonumber(L, 1), lua_tonumber(L, 2)));
+}
+
 // 4.0 draws from C's rand; the modulo keeps r below 1.
 int mathRandom(lua_State* L) {
     double r = static_cast<double>(std::rand() % RAND_MAX) / static_cast<double>(RAND_MAX);
@@ -119,6 +134,9 @@ void openMath(lua_State* L) {
     for (const luaL_Reg* f = functions; f->name; ++f) lua_register(L, f->name, f->func);
     lua_pushnumber(L, kPi);
     lua_setfield(L, LUA_GLOBALSINDEX, "PI");
+    lua4::openRuntime(L);
+    lua_pushcfunction(L, mathPow);
+    lua4::setTagMethod(L, kNumberTag, "pow");
 }
 
 }  // namespace lua4::host

@@ -1,8 +1,7 @@
 // The show's effect modules in module order (image, scene, capture, muglu), for the show
 // runner. Each effect library provides its module as `EffectModule* <name>EffectModule()` in
 // effects/<name>/<name>_module.h; a new one is a line in appendShowEffectModules and its
-// library a line in this folder's CMakeLists.txt (the scene slot holds the loady3d
-// placeholder until the scene library exists).
+// library a line in this folder's CMakeLists.txt.
 #pragma once
 
 // Appends the modules to the process-wide module list.

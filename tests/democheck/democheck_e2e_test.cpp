@@ -118,7 +118,7 @@ TEST_F(DemoCheck, ScriptProblemsPrintThePlayersMessages) {
          "error: attempt to call global `x' (a number value)\n"
          "  <file `data/script.lua': line 2>\n"},
         {"scene", "loady3d('room.y3d')\n", 0,
-         "Scenes are not supported yet: room.y3d was not loaded\n", ""},
+         "Couldn't open scene data/room.y3d, does file exist?\n", ""},
     };
     for (const Case& c : cases) {
         const fs::path folder = show(c.name);

@@ -66,7 +66,7 @@ const Case kRun[] = {
     {"dostring_error", "print(dostring('error(\"bad\")'))", "nil\trun-time error\n",
      "error: bad\n"},
     {"dostring_syntax_error", "print(dostring('x = = 1'))", "nil\tsyntax error\n",
-     "error: unexpected symbol;\n  last token read: `=' at line 1 in string \"x = = 1\"\n"},
+     "error: <expression> expected;\n  last token read: `=' at line 1 in string \"x = = 1\"\n"},
     {"dostring_run_time_error_shows_its_chunk", "dostring('local a\\na()')", "",
      "error: attempt to call local `a' (a nil value)\n  <string \"local a...\": line 2>\n"},
     {"dostring_named_chunk", "dostring('\\nfoo()', 'extra.lua')", "",

@@ -63,7 +63,7 @@ const Case kErrors[] = {
      "old = _ERRORMESSAGE\n_ERRORMESSAGE = function(m) print('seen') old(m) end\nerror('x')",
      "seen\n", "error: x\n  <file `data/script.lua': line 2>\n", LUA_ERRRUN},
     {"syntax_error_from_the_parser", "x = 1\ny = = 2", "",
-     "error: unexpected symbol;\n  last token read: `=' at line 2 in file `data/script.lua'\n",
+     "error: <expression> expected;\n  last token read: `=' at line 2 in file `data/script.lua'\n",
      LUA_ERRSYNTAX},
     {"precompiled_chunks_are_refused", "\033Lua", "", "error: cannot run pre-compiled code\n",
      LUA_ERRSYNTAX},

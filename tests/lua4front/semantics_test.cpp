@@ -91,6 +91,46 @@ const Case kStatements[] = {
     {"semicolons_end_statements", "local a = 1; print(a); return", "1\n"},
 };
 
+const Case kOperators[] = {
+    {"compare_errors_name_types_in_written_order",
+     "print(call(function() return 1 >= nil end, {}, 'x'))\nprint(call(function() return nil <= 1 end, {}, 'x'))\n"
+     "print(call(function() return 'a' > 1 end, {}, 'x'))\nprint(call(function() return {} > {} end, {}, 'x'))",
+     "nil\nnil\nnil\nnil\n",
+     "error: attempt to compare number with nil\n  <file `data/script.lua': line 1>\n"
+     "error: attempt to compare nil with number\n  <file `data/script.lua': line 2>\n"
+     "error: attempt to compare string with number\n  <file `data/script.lua': line 3>\n"
+     "error: attempt to compare two table values\n  <file `data/script.lua': line 4>\n"},
+    {"lt_method_gets_the_operands_of_b_lt_a_for_gt_and_le",
+     "T = newtag() settagmethod(T, 'lt', function(a, b) print(a.n, b.n) return a.n < b.n end)\n"
+     "x = settag({n = 1}, T) y = settag({n = 2}, T)\n"
+     "print(x < y) print(x > y) print(x <= y) print(x >= y)",
+     "1\t2\n1\n2\t1\nnil\n2\t1\n1\n1\t2\nnil\n"},
+    {"comparisons_in_chains_and_conditions",
+     "print(1 <= 2 <= 1, 2 >= 3 == nil, 2 >= 1 > 0, 3 > 2 == 1, 'b' >= 'a', 'a' > 'b')\n"
+     "if 2 >= 2 then print('ge') end if not (1 > 2) then print('gt') end",
+     "1\t1\t1\t1\t1\tnil\nge\ngt\n"},
+    {"power_coerces_through_the_number_tag",
+     "print(2 ^ 3, '2' ^ 3, 2 ^ '3', 2 ^ 0.5 ^ 2, type(gettagmethod(tag(1), 'pow')))",
+     "8\t8\t8\t1.189207115002721\tfunction\n"},
+    {"power_of_two_strings_is_undefined", "x = '2'\n\nprint(x ^ '3')", "",
+     "error: undefined operation\n  <file `data/script.lua': line 3>\n", LUA_ERRRUN},
+    {"power_of_nil_is_undefined", "print(nil ^ nil)", "",
+     "error: undefined operation\n  <file `data/script.lua': line 1>\n", LUA_ERRRUN},
+    {"power_checks_its_arguments_as_pow",
+     "print(call(function() return 2 ^ nil end, {}, 'x'))\nprint(call(function() return 'a' ^ 2 end, {}, 'x'))\n"
+     "print(call(function() return {} ^ 2 end, {}, 'x'))",
+     "nil\nnil\nnil\n",
+     "error: bad argument #2 to `pow' (number expected, got nil)\n"
+     "error: bad argument #1 to `pow' (number expected, got string)\n"
+     "error: bad argument #1 to `pow' (number expected, got table)\n"},
+    {"power_runs_the_tags_own_method",
+     "T = newtag() settagmethod(T, 'pow', function(a, b, e) return e end) x = settag({}, T)\n"
+     "print(x ^ 2, x ^ x, '1' ^ x) settagmethod(tag(1), 'pow', function(a, b) return a + b end) print(2 ^ 3)",
+     "pow\tpow\tpow\n5\n"},
+    {"minus_folds_into_numeric_literals",
+     "local z = 0 print(-0, -(0), - -0, -0.0, -z, -0 .. '', -z .. '')", "0\t0\t0\t0\t-0\t0\t-0\n"},
+};
+
 class Semantics : public ScriptTable {};
 
 TEST_P(Semantics, PrintWhatLua40Prints) { expect(GetParam()); }
@@ -99,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Truth, Semantics, testing::ValuesIn(kTruth), caseName);
 INSTANTIATE_TEST_SUITE_P(Upvalues, Semantics, testing::ValuesIn(kUpvalues), caseName);
 INSTANTIATE_TEST_SUITE_P(Values, Semantics, testing::ValuesIn(kValues), caseName);
 INSTANTIATE_TEST_SUITE_P(Statements, Semantics, testing::ValuesIn(kStatements), caseName);
+INSTANTIATE_TEST_SUITE_P(Operators, Semantics, testing::ValuesIn(kOperators), caseName);
 
 }  // namespace
 }  // namespace lua4test

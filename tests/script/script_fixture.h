@@ -15,7 +15,7 @@
 #include "script/clear.h"
 #include "script/host.h"
 #include "script/layers.h"
-#include "script/modules/scene_placeholder.h"
+#include "effects/scene/scene_module.h"
 #include "script/script_load.h"
 #include "script/show_state.h"
 #include "tests/script/null_device_fixture.h"
@@ -41,7 +41,7 @@ protected:
         testEffectLog().clear();
         clearEffectModules();
         addEffectModule(&module_);
-        addEffectModule(&scenePlaceholderModule());
+        addEffectModule(sceneEffectModule());
         ASSERT_NE(createScriptHost(state_), nullptr);
     }
     void TearDown() override {

@@ -79,3 +79,24 @@ setimagecolor(19, l, 255, 255, 255, 255)
 setimagecolor(22, l, 255, 255, 255, 0)
 setimagescale(6, l, 0.5, 0.5)
 setimagescale(22, l, 1.5, 1.5)
+
+-- The scene: a chrome cube and its instance turning about a dummy with a glowing
+-- satellite, a glass pane, a two-sided leaf, an alpha-mapped sign and a waving flag,
+-- under a point and a spot light, seen through the camera "main". The scene runs at
+-- 30 frames per second and loops every 10 seconds; it pauses for the quarter second of
+-- clear and starts its animation again after it. Fog rolls in towards the end.
+SCENE = 2
+loady3d("scene.y3d")
+s = layer(SCENE, "scene.y3d", "main", 30, 0, 1, 1000)
+start(4, s)
+stop(10, s)
+clear(s, 0, 1)
+start(10.25, s)
+stop(22, s)
+clear(s, 0, 1)
+setfogdensity(14, s, 0)
+setfogdensity(15, s, 1)
+setfogstart(0, s, 90)
+setfogend(0, s, 400)
+setfogend(20, s, 160)
+setfogcolor(0, s, 0.05, 0.02, 0.11, 1)

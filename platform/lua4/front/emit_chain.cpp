@@ -14,10 +14,8 @@ const char* opText(int op) {
         case TkOr: return "or";
         case TkEq: return "==";
         case TkNe: return "~=";
-        case TkLe: return "<=";
-        case TkGe: return ">=";
-        case '<': return "<";
-        case '>': return ">";
+        case '<': case TkGe: return "<";  // see compare
+        case TkLe: case '>': return "<=";
         case '+': return "+";
         case '-': return "-";
         case '*': return "*";
@@ -76,14 +74,30 @@ void Emitter::logicValue(const Expr& e) {
 
 // a < b < c compares (a < b) as a value with c; only the last comparison of a condition
 // may stay a 5.1 boolean.
+//
+// 4.0 has only "less than": `a > b` is `b < a`, `a <= b` is `not (b < a)` and `a >= b` is
+// `not (a < b)`, which decides the operands of an "lt" tag method, while a failed comparison
+// names the operands' types in the order they were written. 5.1 names them in the order of its
+// own < and <= (5.1 turns `a > b` into `b < a`), and its <= without a __le method is `not (b <
+// a)`. So `a < b` and `a <= b` stay, `a > b` becomes `not (a <= b)` and `a >= b` `not (a < b)`.
 void Emitter::compare(const Expr& e, bool asValue) {
     size_t n = e.items.size();
     size_t converted = asValue ? n - 1 : n - 2;
-    if (converted) put(std::string(converted, '('));
+    auto negated = [&](size_t i) {
+        int op = e.ops[i - 1].tok;
+        return op == '>' || op == TkGe;
+    };
+    std::string opens;
+    for (size_t i = n - 1; i >= 1; --i) {
+        if (i <= converted) opens += '(';
+        if (negated(i)) opens += "not(";
+    }
+    if (!opens.empty()) put(opens);
     value(*e.items[0]);
     for (size_t i = 1; i < n; ++i) {
         putAt(e.ops[i - 1].line, opText(e.ops[i - 1].tok));
         value(*e.items[i]);
+        if (negated(i)) put(")");
         if (i <= converted) put("and 1 or nil)");
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/lua4/front/emitter.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/lua4/front/lexer.h"
 #include "platform/lua4/front/parser.h"
@@ -30,6 +31,15 @@ std::string describe(const Expr& e) {
                 return std::string("f").append(e.items[1]->text);
             return "";
         default: return "";
+    }
+}
+
+bool foldsToZero(const Expr& e) {
+    switch (e.kind) {
+        case Ex::Number: return std::strtod(e.text.c_str(), nullptr) == 0;
+        case Ex::Paren:
+        case Ex::Neg: return foldsToZero(*e.items[0]);
+        default: return false;
     }
 }
 
@@ -101,15 +111,12 @@ void Emitter::value(const Expr& e) {
             cond(*e.items[0]);
             put("and 1 or nil)");
             break;
-        case Ex::Neg:
-            put("-");
-            value(*e.items[0]);
-            break;
+        case Ex::Neg: negate(e); break;
         case Ex::Logic: logicValue(e); break;
         case Ex::Compare: compare(e, true); break;
         case Ex::Concat: concat(e); break;
-        case Ex::Arith:
-        case Ex::Pow: binary(e); break;
+        case Ex::Arith: binary(e); break;
+        case Ex::Pow: power(e); break;
     }
 }
 
@@ -149,6 +156,39 @@ void Emitter::explist(const List<Expr*>& list) {
         else
             value(*list[i]);
     }
+}
+
+// 4.0 has no proper tail calls: `return f(x)` keeps the caller's frame, so that endless
+// recursion ends in a stack overflow as it does there. The results pass through a helper,
+// which keeps them all.
+void Emitter::returnValues(const List<Expr*>& list) {
+    if (list.empty()) return;
+    bool tail = list.size() == 1 && openCall(*list[0]);
+    if (tail) put("__4r(");
+    explist(list);
+    if (tail) put(")");
+}
+
+// 4.0 folds the minus into a numeric literal when it compiles the chunk, and an integral
+// literal is negated as an integer: `-0`, `-(0)` and `- -0` are 0, while `-z` of a zero is -0.
+void Emitter::negate(const Expr& e) {
+    const Expr& operand = *e.items[0];
+    if (!foldsToZero(operand)) put("-");
+    value(operand);
+}
+
+// `^` is the "pow" tag method of the operands (the number tag's comes from the mathematical
+// library); a ^ b ^ c is a ^ (b ^ c).
+void Emitter::power(const Expr& e) {
+    size_t n = e.items.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        at(e.items[i]->line);
+        put("__4w(");
+        value(*e.items[i]);
+        put(",");
+    }
+    value(*e.items[n - 1]);
+    put(std::string(n - 1, ')'));
 }
 
 // A variable or call in the place where 5.1 wants a prefix expression.

@@ -61,7 +61,7 @@ void Emitter::stat(const Stat& s) {
         case St::Function: functionStat(s); break;
         case St::Return:
             put("return");
-            if (!s.exprs.empty()) explist(s.exprs);
+            returnValues(s.exprs);
             break;
         case St::Break: put("break"); break;
         case St::Do:

@@ -36,6 +36,9 @@ private:
     void cond(const Expr& e);
     void multi(const Expr& e);
     void explist(const List<Expr*>& list);
+    void returnValues(const List<Expr*>& list);
+    void negate(const Expr& e);
+    void power(const Expr& e);
     void prefix(const Expr& e);
     void index(const Expr& e);
     void call(const Expr& e);

@@ -88,6 +88,7 @@ void Lexer::next(Token& t) {
                 break;
             }
             case '"': case '\'': readString(t, c); break;
+            case '$': syntaxError("unexpected `$' (pragmas are no longer supported)", "$");
             case '.':
                 advance();
                 if (cur() == '.') {

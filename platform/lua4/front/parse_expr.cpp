@@ -44,8 +44,17 @@ Expr* Parser::singleVar(const std::string& name, FuncState& fs, int line) {
 }
 
 Expr* Parser::upvalue(const std::string& name, int line) {
-    if (!fs_->prev) lex_.syntaxError("cannot access upvalue in main", name);
-    if (findLocal(*fs_, name) >= 0) lex_.syntaxError("cannot access an upvalue in current scope", name);
+    // 4.0 looks the name up from the current function outwards: a global of the enclosing
+    // function, or a local of it, and nothing else.
+    int level = 0;
+    FuncState* owner = fs_;
+    while (owner && findLocal(*owner, name) < 0) {
+        owner = owner->prev;
+        ++level;
+    }
+    if (!owner && !fs_->prev) lex_.syntaxError("cannot access upvalue in main", name);
+    if (owner && level != 1)
+        lex_.syntaxError("upvalue must be global or local to immediately outer scope", name);
     std::vector<Upvalue>& ups = fs_->body->upvalues;
     Expr* e = arena_.expr(Ex::Upvalue, line);
     e->text = name;
@@ -139,7 +148,7 @@ Expr* Parser::simpleExpr() {
         }
         case TkName:
         case '%': return primaryExpr();
-        default: error("unexpected symbol");
+        default: error("<expression> expected");
     }
 }
 

@@ -151,7 +151,8 @@ bool Parser::statement(Block& b) {
         case TkLocal: localStat(b); return false;
         case TkReturn: returnStat(b); return true;
         case TkBreak: breakStat(b); return true;
-        default: exprStat(b); return false;
+        case TkName: case '%': exprStat(b); return false;
+        default: error("<statement> expected");
     }
 }
 
@@ -283,8 +284,8 @@ void Parser::forStat(Block& b) {
     Stat* s = nullptr;
     switch (t_.tok) {
         case '=': s = arena_.stat(St::NumFor, line); numericFor(*s, var); break;
-        case ',': case TkIn: s = arena_.stat(St::ForIn, line); tableFor(*s, var); break;
-        default: error("`=' or `in' expected");
+        case ',': s = arena_.stat(St::ForIn, line); tableFor(*s, var); break;
+        default: error("`=' or `,' expected");
     }
     s->targets.front()->line = varLine;
     s->lines.push_back(t_.line);

@@ -149,6 +149,8 @@ int method(lua_State* L) {
     return lua_gettop(L);
 }
 
+int pass(lua_State* L) { return lua_gettop(L); }
+
 void pushHelper(lua_State* L, const char* field) {
     std::string_view f(field);
     if (f == "concat") lua_pushcfunction(L, concat);
@@ -159,6 +161,8 @@ void pushHelper(lua_State* L, const char* field) {
     } else if (f == "pack") lua_pushcfunction(L, pack);
     else if (f == "getglobal") lua_pushcfunction(L, getGlobal);
     else if (f == "setglobal") lua_pushcfunction(L, setGlobal);
+    else if (f == "pow") lua_pushcfunction(L, runtime::power);
+    else if (f == "pass") lua_pushcfunction(L, pass);
     else lua_pushcfunction(L, method);
     runtime::markHelper(L, -1);
 }
@@ -189,6 +193,7 @@ void markHelper(lua_State* L, int index) {
 }  // namespace runtime
 
 void openRuntime(lua_State* L) {
+    if (runtime::isOpen(L)) return;
     lua_newtable(L);  // the boolean metatable
     lua_newtable(L);  // its __index: the helpers
     for (const HelperName& h : kHelpers) {

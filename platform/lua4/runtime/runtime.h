@@ -41,6 +41,11 @@ namespace lua4 {
 // globals(t) makes t the table of globals for every chunk loaded afterwards and for every
 // Lua function that can still run (all those reachable from the registry, the two tables and
 // the running frames), as 4.0 has one table of globals for all functions.
+// Does nothing when the runtime is open on `L` already.
 void openRuntime(lua_State* L);
+
+// Pops a function (or nil) and makes it the method of `tag` for `event`, as settagmethod does.
+// Tags of the built-in types: 0 userdata, 1 nil, 2 number, 3 string, 4 table, 5 function.
+void setTagMethod(lua_State* L, int tag, const char* event);
 
 }  // namespace lua4

@@ -15,6 +15,13 @@ void openTags(lua_State* L);
 // Moves the nil tag's global events from the table of globals at `oldTable` to `newTable`.
 void moveGlobalsMeta(lua_State* L, int oldTable, int newTable);
 
+// True once openTags has run on `L`.
+bool isOpen(lua_State* L);
+
+// __4w(a, b): the "pow" method of a's tag, else of b's, else of the userdata tag, called as
+// method(a, b, "pow"); "undefined operation" when there is none.
+int power(lua_State* L);
+
 // globals().
 void openGlobals(lua_State* L);
 

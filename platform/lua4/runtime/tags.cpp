@@ -328,6 +328,44 @@ void moveGlobalsMeta(lua_State* L, int oldTable, int newTable) {
     else lua_pop(L, 2);
 }
 
+bool isOpen(lua_State* L) {
+    pushRegistry(L, kTagsKey);
+    bool open = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return open;
+}
+
+int power(lua_State* L) {
+    lua_settop(L, 2);
+    for (int tag : {tagOf(L, 1), tagOf(L, 2), static_cast<int>(TagUserdata)}) {
+        pushMethod(L, tag, "pow");
+        if (!lua_isnil(L, -1)) break;
+        lua_pop(L, 1);
+    }
+    if (lua_gettop(L) == 2) luaL_error(L, "undefined operation");
+    lua_insert(L, 1);
+    lua_pushliteral(L, "pow");
+    lua_call(L, 3, 1);
+    return 1;
+}
+
+}  // namespace lua4::runtime
+
+namespace lua4 {
+
+void setTagMethod(lua_State* L, int tag, const char* event) {
+    runtime::pushRegistry(L, runtime::kTagsKey);
+    lua_rawgeti(L, -1, tag);
+    lua_pushvalue(L, -3);
+    lua_setfield(L, -2, event);
+    lua_pop(L, 3);
+    runtime::apply(L, tag, event);
+}
+
+}  // namespace lua4
+
+namespace lua4::runtime {
+
 void openTags(lua_State* L) {
     lua_newtable(L);
     for (int t = 0; t < FirstUserTag; ++t) {

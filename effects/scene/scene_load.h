@@ -1,0 +1,18 @@
+// Loading a scene file into the scene list: the bytes from data/ or the archive, the reader,
+// then the steps that make the scene drawable (buffers, key order, textures).
+#pragma once
+#include <string>
+
+#include "scene/scene_list.h"
+
+namespace SceneList {
+
+// Prints "Couldn't open scene ..." (data/) or "Failed to unpack ..." (archive) and returns
+// false when the bytes cannot be had; a damaged file is loaded as far as it is sound, with
+// one line "Scene <name> is damaged: <first problem>".
+bool load(const std::string& name);
+
+// The steps after reading, for a scene already in the list.
+void prepareScene(Y3dScene* scene);
+
+}  // namespace SceneList

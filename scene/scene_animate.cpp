@@ -1,0 +1,117 @@
+// Node transforms from the key tracks, the camera's view and projection, and device lights.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "scene/scene_graph.h"
+
+namespace {
+
+// The projection's aspect ratio: the float just below 4/3 that scenes were made against.
+const float kAspect = std::bit_cast<float>(std::uint32_t{0x3FAAAA8F});
+constexpr float kDegreesToRadians = 0.017453292f;
+
+}  // namespace
+
+void SceneNode::evaluate(float t) {
+    const TrackVector p = positionTrack.valueAt(t);
+    const TrackQuaternion r = rotationTrack.valueAt(t);
+    const TrackVector s = scaleTrack.valueAt(t);
+    position = {p.x, p.y, p.z};
+    rotation = {r.x, r.y, r.z, r.w};
+    scale = {s.x, s.y, s.z};
+    D3DXMATRIX scaling, turning, moving;
+    D3DXMatrixScaling(&scaling, s.x, s.y, s.z);
+    D3DXMatrixRotationQuaternion(&turning, &rotation);
+    D3DXMatrixTranslation(&moving, p.x, p.y, p.z);
+    D3DXMatrixMultiply(&world, &scaling, &turning);
+    D3DXMatrixMultiply(&world, &world, &moving);
+    if (parent) {
+        D3DXMatrixMultiply(&world, &world, &parent->world);
+        D3DXVec3TransformCoord(&position, &position, &parent->world);
+    }
+}
+
+void SceneNode::animateChildren(Y3dScene* scene, float t) {
+    for (SceneNode* child : children) child->animate(scene, t);
+}
+
+void SceneNode::animate(Y3dScene* scene, float t) {
+    evaluate(t);
+    animateChildren(scene, t);
+}
+
+void CameraNode::animate(Y3dScene* scene, float t) {
+    evaluate(t);
+    roll = rollTrack.valueAt(t);
+    if (fovTrack.keyCount() > 0) fov = fovTrack.valueAt(t);
+    animateChildren(scene, t);
+}
+
+void CameraNode::computeView(float nearPlane, float farPlane) {
+    const D3DXVECTOR3 up{-std::sin(roll), std::cos(roll), 0};
+    D3DXVECTOR3 aim;
+    if (target) {
+        aim = target->position;
+    } else {
+        const D3DXVECTOR3 ahead{0, -targetDistance, 0};
+        D3DXVec3TransformCoord(&aim, &ahead, &world);
+    }
+    if (aim == position) {  // no distance to look along: keep the local -y direction
+        const D3DXVECTOR3 ahead{0, -1, 0};
+        D3DXVECTOR3 direction;
+        D3DXVec3TransformNormal(&direction, &ahead, &world);
+        aim = position + direction;
+    }
+    D3DXMatrixLookAtLH(&view, &position, &aim, &up);
+    const float fovY = 2.0f * std::atan(0.75f * std::tan(fov / 2.0f));
+    D3DXMatrixPerspectiveFovLH(&projection, fovY, kAspect, nearPlane, farPlane);
+}
+
+void CameraNode::setupView(Y3dScene*, IDirect3DDevice8* device, float nearPlane,
+                           float farPlane) {
+    computeView(nearPlane, farPlane);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+// Without a target the light shines along its local -y axis: that axis as a direction (the
+// node's translation left out), scaled by directionScale when the file gives one.
+D3DLIGHT8 LightNode::deviceLight() const {
+    D3DLIGHT8 light{};
+    if (lightType == LIGHT_POINT) light.Type = D3DLIGHT_POINT;
+    else if (lightType == LIGHT_SPOT) light.Type = D3DLIGHT_SPOT;
+    else if (lightType == LIGHT_DIRECTIONAL) light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Position = position;
+    D3DXVECTOR3 direction;
+    if (target) {
+        direction = target->position - position;
+    } else {
+        const D3DXVECTOR3 down{0, -1, 0};
+        D3DXVec3TransformNormal(&direction, &down, &world);
+        D3DXVec3Normalize(&direction, &direction);
+        if (directionScale != 0) direction = direction * directionScale;
+    }
+    light.Direction = direction;
+    light.Diffuse = diffuse;
+    light.Specular = specular;
+    light.Ambient = ambient;
+    light.Range = range;
+    light.Falloff = 0;
+    light.Attenuation0 = attenuation[0];
+    light.Attenuation1 = attenuation[1];
+    light.Attenuation2 = attenuation[2];
+    light.Theta = hotspot * kDegreesToRadians;
+    light.Phi = falloff * kDegreesToRadians;
+    return light;
+}
+
+// A light of an unknown type would give the device a record it refuses: it is left out
+// and takes no light index.
+void LightNode::apply(Y3dScene* scene, IDirect3DDevice8* device) {
+    if (lightType > LIGHT_DIRECTIONAL) return;
+    const D3DLIGHT8 light = deviceLight();
+    device->SetLight(static_cast<DWORD>(scene->lightCount), &light);
+    device->LightEnable(static_cast<DWORD>(scene->lightCount), TRUE);
+    ++scene->lightCount;
+}
