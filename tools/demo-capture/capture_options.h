@@ -12,6 +12,7 @@ struct CaptureOptions {
     bool hasFrom = false, hasTo = false;
     double from = 0.0, to = 0.0;  // show times; default: the script's start and end times
     std::vector<double> at;       // single show times; when given, no frame sequence
+    std::vector<double> resetAt;  // a device reset just before the first frame at or after each
     bool overlay = true;
     bool help = false;
 };

@@ -86,6 +86,12 @@ bool CaptureSession::renderAt(double showTime) {
     return true;
 }
 
+bool CaptureSession::resetDevice() {
+    if (!app_.device() || FAILED(app_.resetDevice())) return false;
+    ++resets_;
+    return true;
+}
+
 bool CaptureSession::savePng(const std::string& path) const {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(pixels_.data()), static_cast<int>(width_),

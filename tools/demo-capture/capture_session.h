@@ -27,6 +27,12 @@ public:
 // A time as the tool's messages print it ("nan", "inf", "-inf" for those that are not finite).
 std::string timeText(double t);
 
+// The player with its reset path (invalidate, Reset, restore) callable from the tool.
+class CaptureApp : public DemoApp {
+public:
+    using AppFramework::resetDevice;
+};
+
 class CaptureSession {
 public:
     CaptureSession(unsigned width, unsigned height, bool overlay);
@@ -45,6 +51,11 @@ public:
     // down, alpha forced opaque). False when the show is over at that time, or the time
     // cannot be stepped to.
     bool renderAt(double showTime);
+    // A device reset as Alt+Enter makes it in the player, keeping the present parameters.
+    // False when the device could not be reset.
+    bool resetDevice();
+    unsigned resets() const { return resets_; }
+
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
     bool savePng(const std::string& path) const;
 
@@ -58,7 +69,8 @@ public:
 
 private:
     FixedClock clock_;
-    DemoApp app_;
+    CaptureApp app_;
+    unsigned resets_ = 0;
     unsigned width_, height_;
     std::int64_t showBase_ = 0;  // counter value at which the application time is 0
     std::vector<std::uint32_t> pixels_;
