@@ -25,20 +25,14 @@ GLenum glMode(D3DPRIMITIVETYPE type) {
 
 HRESULT Device::SetVertexShader(DWORD fvf) {
     if (const d3d::Check c = d3d::checkVertexShader(fvf); !c.ok()) return c.code;
-    if (recording_) {
-        recording_->values.vertexShader = fvf;
-        recording_->mask.vertexShader = true;
+    if (recording()) {
+        target().vertexShader = fvf;
+        recordingMask()->vertexShader = true;
         return S_OK;
     }
     if (state_.vertexShader == fvf) return S_OK;
     state_.vertexShader = fvf;
     dirty_ |= kDirtyProgram | kDirtyVertexInput;
-    return S_OK;
-}
-
-HRESULT Device::GetVertexShader(DWORD* fvf) {
-    if (!fvf) return D3DERR_INVALIDCALL;
-    *fvf = state_.vertexShader;
     return S_OK;
 }
 
@@ -65,7 +59,7 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex)
 }
 
 HRESULT Device::checkDraw(D3DPRIMITIVETYPE type, UINT primitives) const {
-    d3d::Check c = d3d::checkDraw(inScene_, recording_ != nullptr, state_.vertexShader);
+    d3d::Check c = d3d::checkDraw(inScene_, recording(), state_.vertexShader);
     if (c.ok()) c = d3d::checkPrimitive(type, primitives);
     if (!c.ok()) return c.code;
     if (contextLost_ || surfaceLost_) return D3DERR_DEVICELOST;

@@ -82,17 +82,11 @@ bool sameMatrix(const D3DMATRIX& a, const D3DMATRIX& b) { return std::memcmp(&a,
 
 }  // namespace
 
-void Device::retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture) {
-    if (texture) texture->AddRef();
-    if (slot) slot->Release();
-    slot = texture;
-}
-
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (const d3d::Check c = d3d::checkRenderState(state); !c.ok()) return c.code;
-    if (recording_) {
-        recording_->values.renderStates[state] = value;
-        recording_->mask.renderStates.set(state);
+    if (recording()) {
+        target().renderStates[state] = value;
+        recordingMask()->renderStates.set(state);
         return S_OK;
     }
     if (state_.renderStates[state] == value) return S_OK;
@@ -101,17 +95,11 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     return S_OK;
 }
 
-HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    if (state >= D3D_RENDERSTATE_COUNT || !value) return D3DERR_INVALIDCALL;
-    *value = state_.renderStates[state];
-    return S_OK;
-}
-
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     if (const d3d::Check c = d3d::checkStageState(stage, type); !c.ok()) return c.code;
-    if (recording_) {
-        recording_->values.stageStates[stage][type] = value;
-        recording_->mask.setStage(stage, type);
+    if (recording()) {
+        target().stageStates[stage][type] = value;
+        recordingMask()->setStage(stage, type);
         return S_OK;
     }
     if (state_.stageStates[stage][type] == value) return S_OK;
@@ -120,20 +108,14 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
     return S_OK;
 }
 
-HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    if (stage >= D3D_MAX_TEXTURE_STAGES || type >= D3D_TEXTURESTAGESTATE_COUNT || !value) return D3DERR_INVALIDCALL;
-    *value = state_.stageStates[stage][type];
-    return S_OK;
-}
-
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     auto* t = texture ? dynamic_cast<Texture*>(texture) : nullptr;
     const bool own = t && t->host() == this;  // not another device's object
     const d3d::Check c = d3d::checkSetTexture(stage, texture != nullptr, own, own ? t->pool() : D3DPOOL_DEFAULT);
     if (!c.ok()) return c.code;
-    if (recording_) {
-        retainTexture(recording_->values.textures[stage], texture);
-        recording_->mask.textures.set(stage);
+    if (recording()) {
+        retainTexture(target().textures[stage], texture);
+        recordingMask()->textures.set(stage);
         return S_OK;
     }
     IDirect3DBaseTexture8*& slot = state_.textures[stage];
@@ -143,19 +125,12 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     return S_OK;
 }
 
-HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
-    if (stage >= D3D_MAX_TEXTURE_STAGES || !texture) return D3DERR_INVALIDCALL;
-    *texture = state_.textures[stage];
-    if (*texture) (*texture)->AddRef();
-    return S_OK;
-}
-
 HRESULT Device::SetViewport(const D3DVIEWPORT8* v) {
     const D3DSURFACE_DESC& rt = renderTarget_->desc();
     if (const d3d::Check c = d3d::checkViewport(v, rt.Width, rt.Height); !c.ok()) return c.code;
-    if (recording_) {
-        recording_->values.viewport = *v;
-        recording_->mask.viewport = true;
+    if (recording()) {
+        target().viewport = *v;
+        recordingMask()->viewport = true;
         return S_OK;
     }
     state_.viewport = *v;
@@ -163,18 +138,12 @@ HRESULT Device::SetViewport(const D3DVIEWPORT8* v) {
     return S_OK;
 }
 
-HRESULT Device::GetViewport(D3DVIEWPORT8* viewport) {
-    if (!viewport) return D3DERR_INVALIDCALL;
-    *viewport = state_.viewport;
-    return S_OK;
-}
-
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (const d3d::Check c = d3d::checkTransform(state, matrix); !c.ok()) return c.code;
     const int slot = transformSlot(state);
-    if (recording_) {
-        recording_->values.transforms[slot] = *matrix;
-        recording_->mask.transforms.set(size_t(slot));
+    if (recording()) {
+        target().transforms[slot] = *matrix;
+        recordingMask()->transforms.set(size_t(slot));
         return S_OK;
     }
     if (sameMatrix(state_.transforms[slot], *matrix)) return S_OK;
@@ -183,29 +152,16 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
     return S_OK;
 }
 
-HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    const int slot = transformSlot(state);
-    if (slot < 0 || !matrix) return D3DERR_INVALIDCALL;
-    *matrix = state_.transforms[slot];
-    return S_OK;
-}
-
 HRESULT Device::SetMaterial(const D3DMATERIAL8* material) {
     if (const d3d::Check c = d3d::checkMaterial(material); !c.ok()) return c.code;
-    if (recording_) {
-        recording_->values.material = *material;
-        recording_->mask.material = true;
+    if (recording()) {
+        target().material = *material;
+        recordingMask()->material = true;
         return S_OK;
     }
     if (std::memcmp(&state_.material, material, sizeof *material) == 0) return S_OK;
     state_.material = *material;
     dirty_ |= kDirtyLightingU;
-    return S_OK;
-}
-
-HRESULT Device::GetMaterial(D3DMATERIAL8* material) {
-    if (!material) return D3DERR_INVALIDCALL;
-    *material = state_.material;
     return S_OK;
 }
 
@@ -215,14 +171,8 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
     const bool same = s.lightDefined[index] && std::memcmp(&s.lights[index], light, sizeof *light) == 0;
     s.lights[index] = *light;
     s.lightDefined[index] = true;
-    if (recording_) recording_->mask.lights.set(index);
+    if (recording()) recordingMask()->lights.set(index);
     else if (s.lightEnabled[index] && !same) dirty_ |= kDirtyLightingU;
-    return S_OK;
-}
-
-HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light) {
-    if (index >= D3D_LIGHT_SLOTS || !light || !state_.lightDefined[index]) return D3DERR_INVALIDCALL;
-    *light = state_.lights[index];
     return S_OK;
 }
 
@@ -235,9 +185,9 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
         s.lightDefined[index] = true;
     }
     const bool on = enable != FALSE;
-    if (recording_) {
+    if (recording()) {
         s.lightEnabled[index] = on;
-        recording_->mask.lightEnables.set(index);
+        recordingMask()->lightEnables.set(index);
         return S_OK;
     }
     if (s.lightEnabled[index] == on) return S_OK;
@@ -246,54 +196,18 @@ HRESULT Device::LightEnable(DWORD index, BOOL enable) {
     return S_OK;
 }
 
-HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
-    if (index >= D3D_LIGHT_SLOTS || !enable || !state_.lightDefined[index]) return D3DERR_INVALIDCALL;
-    *enable = state_.lightEnabled[index] ? TRUE : FALSE;
-    return S_OK;
-}
-
 // ---- state blocks ----
 
-HRESULT Device::BeginStateBlock() {
-    if (const d3d::Check c = d3d::checkBeginStateBlock(recording_ != nullptr); !c.ok()) return c.code;
-    recording_ = std::make_unique<StateBlock>();
-    // Only masked entries are ever read from a block; start from the current values so the
-    // light records stay whole.
-    recording_->values = state_;
-    for (auto*& texture : recording_->values.textures) texture = nullptr;
-    return S_OK;
-}
+HRESULT Device::BeginStateBlock() { return beginBlock().code; }
 
-HRESULT Device::EndStateBlock(DWORD* token) {
-    if (const d3d::Check c = d3d::checkEndStateBlock(recording_ != nullptr, token); !c.ok()) return c.code;
-    for (size_t i = 0; i < blocks_.size(); ++i) {
-        if (blocks_[i]) continue;
-        blocks_[i] = std::move(recording_);
-        *token = DWORD(i + 1);
-        return S_OK;
-    }
-    blocks_.push_back(std::move(recording_));
-    *token = DWORD(blocks_.size());
-    return S_OK;
-}
+HRESULT Device::EndStateBlock(DWORD* token) { return endBlock(token).code; }
 
-StateBlock* Device::block(DWORD token) {
-    const bool live = token != 0 && token <= blocks_.size() && blocks_[token - 1];
-    if (!d3d::checkStateBlockToken(recording_ != nullptr, token, live).ok()) return nullptr;
-    return blocks_[token - 1].get();
-}
-
-HRESULT Device::CaptureStateBlock(DWORD token) {
-    StateBlock* b = block(token);
-    if (!b) return D3DERR_INVALIDCALL;
-    copyMaskedState(b->mask, state_, b->values,
-                    [this](IDirect3DBaseTexture8*& old, IDirect3DBaseTexture8* now) { retainTexture(old, now); });
-    return S_OK;
-}
+HRESULT Device::CaptureStateBlock(DWORD token) { return captureBlock(token).code; }
 
 HRESULT Device::ApplyStateBlock(DWORD token) {
-    StateBlock* b = block(token);
-    if (!b) return D3DERR_INVALIDCALL;
+    d3d::Check check;
+    const d3d::StateBlock* b = block(token, &check);
+    if (!b) return check.code;
     // Through the setters, so that only what really changes is marked.
     for (DWORD i = 0; i < D3D_RENDERSTATE_COUNT; ++i)
         if (b->mask.renderStates.test(i)) SetRenderState(D3DRENDERSTATETYPE(i), b->values.renderStates[i]);
@@ -309,7 +223,7 @@ HRESULT Device::ApplyStateBlock(DWORD token) {
 
 // Transforms, lights, material, viewport and vertex shader of a block, each marked only when
 // it differs from what the device has.
-void Device::applyBlockRest(const StateBlock& b) {
+void Device::applyBlockRest(const d3d::StateBlock& b) {
     const D3DStateMask& m = b.mask;
     for (int i = 0; i < int(D3D_TRANSFORM_SLOTS); ++i) {
         if (!m.transforms.test(size_t(i)) || sameMatrix(state_.transforms[i], b.values.transforms[i])) continue;
@@ -328,13 +242,6 @@ void Device::applyBlockRest(const StateBlock& b) {
     if (m.vertexShader) SetVertexShader(b.values.vertexShader);
 }
 
-HRESULT Device::DeleteStateBlock(DWORD token) {
-    StateBlock* b = block(token);
-    if (!b) return D3DERR_INVALIDCALL;
-    for (DWORD s = 0; s < D3D_MAX_TEXTURE_STAGES; ++s)
-        if (b->mask.textures.test(s)) safeRelease(b->values.textures[s]);
-    blocks_[token - 1].reset();
-    return S_OK;
-}
+HRESULT Device::DeleteStateBlock(DWORD token) { return deleteBlock(token).code; }
 
 }  // namespace glb

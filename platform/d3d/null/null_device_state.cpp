@@ -10,16 +10,6 @@ std::uint64_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p
 
 }  // namespace
 
-D3DDeviceState& NullDevice::target() { return recording_ ? recording_->values : state_; }
-
-D3DStateMask* NullDevice::recordingMask() { return recording_ ? &recording_->mask : nullptr; }
-
-void NullDevice::retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture) {
-    if (texture) texture->AddRef();
-    if (slot) slot->Release();
-    slot = texture;
-}
-
 HRESULT NullDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (const d3d::Check c = d3d::checkRenderState(state); !c.ok())
         return record("SetRenderState", refuse(c, "SetRenderState"), state, value);
@@ -27,12 +17,6 @@ HRESULT NullDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (auto* mask = recordingMask()) mask->renderStates.set(state);
     ++counters_.stateChanges;
     return record("SetRenderState", S_OK, state, value);
-}
-
-HRESULT NullDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    if (state >= D3D_RENDERSTATE_COUNT || !value) return D3DERR_INVALIDCALL;
-    *value = state_.renderStates[state];
-    return S_OK;
 }
 
 HRESULT NullDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
@@ -44,14 +28,6 @@ HRESULT NullDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
     if (auto* mask = recordingMask()) mask->setStage(stage, type);
     ++counters_.stateChanges;
     return record("SetTextureStageState", S_OK, stage, type, value);
-}
-
-HRESULT NullDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                         DWORD* value) {
-    if (stage >= D3D_MAX_TEXTURE_STAGES || type >= D3D_TEXTURESTAGESTATE_COUNT || !value)
-        return D3DERR_INVALIDCALL;
-    *value = state_.stageStates[stage][type];
-    return S_OK;
 }
 
 HRESULT NullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
@@ -66,13 +42,6 @@ HRESULT NullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     return record("SetTexture", S_OK, stage, address(texture));
 }
 
-HRESULT NullDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
-    if (stage >= D3D_MAX_TEXTURE_STAGES || !texture) return D3DERR_INVALIDCALL;
-    *texture = state_.textures[stage];
-    if (*texture) (*texture)->AddRef();
-    return S_OK;
-}
-
 HRESULT NullDevice::SetViewport(const D3DVIEWPORT8* viewport) {
     const D3DSURFACE_DESC rt = surfaceDesc(renderTarget_);
     if (const d3d::Check c = d3d::checkViewport(viewport, rt.Width, rt.Height); !c.ok())
@@ -81,12 +50,6 @@ HRESULT NullDevice::SetViewport(const D3DVIEWPORT8* viewport) {
     if (auto* mask = recordingMask()) mask->viewport = true;
     return record("SetViewport", S_OK, viewport->X, viewport->Y, viewport->Width,
                   viewport->Height);
-}
-
-HRESULT NullDevice::GetViewport(D3DVIEWPORT8* viewport) {
-    if (!viewport) return D3DERR_INVALIDCALL;
-    *viewport = state_.viewport;
-    return S_OK;
 }
 
 // ---- fixed function ----
@@ -105,13 +68,6 @@ HRESULT NullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     return S_OK;
 }
 
-HRESULT NullDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    const int slot = transformSlot(state);
-    if (slot < 0 || !matrix) return D3DERR_INVALIDCALL;
-    *matrix = state_.transforms[slot];
-    return S_OK;
-}
-
 HRESULT NullDevice::SetMaterial(const D3DMATERIAL8* material) {
     if (const d3d::Check c = d3d::checkMaterial(material); !c.ok())
         return record("SetMaterial", refuse(c, "SetMaterial"));
@@ -122,12 +78,6 @@ HRESULT NullDevice::SetMaterial(const D3DMATERIAL8* material) {
     Payload payload{PayloadKind::Material, {}};
     payload.material = *material;
     attach(payload);
-    return S_OK;
-}
-
-HRESULT NullDevice::GetMaterial(D3DMATERIAL8* material) {
-    if (!material) return D3DERR_INVALIDCALL;
-    *material = state_.material;
     return S_OK;
 }
 
@@ -147,13 +97,6 @@ HRESULT NullDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
     return S_OK;
 }
 
-HRESULT NullDevice::GetLight(DWORD index, D3DLIGHT8* light) {
-    if (index >= D3D_LIGHT_SLOTS || !light || !state_.lightDefined[index])
-        return D3DERR_INVALIDCALL;
-    *light = state_.lights[index];
-    return S_OK;
-}
-
 HRESULT NullDevice::LightEnable(DWORD index, BOOL enable) {
     if (const d3d::Check c = d3d::checkLightIndex(index); !c.ok())
         return record("LightEnable", refuse(c, "LightEnable"), index, enable);
@@ -169,13 +112,6 @@ HRESULT NullDevice::LightEnable(DWORD index, BOOL enable) {
     return record("LightEnable", S_OK, index, enable);
 }
 
-HRESULT NullDevice::GetLightEnable(DWORD index, BOOL* enable) {
-    if (index >= D3D_LIGHT_SLOTS || !enable || !state_.lightDefined[index])
-        return D3DERR_INVALIDCALL;
-    *enable = state_.lightEnabled[index] ? TRUE : FALSE;
-    return S_OK;
-}
-
 HRESULT NullDevice::SetVertexShader(DWORD fvf) {
     if (const d3d::Check c = d3d::checkVertexShader(fvf); !c.ok())
         return record("SetVertexShader", refuse(c, "SetVertexShader"), fvf);
@@ -184,70 +120,44 @@ HRESULT NullDevice::SetVertexShader(DWORD fvf) {
     return record("SetVertexShader", S_OK, fvf);
 }
 
-HRESULT NullDevice::GetVertexShader(DWORD* fvf) {
-    if (!fvf) return D3DERR_INVALIDCALL;
-    *fvf = state_.vertexShader;
-    return S_OK;
-}
-
 // ---- state blocks ----
 
 HRESULT NullDevice::BeginStateBlock() {
-    if (const d3d::Check c = d3d::checkBeginStateBlock(recording_ != nullptr); !c.ok())
-        return record("BeginStateBlock", refuse(c, "BeginStateBlock"));
-    recording_ = std::make_unique<NullStateBlock>();
-    // The block starts as a copy of nothing: only masked entries are ever read from it.
-    recording_->values = state_;
-    for (auto*& texture : recording_->values.textures) texture = nullptr;
-    return record("BeginStateBlock", S_OK);
+    const d3d::Check check = beginBlock();
+    return record("BeginStateBlock", check.ok() ? S_OK : refuse(check, "BeginStateBlock"));
 }
 
 HRESULT NullDevice::EndStateBlock(DWORD* token) {
-    if (const d3d::Check c = d3d::checkEndStateBlock(recording_ != nullptr, token); !c.ok())
-        return record("EndStateBlock", refuse(c, "EndStateBlock"));
-    blocks_.push_back(std::move(recording_));
-    *token = static_cast<DWORD>(blocks_.size());
+    const d3d::Check check = endBlock(token);
+    if (!check.ok()) return record("EndStateBlock", refuse(check, "EndStateBlock"));
     return record("EndStateBlock", S_OK, *token);
 }
 
-NullStateBlock* NullDevice::block(DWORD token, const char* call) {
-    const bool live = token != 0 && token <= blocks_.size() && blocks_[token - 1];
-    const d3d::Check c = d3d::checkStateBlockToken(recording_ != nullptr, token, live);
-    if (!c.ok()) {
-        refuse(c, call);
-        return nullptr;
-    }
-    return blocks_[token - 1].get();
+d3d::StateBlock* NullDevice::block(DWORD token, const char* call) {
+    d3d::Check check;
+    d3d::StateBlock* b = d3d::DeviceCore::block(token, &check);
+    if (!b) refuse(check, call);
+    return b;
 }
 
 HRESULT NullDevice::CaptureStateBlock(DWORD token) {
-    NullStateBlock* b = block(token, "CaptureStateBlock");
-    if (!b) return record("CaptureStateBlock", D3DERR_INVALIDCALL, token);
-    copyMaskedState(b->mask, state_, b->values,
-                    [this](IDirect3DBaseTexture8*& old, IDirect3DBaseTexture8* now) {
-                        retainTexture(old, now);
-                    });
-    return record("CaptureStateBlock", S_OK, token);
+    const d3d::Check check = captureBlock(token);
+    return record("CaptureStateBlock", check.ok() ? S_OK : refuse(check, "CaptureStateBlock"),
+                  token);
 }
 
 HRESULT NullDevice::ApplyStateBlock(DWORD token) {
-    NullStateBlock* b = block(token, "ApplyStateBlock");
+    d3d::StateBlock* b = block(token, "ApplyStateBlock");
     if (!b) return record("ApplyStateBlock", D3DERR_INVALIDCALL, token);
-    copyMaskedState(b->mask, b->values, state_,
-                    [this](IDirect3DBaseTexture8*& old, IDirect3DBaseTexture8* now) {
-                        retainTexture(old, now);
-                    });
+    copyMaskedState(b->mask, b->values, state_, retainTexture);
     ++counters_.stateChanges;
     return record("ApplyStateBlock", S_OK, token);
 }
 
 HRESULT NullDevice::DeleteStateBlock(DWORD token) {
-    NullStateBlock* b = block(token, "DeleteStateBlock");
-    if (!b) return record("DeleteStateBlock", D3DERR_INVALIDCALL, token);
-    for (DWORD s = 0; s < D3D_MAX_TEXTURE_STAGES; ++s)
-        if (b->mask.textures.test(s)) safeRelease(b->values.textures[s]);
-    blocks_[token - 1].reset();
-    return record("DeleteStateBlock", S_OK, token);
+    const d3d::Check check = deleteBlock(token);
+    return record("DeleteStateBlock", check.ok() ? S_OK : refuse(check, "DeleteStateBlock"),
+                  token);
 }
 
 // ---- inspection ----
