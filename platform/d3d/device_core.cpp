@@ -104,34 +104,7 @@ HRESULT DeviceCore::giveSurface(IDirect3DSurface8* surface, IDirect3DSurface8** 
     return S_OK;
 }
 
-void DeviceCore::retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture) {
-    if (texture) texture->AddRef();
-    if (slot) slot->Release();
-    slot = texture;
-}
-
 // ---- state blocks ----
-
-Check DeviceCore::beginBlock() {
-    const Check check = checkBeginStateBlock(recording());
-    if (!check.ok()) return check;
-    recording_ = std::make_unique<StateBlock>();
-    // Only masked entries are ever read from a block; it starts from the current values so
-    // that the light records stay whole.
-    recording_->values = state_;
-    for (auto*& texture : recording_->values.textures) texture = nullptr;
-    return check;
-}
-
-Check DeviceCore::endBlock(DWORD* token) {
-    const Check check = checkEndStateBlock(recording(), token);
-    if (!check.ok()) return check;
-    auto free = std::find(blocks_.begin(), blocks_.end(), nullptr);
-    if (free == blocks_.end()) free = blocks_.insert(blocks_.end(), nullptr);
-    *free = std::move(recording_);
-    *token = DWORD(free - blocks_.begin() + 1);
-    return check;
-}
 
 StateBlock* DeviceCore::block(DWORD token, Check* why) {
     const bool live = token != 0 && token <= blocks_.size() && blocks_[token - 1];
@@ -139,20 +112,46 @@ StateBlock* DeviceCore::block(DWORD token, Check* why) {
     return why->ok() ? blocks_[token - 1].get() : nullptr;
 }
 
-Check DeviceCore::captureBlock(DWORD token) {
-    Check check;
-    StateBlock* b = block(token, &check);
-    if (b) copyMaskedState(b->mask, state_, b->values, retainTexture);
-    return check;
+HRESULT DeviceCore::BeginStateBlock() {
+    const Check check = checkBeginStateBlock(recording());
+    if (check.ok()) {
+        recording_ = std::make_unique<StateBlock>();
+        // Only masked entries are ever read from a block; it starts from the current values
+        // so that the light records stay whole.
+        recording_->values = state_;
+        for (auto*& texture : recording_->values.textures) texture = nullptr;
+    }
+    return finish("BeginStateBlock", check);
 }
 
-Check DeviceCore::deleteBlock(DWORD token) {
+HRESULT DeviceCore::EndStateBlock(DWORD* token) {
+    const Check check = checkEndStateBlock(recording(), token);
+    if (!check.ok()) return finish("EndStateBlock", check);
+    auto free = std::find(blocks_.begin(), blocks_.end(), nullptr);
+    if (free == blocks_.end()) free = blocks_.insert(blocks_.end(), nullptr);
+    *free = std::move(recording_);
+    *token = DWORD(free - blocks_.begin() + 1);
+    return finish("EndStateBlock", check, *token);
+}
+
+HRESULT DeviceCore::CaptureStateBlock(DWORD token) {
+    Check check;
+    if (StateBlock* b = block(token, &check)) copyMaskedState(b->mask, state_, b->values, retainTexture);
+    return finish("CaptureStateBlock", check, token);
+}
+
+HRESULT DeviceCore::DeleteStateBlock(DWORD token) {
     Check check;
     if (StateBlock* b = block(token, &check)) {
         dropTextures(*b);
         blocks_[token - 1].reset();
     }
-    return check;
+    return finish("DeleteStateBlock", check, token);
+}
+
+HRESULT DeviceCore::finish(const char*, const Check& check, std::uint64_t, std::uint64_t,
+                           std::uint64_t, std::uint64_t) {
+    return check.code;
 }
 
 UINT DeviceCore::blockCount() const {

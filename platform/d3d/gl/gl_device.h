@@ -88,22 +88,9 @@ public:
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
 
-    // states
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
-    HRESULT BeginStateBlock() override;
-    HRESULT EndStateBlock(DWORD* token) override;
-    HRESULT CaptureStateBlock(DWORD token) override;
+    // states (the others are the device core's): a block is applied through the setters, so
+    // that only what really changes is marked
     HRESULT ApplyStateBlock(DWORD token) override;
-    HRESULT DeleteStateBlock(DWORD token) override;
-    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
-
-    // fixed function
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
-    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
-    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
-    HRESULT LightEnable(DWORD index, BOOL enable) override;
 
     // resources
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -119,7 +106,6 @@ public:
     HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override;
 
     // drawing
-    HRESULT SetVertexShader(DWORD fvf) override;
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
@@ -163,6 +149,10 @@ private:
 
     // States (gl_device_state.cpp).
     void applyBlockRest(const d3d::StateBlock& block);
+    // The device core's hooks: a changed state marks what the next draw sends to GL.
+    void changed(Change what, DWORD index, DWORD detail) override;
+    bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const override;
+    D3DSURFACE_DESC renderTargetDesc() const override;
 
     // Drawing (gl_device_draw.cpp, gl_device_gl.cpp).
     HRESULT checkDraw(D3DPRIMITIVETYPE type, UINT primitives) const;

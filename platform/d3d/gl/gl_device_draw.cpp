@@ -23,19 +23,6 @@ GLenum glMode(D3DPRIMITIVETYPE type) {
 
 }  // namespace
 
-HRESULT Device::SetVertexShader(DWORD fvf) {
-    if (const d3d::Check c = d3d::checkVertexShader(fvf); !c.ok()) return c.code;
-    if (recording()) {
-        target().vertexShader = fvf;
-        recordingMask()->vertexShader = true;
-        return S_OK;
-    }
-    if (state_.vertexShader == fvf) return S_OK;
-    state_.vertexShader = fvf;
-    dirty_ |= kDirtyProgram | kDirtyVertexInput;
-    return S_OK;
-}
-
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
     auto* vb = buffer ? dynamic_cast<VertexBuffer*>(buffer) : nullptr;
     if (stream != 0 || (buffer && (!vb || vb->host() != this))) return D3DERR_INVALIDCALL;

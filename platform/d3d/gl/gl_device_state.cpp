@@ -82,127 +82,32 @@ bool sameMatrix(const D3DMATRIX& a, const D3DMATRIX& b) { return std::memcmp(&a,
 
 }  // namespace
 
-HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (const d3d::Check c = d3d::checkRenderState(state); !c.ok()) return c.code;
-    if (recording()) {
-        target().renderStates[state] = value;
-        recordingMask()->renderStates.set(state);
-        return S_OK;
+void Device::changed(Change what, DWORD index, DWORD detail) {
+    const bool pipelineStage = index < DWORD(kStages);
+    switch (what) {
+        case Change::RenderState: dirty_ |= dirtyForRenderState(index); break;
+        case Change::StageState: dirty_ |= dirtyForStageState(index, detail); break;
+        case Change::Texture: dirty_ |= pipelineStage ? kDirtyTextures : 0u; break;
+        case Change::TextureKind: dirty_ |= pipelineStage ? kDirtyTextures | kDirtyProgram : 0u; break;
+        case Change::Viewport: dirty_ |= kDirtyViewport | kDirtyTransformU; break;
+        case Change::Transform: dirty_ |= dirtyForTransform(int(index)); break;
+        case Change::Material: dirty_ |= kDirtyLightingU; break;
+        case Change::Light: dirty_ |= state_.lightEnabled[index] ? kDirtyLightingU : 0u; break;
+        case Change::LightEnable: dirty_ |= kDirtyLightingU | kDirtyProgram; break;
+        case Change::VertexShader: dirty_ |= kDirtyProgram | kDirtyVertexInput; break;
     }
-    if (state_.renderStates[state] == value) return S_OK;
-    state_.renderStates[state] = value;
-    dirty_ |= dirtyForRenderState(state);
-    return S_OK;
 }
 
-HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    if (const d3d::Check c = d3d::checkStageState(stage, type); !c.ok()) return c.code;
-    if (recording()) {
-        target().stageStates[stage][type] = value;
-        recordingMask()->setStage(stage, type);
-        return S_OK;
-    }
-    if (state_.stageStates[stage][type] == value) return S_OK;
-    state_.stageStates[stage][type] = value;
-    dirty_ |= dirtyForStageState(stage, type);
-    return S_OK;
+bool Device::ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const {
+    auto* t = dynamic_cast<Texture*>(texture);
+    if (!t || t->host() != this) return false;  // another device's object
+    *pool = t->pool();
+    return true;
 }
 
-HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    auto* t = texture ? dynamic_cast<Texture*>(texture) : nullptr;
-    const bool own = t && t->host() == this;  // not another device's object
-    const d3d::Check c = d3d::checkSetTexture(stage, texture != nullptr, own, own ? t->pool() : D3DPOOL_DEFAULT);
-    if (!c.ok()) return c.code;
-    if (recording()) {
-        retainTexture(target().textures[stage], texture);
-        recordingMask()->textures.set(stage);
-        return S_OK;
-    }
-    IDirect3DBaseTexture8*& slot = state_.textures[stage];
-    if (slot == texture) return S_OK;
-    if (stage < DWORD(kStages)) dirty_ |= kDirtyTextures | ((slot == nullptr) != (texture == nullptr) ? std::uint32_t(kDirtyProgram) : 0u);
-    retainTexture(slot, texture);
-    return S_OK;
-}
-
-HRESULT Device::SetViewport(const D3DVIEWPORT8* v) {
-    const D3DSURFACE_DESC& rt = renderTarget_->desc();
-    if (const d3d::Check c = d3d::checkViewport(v, rt.Width, rt.Height); !c.ok()) return c.code;
-    if (recording()) {
-        target().viewport = *v;
-        recordingMask()->viewport = true;
-        return S_OK;
-    }
-    state_.viewport = *v;
-    dirty_ |= kDirtyViewport | kDirtyTransformU;
-    return S_OK;
-}
-
-HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    if (const d3d::Check c = d3d::checkTransform(state, matrix); !c.ok()) return c.code;
-    const int slot = transformSlot(state);
-    if (recording()) {
-        target().transforms[slot] = *matrix;
-        recordingMask()->transforms.set(size_t(slot));
-        return S_OK;
-    }
-    if (sameMatrix(state_.transforms[slot], *matrix)) return S_OK;
-    state_.transforms[slot] = *matrix;
-    dirty_ |= dirtyForTransform(slot);
-    return S_OK;
-}
-
-HRESULT Device::SetMaterial(const D3DMATERIAL8* material) {
-    if (const d3d::Check c = d3d::checkMaterial(material); !c.ok()) return c.code;
-    if (recording()) {
-        target().material = *material;
-        recordingMask()->material = true;
-        return S_OK;
-    }
-    if (std::memcmp(&state_.material, material, sizeof *material) == 0) return S_OK;
-    state_.material = *material;
-    dirty_ |= kDirtyLightingU;
-    return S_OK;
-}
-
-HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
-    if (const d3d::Check c = d3d::checkLight(index, light); !c.ok()) return c.code;
-    D3DDeviceState& s = target();
-    const bool same = s.lightDefined[index] && std::memcmp(&s.lights[index], light, sizeof *light) == 0;
-    s.lights[index] = *light;
-    s.lightDefined[index] = true;
-    if (recording()) recordingMask()->lights.set(index);
-    else if (s.lightEnabled[index] && !same) dirty_ |= kDirtyLightingU;
-    return S_OK;
-}
-
-HRESULT Device::LightEnable(DWORD index, BOOL enable) {
-    if (const d3d::Check c = d3d::checkLightIndex(index); !c.ok()) return c.code;
-    D3DDeviceState& s = target();
-    // Enabling a light never set gives it the default light, as on the platform.
-    if (!s.lightDefined[index]) {
-        s.lights[index] = defaultLight();
-        s.lightDefined[index] = true;
-    }
-    const bool on = enable != FALSE;
-    if (recording()) {
-        s.lightEnabled[index] = on;
-        recordingMask()->lightEnables.set(index);
-        return S_OK;
-    }
-    if (s.lightEnabled[index] == on) return S_OK;
-    s.lightEnabled[index] = on;
-    dirty_ |= kDirtyLightingU | kDirtyProgram;
-    return S_OK;
-}
+D3DSURFACE_DESC Device::renderTargetDesc() const { return renderTarget_->desc(); }
 
 // ---- state blocks ----
-
-HRESULT Device::BeginStateBlock() { return beginBlock().code; }
-
-HRESULT Device::EndStateBlock(DWORD* token) { return endBlock(token).code; }
-
-HRESULT Device::CaptureStateBlock(DWORD token) { return captureBlock(token).code; }
 
 HRESULT Device::ApplyStateBlock(DWORD token) {
     d3d::Check check;
@@ -241,7 +146,5 @@ void Device::applyBlockRest(const d3d::StateBlock& b) {
     }
     if (m.vertexShader) SetVertexShader(b.values.vertexShader);
 }
-
-HRESULT Device::DeleteStateBlock(DWORD token) { return deleteBlock(token).code; }
 
 }  // namespace glb

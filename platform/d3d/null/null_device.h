@@ -29,23 +29,8 @@ public:
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                   DWORD stencil) override;
 
-    // states
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                 DWORD value) override;
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
-    HRESULT BeginStateBlock() override;
-    HRESULT EndStateBlock(DWORD* token) override;
-    HRESULT CaptureStateBlock(DWORD token) override;
+    // states (the others are the device core's)
     HRESULT ApplyStateBlock(DWORD token) override;
-    HRESULT DeleteStateBlock(DWORD token) override;
-    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
-
-    // fixed function
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
-    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
-    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
-    HRESULT LightEnable(DWORD index, BOOL enable) override;
 
     // resources
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
@@ -62,7 +47,6 @@ public:
     HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override;
 
     // drawing
-    HRESULT SetVertexShader(DWORD fvf) override;
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
@@ -152,8 +136,12 @@ private:
     UINT implicitExtraRefs() const;
     void reportLeaks();
 
-    // The live block of `token`; a misuse is reported for `call`.
-    d3d::StateBlock* block(DWORD token, const char* call);
+    // The device core's hooks.
+    void changed(Change, DWORD, DWORD) override {}
+    HRESULT finish(const char* call, const d3d::Check& check, std::uint64_t a0, std::uint64_t a1,
+                   std::uint64_t a2, std::uint64_t a3) override;
+    bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const override;
+    D3DSURFACE_DESC renderTargetDesc() const override;
 
     // The object as one of ours, or null when it belongs to another device or backend.
     template <class T, class I>
