@@ -42,16 +42,8 @@ bool DeviceScene::open(const bench::Workload& w) {
                              nullptr, nullptr, nullptr);
     d3d = createGLDirect3D8();
     if (!window || !d3d) return false;
-    D3DPRESENT_PARAMETERS p{};
-    p.Windowed = TRUE;
-    p.BackBufferWidth = bench::kWidth;
-    p.BackBufferHeight = bench::kHeight;
-    p.BackBufferFormat = D3DFMT_A8R8G8B8;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
-    p.hDeviceWindow = window;
+    D3DPRESENT_PARAMETERS p =
+        windowedPresentParameters(bench::kWidth, bench::kHeight, D3DFMT_A8R8G8B8, D3DFMT_D24S8, window);
     if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev))) return false;
     const UINT vbytes = UINT(w.vertices.size() * sizeof(bench::Vertex)), ibytes = UINT(w.indices.size() * 2);
     dev->CreateVertexBuffer(vbytes, D3DUSAGE_WRITEONLY, 0x112, D3DPOOL_MANAGED, &vb);

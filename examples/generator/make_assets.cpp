@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +55,17 @@ std::uint32_t tile(float u, float v) {
     bool border = u < 0.06f || u > 0.94f || v < 0.06f || v > 0.94f;
     if (border) return argb(255, 255, 255, 255);
     return check ? argb(255, 240, 170, 40) : argb(255, 40, 120, 220);
+}
+
+// Thin glowing lines on black, 10 to a side, for the grid warp drawn additively: only the
+// lines add to what is behind, so the warp shows as bent lines over the backdrop.
+std::uint32_t grid(float u, float v) {
+    auto line = [](float t) {
+        const float d = std::fabs(t * 10 - std::floor(t * 10 + 0.5f));  // 0 on a line
+        return d < 0.03f ? 1.0f : d < 0.09f ? (0.09f - d) / 0.06f : 0.0f;
+    };
+    const float g = std::max(line(u), line(v));
+    return argb(255, 30 * g, 150 * g, 210 * g);
 }
 
 // The logo's colour is a horizontal spectrum; its shape comes from the alpha image.
@@ -119,7 +131,8 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
     bool ok = writePng(dir + "/backdrop.png", 256, backdrop) && writePng(dir + "/disc.png", 128, disc) &&
               writePng(dir + "/tile.png", 64, tile) && writePng(dir + "/logo.png", 256, logo) &&
-              writePng(dir + "/logo_alpha.png", 256, logoAlpha) && writeMusic(dir + "/music.ogg") &&
+              writePng(dir + "/logo_alpha.png", 256, logoAlpha) &&
+              writePng(dir + "/grid.png", 256, grid) && writeMusic(dir + "/music.ogg") &&
               writeScene(dir + "/scene.y3d");
     return ok ? 0 : 1;
 }

@@ -158,6 +158,15 @@ void setDirect3DFactory(Direct3DFactory factory);
 IDirect3D8* Direct3DCreate8(UINT sdkVersion);
 
 // Helpers every caller wants.
+
+// Parameters of a windowed device: one back buffer of that size and format, discard swap, an
+// automatic depth buffer of `depthFormat` (none for D3DFMT_UNKNOWN), drawing into `window`
+// (null: the focus window given to CreateDevice).
+D3DPRESENT_PARAMETERS windowedPresentParameters(UINT width, UINT height,
+                                                D3DFORMAT backBufferFormat = D3DFMT_X8R8G8B8,
+                                                D3DFORMAT depthFormat = D3DFMT_UNKNOWN,
+                                                HWND window = nullptr);
+
 template <class T>
 inline void safeRelease(T*& object) {
     if (object) {

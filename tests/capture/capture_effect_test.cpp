@@ -118,7 +118,7 @@ TEST_F(CaptureEffectTest, BeginAndEndSwapTargetsWithTheReferencesGiven) {
 
 TEST_F(CaptureEffectTest, DeviceWithoutDepthBufferOrFailingCreation) {
     // A device without a depth buffer: no shared surface, captures draw without one.
-    D3DPRESENT_PARAMETERS p = nullWindowedParams();
+    D3DPRESENT_PARAMETERS p = windowedPresentParameters(640, 480, D3DFMT_X8R8G8B8, D3DFMT_D16);
     p.EnableAutoDepthStencil = FALSE;
     IDirect3D8* d3d = createNullDirect3D8();
     IDirect3DDevice8* bare = nullptr;

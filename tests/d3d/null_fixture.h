@@ -28,7 +28,7 @@ protected:
         clearNullViolations();
     }
     static D3DPRESENT_PARAMETERS windowedParams(UINT width, UINT height) {
-        return nullWindowedParams(width, height);
+        return windowedPresentParameters(width, height, D3DFMT_X8R8G8B8, D3DFMT_D16);
     }
     // Violations of one rule recorded so far.
     static int violations(NullRule rule) {

@@ -31,12 +31,7 @@ protected:
         close();
         clearNullViolations();
         d3d = adapters.empty() ? createNullDirect3D8() : createNullDirect3D8With(adapters);
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = 64;
-        p.BackBufferHeight = 64;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.Windowed = TRUE;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        D3DPRESENT_PARAMETERS p = windowedPresentParameters(64, 64);
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device),
                   S_OK);

@@ -78,45 +78,11 @@ TEST_F(DeviceLife, QueriesTheFrameworkReads) {
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
 }
 
-struct TextureRequest {
-    const char* name;
-    UINT width, height;
-    DWORD usage;
-    D3DFORMAT format;
-    D3DPOOL pool;
-};
-
-class RefusedTextures : public GLTest, public ::testing::WithParamInterface<TextureRequest> {};
-
-TEST_P(RefusedTextures, AreInvalidCalls) {
-    const TextureRequest& r = GetParam();
-    IDirect3DTexture8* t = reinterpret_cast<IDirect3DTexture8*>(&owner);
-    EXPECT_EQ(dev->CreateTexture(r.width, r.height, 1, r.usage, r.format, r.pool, &t), D3DERR_INVALIDCALL);
-    EXPECT_EQ(t, nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Requests, RefusedTextures,
-    ::testing::Values(TextureRequest{"x8r8g8b8", 8, 8, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED},
-                      TextureRequest{"r5g6b5", 8, 8, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED},
-                      TextureRequest{"depthFormat", 8, 8, 0, D3DFMT_D16, D3DPOOL_MANAGED},
-                      TextureRequest{"unknownFormat", 8, 8, 0, D3DFORMAT(12345), D3DPOOL_MANAGED},
-                      TextureRequest{"systemMemory", 8, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM},
-                      TextureRequest{"defaultPoolWithoutTarget", 8, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT},
-                      TextureRequest{"managedTarget", 8, 8, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
-                      TextureRequest{"a4r4g4b4Target", 8, 8, D3DUSAGE_RENDERTARGET, D3DFMT_A4R4G4B4, D3DPOOL_DEFAULT},
-                      TextureRequest{"dynamicUsage", 8, 8, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
-                      TextureRequest{"depthUsage", 8, 8, D3DUSAGE_DEPTHSTENCIL, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT},
-                      TextureRequest{"zeroWidth", 0, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED},
-                      TextureRequest{"huge", 1u << 20, 8, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(DeviceLife, OtherBadRequestsAreInvalidCallsToo) {
     IDirect3DVertexBuffer8* vb = nullptr;
     IDirect3DIndexBuffer8* ib = nullptr;
     IDirect3DSurface8* s = nullptr;
     EXPECT_EQ(dev->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, &vb), D3DERR_INVALIDCALL);
-    EXPECT_EQ(dev->CreateVertexBuffer(64, 0, 0, D3DPOOL_SYSTEMMEM, &vb), D3DERR_INVALIDCALL);
     EXPECT_EQ(dev->CreateVertexBuffer(64, D3DUSAGE_RENDERTARGET, 0, D3DPOOL_MANAGED, &vb), D3DERR_INVALIDCALL);
     EXPECT_EQ(dev->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_MANAGED, &vb), D3DERR_INVALIDCALL);
     EXPECT_EQ(dev->CreateIndexBuffer(64, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib), D3DERR_INVALIDCALL);

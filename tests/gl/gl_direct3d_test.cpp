@@ -69,27 +69,28 @@ TEST_F(Direct3DObject, DeviceCreationChecksItsArguments) {
     ASSERT_TRUE(owner.open(&createGLDirect3D8, 32, 32));
     D3DPRESENT_PARAMETERS p = owner.params;
     IDirect3DDevice8* device = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device), S_OK) << "the device window is enough";
+    constexpr DWORD hw = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, hw, &p, &device), S_OK) << "the device window is enough";
     safeRelease(device);
     p.hDeviceWindow = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &p, &device), D3DERR_INVALIDCALL) << "no window";
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, hw, &p, &device), D3DERR_INVALIDCALL) << "no window";
     p = owner.params;
     p.MultiSampleType = D3DMULTISAMPLE_TYPE(2);
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, owner.window, 0, &p, &device), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, owner.window, hw, &p, &device), D3DERR_INVALIDCALL);
     p = owner.params;
     p.AutoDepthStencilFormat = D3DFMT_D15S1;
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, owner.window, 0, &p, &device), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, owner.window, hw, &p, &device), D3DERR_INVALIDCALL);
     p = owner.params;
     p.Windowed = FALSE;
     p.BackBufferWidth = 333;  // no such display mode
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, owner.window, 0, &p, &device), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, owner.window, hw, &p, &device), D3DERR_INVALIDCALL);
     p = owner.params;
     p.BackBufferWidth = p.BackBufferHeight = 0;
     p.BackBufferFormat = D3DFMT_UNKNOWN;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, owner.window, 0, &p, &device), S_OK);
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, owner.window, hw, &p, &device), S_OK);
     EXPECT_EQ(p.BackBufferWidth, 32u) << "windowed defaults: the client size";
     EXPECT_EQ(p.BackBufferFormat, desktop.Format);
     safeRelease(device);
-    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_REF, owner.window, 0, &p, &device), D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(d3d->CreateDevice(7, D3DDEVTYPE_HAL, owner.window, 0, &p, &device), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_REF, owner.window, hw, &p, &device), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d->CreateDevice(7, D3DDEVTYPE_HAL, owner.window, hw, &p, &device), D3DERR_INVALIDCALL);
 }

@@ -27,16 +27,7 @@ bool DeviceOwner::open(IDirect3D8* (*factory)(), UINT width, UINT height) {
     if (!window) return false;
     d3d = factory();
     if (!d3d) return false;
-    params = D3DPRESENT_PARAMETERS{};
-    params.Windowed = TRUE;
-    params.BackBufferCount = 1;
-    params.BackBufferWidth = width;
-    params.BackBufferHeight = height;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    params.hDeviceWindow = window;
-    params.EnableAutoDepthStencil = TRUE;
-    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params = windowedPresentParameters(width, height, D3DFMT_A8R8G8B8, D3DFMT_D24S8, window);
     HRESULT hr = d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device);
     if (FAILED(hr)) std::fprintf(stderr, "CreateDevice: 0x%08x\n", unsigned(hr));
     return SUCCEEDED(hr);

@@ -66,20 +66,22 @@ TEST(IndexRange, LargestIndexFollowsEveryUnlock) {
     const std::uint16_t all[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     std::memcpy(p, all, sizeof all);
     ib->Unlock();
-    EXPECT_TRUE(ib->indicesBelow(0, 8, 8));
-    EXPECT_FALSE(ib->indicesBelow(0, 8, 7));
+    EXPECT_TRUE(ib->indicesWithin(0, 8, 0, 8));
+    EXPECT_FALSE(ib->indicesWithin(0, 8, 0, 7));
     ASSERT_EQ(ib->Lock(14, 2, &p, 0), S_OK);  // lower the largest index: 7 -> 1
     const std::uint16_t one = 1;
     std::memcpy(p, &one, 2);
     ib->Unlock();
-    EXPECT_TRUE(ib->indicesBelow(0, 8, 7)) << "a lowered maximum is found again";
+    EXPECT_TRUE(ib->indicesWithin(0, 8, 0, 7)) << "a lowered maximum is found again";
     ASSERT_EQ(ib->Lock(2, 2, &p, 0), S_OK);
     const std::uint16_t big = 60000;
     std::memcpy(p, &big, 2);
     ib->Unlock();
-    EXPECT_FALSE(ib->indicesBelow(0, 8, 100));
-    EXPECT_TRUE(ib->indicesBelow(2, 6, 100)) << "only the range drawn counts";
-    EXPECT_TRUE(ib->indicesBelow(7, 100, 100)) << "a count past the end stops at the end";
+    EXPECT_FALSE(ib->indicesWithin(0, 8, 0, 100));
+    EXPECT_TRUE(ib->indicesWithin(2, 6, 0, 100)) << "only the range drawn counts";
+    EXPECT_TRUE(ib->indicesWithin(7, 100, 0, 100)) << "a count past the end stops at the end";
+    EXPECT_FALSE(ib->indicesWithin(2, 6, 2, 100)) << "index 1 is below the lowest vertex";
+    EXPECT_TRUE(ib->indicesWithin(2, 5, 2, 5));
     ib->Release();
 }
 
@@ -87,7 +89,7 @@ TEST(TextureLocks, LevelsRectanglesAndSharedReferences) {
     FakeHost host;
     glb::TextureFormat tf;
     ASSERT_TRUE(glb::textureFormat(D3DFMT_A4R4G4B4, &tf));
-    auto* t = new glb::Texture(&host, 16, 8, glb::Texture::fullChain(16, 8), 0, tf, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED);
+    auto* t = new glb::Texture(&host, 16, 8, d3d::textureLevels(16, 8, 0), 0, tf, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED);
     EXPECT_EQ(t->GetLevelCount(), 5u);  // 16x8, 8x4, 4x2, 2x1, 1x1
     D3DSURFACE_DESC d{};
     ASSERT_EQ(t->GetLevelDesc(4, &d), S_OK);
@@ -115,14 +117,4 @@ TEST(TextureLocks, LevelsRectanglesAndSharedReferences) {
     EXPECT_EQ(level->UnlockRect(), S_OK);
     EXPECT_EQ(level->Release(), 0u);
     EXPECT_TRUE(host.live.empty());
-}
-
-TEST(VertexFormats, OnlyTheLayoutsTheDeviceDraws) {
-    EXPECT_TRUE(glb::supportedFvf(0x112));
-    EXPECT_TRUE(glb::supportedFvf(0x144));
-    EXPECT_TRUE(glb::supportedFvf(0x1C4));
-    EXPECT_EQ(glb::fvfStride(0x112), 32u);
-    EXPECT_EQ(glb::fvfStride(0x144), 28u);
-    EXPECT_EQ(glb::fvfStride(0x1C4), 32u);
-    for (DWORD bad : {0u, 0x006u, 0x014u, 0x202u, 0x1002u}) EXPECT_FALSE(glb::supportedFvf(bad)) << bad;
 }

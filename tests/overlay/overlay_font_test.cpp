@@ -266,13 +266,7 @@ struct OwnedNullDevice {
     explicit OwnedNullDevice(NullAdapterConfig adapter = {}) {
         clearNullViolations();
         d3d = createNullDirect3D8With({std::move(adapter)});
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = 640;
-        p.BackBufferHeight = 480;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = TRUE;
+        D3DPRESENT_PARAMETERS p = windowedPresentParameters(640, 480);
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
         control = asNullDevice(device);
     }

@@ -264,6 +264,48 @@ TEST_F(PlayerWindow, InPackedModeSpaceDoesNothingAndNoOverlayIsDrawn) {
     EXPECT_EQ(waitForEnd(10).exitCode, 0);
 }
 
+// A grid warp and a capture pair through full screen and back: after both resets the
+// warped picture and the captured panel are drawn exactly as before (only the overlay's
+// time moves).
+TEST_F(PlayerWindow, AltEnterTwiceKeepsTheWarpAndTheCapture) {
+    // Red counts up with x and green with y, so each pixel names the texel it shows.
+    ASSERT_TRUE(show_.png("data/ramp.png", 256, 256, [](int x, int y) {
+        return 0xFF000000u | std::uint32_t(x) << 16 | std::uint32_t(y) << 8;
+    }));
+    ASSERT_TRUE(show_.png("data/red.png", 64, 64, 0xFFFF0000u));
+    show_.script("setendtime(60) loadtexture('ramp.png') loadtexture('red.png') "
+                 "createcapturetexture('cap', 128, 128) "
+                 "m = layer(4, 'ramp.png') start(0, m) setmuglutrackradius1(0, m, 0, 0) "
+                 "setmugluradius2(0, m, 0, 0) "
+                 "b = layer(3, 'cap', 0) start(0, b) "
+                 "f = layer(0, 'red.png') start(0, f) setimagescale(0, f, 10, 8) "
+                 "e = layer(3, 'cap', 1) start(0, e) "
+                 "s = layer(0, 'cap', 2, 1, 0) start(0, s) setimagepos(0, s, 500, 380)\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The panel at (500, 380), 128 pixels wide; grid point (16, 32), left of the fixed
+    // centre, samples the ramp at u = 0.25 + 0.1 instead of 0.25.
+    auto drawing = [](const Picture& q) {
+        const std::uint32_t warped = q.at(162, 243);
+        return q.valid() && near(q.at(500, 380), kRed) && near(q.at(440, 320), kRed) &&
+               std::abs(int(warped >> 16 & 0xFF) - 89) <= 3 &&
+               std::abs(int(warped >> 8 & 0xFF) - 127) <= 3;
+    };
+    const Picture first = waitForPicture(drawing, 10);
+    ASSERT_TRUE(drawing(first)) << hex(first.valid() ? first.at(162, 243) : 0);
+    const Box below{0, 60, 640, 480};  // clear of the overlay's lines
+    for (int press = 0; press < 2; ++press) {
+        key("alt+Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_TRUE(player_->running()) << player_->outputSoFar();
+    }
+    const Picture after = waitForPicture(drawing, 10);
+    ASSERT_TRUE(drawing(after)) << "not drawing after the resets";
+    EXPECT_TRUE(after.crop(below).px == first.crop(below).px) << "the picture changed";
+    key("Escape");
+    const RunResult r = waitForEnd(10);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 // demo.ini asks for the dialog, also when its lines are out of order; Enter runs the show
 // (in development mode: a "packed" line after "setup" is never read), Esc ends with -1.
 TEST_F(PlayerWindow, SetupDialogRunsOrEndsTheProgram) {

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 const char* const kCaptureUsage =
     "usage: demo-capture --out DIR [--size WxH] [--fps N] [--from S] [--to S] [--at S]...\n"
-    "                    [--no-overlay]\n"
+    "                    [--reset-at S]... [--no-overlay]\n"
     "Run in a show's folder: plays the show on the OpenGL device without a display and\n"
     "writes what the player shows as PNG files in DIR.\n"
     "  --out DIR     folder for the files (created if missing)\n"
@@ -17,6 +18,9 @@ const char* const kCaptureUsage =
     "  --to S        last show time (default: the script's end time)\n"
     "  --at S        one picture at show time S, as at-S.png; may be repeated; with --at\n"
     "                no frame sequence and no music are written\n"
+    "  --reset-at S  a device reset (device objects invalidated, the device reset and its\n"
+    "                objects restored, as Alt+Enter does in the player) just before the\n"
+    "                first frame at or after show time S; may be repeated\n"
     "  --no-overlay  leave out the development overlay\n"
     "Frames are frame-NNNNNN.png; music.wav holds the music of the captured span when the\n"
     "show loads music. Exit status 0 on success, 1 on failure.\n";
@@ -69,12 +73,13 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& o,
             if (!parseNumber(value, o.fps) || o.fps <= 0 || o.fps > 1000)
                 return needs("a rate above 0, at most 1000");
             ++i;
-        } else if (arg == "--from" || arg == "--to" || arg == "--at") {
+        } else if (arg == "--from" || arg == "--to" || arg == "--at" || arg == "--reset-at") {
             double t = 0;
             if (!parseNumber(value, t)) return needs("a show time in seconds");
             if (arg == "--from") o.from = t, o.hasFrom = true;
             if (arg == "--to") o.to = t, o.hasTo = true;
             if (arg == "--at") o.at.push_back(t);
+            if (arg == "--reset-at") o.resetAt.push_back(t);
             ++i;
         } else {
             error = "unknown argument " + arg;
@@ -101,7 +106,10 @@ std::string atFileName(double showTime) {
 }
 
 unsigned frameCount(double from, double to, double fps) {
-    if (to < from) return 0;
     // A small tolerance so that a span of exactly n frame steps keeps its last frame.
-    return static_cast<unsigned>(std::floor((to - from) * fps + 1e-6)) + 1;
+    const double steps = std::floor((to - from) * fps + 1e-6);
+    // Also false for NaN: no span to step through.
+    if (!(steps >= 0 && steps < static_cast<double>(std::numeric_limits<unsigned>::max())))
+        return 0;
+    return static_cast<unsigned>(steps) + 1;
 }

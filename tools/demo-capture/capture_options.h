@@ -12,6 +12,7 @@ struct CaptureOptions {
     bool hasFrom = false, hasTo = false;
     double from = 0.0, to = 0.0;  // show times; default: the script's start and end times
     std::vector<double> at;       // single show times; when given, no frame sequence
+    std::vector<double> resetAt;  // a device reset just before the first frame at or after each
     bool overlay = true;
     bool help = false;
 };
@@ -26,5 +27,6 @@ extern const char* const kCaptureUsage;
 std::string frameFileName(unsigned index);
 std::string atFileName(double showTime);
 
-// Number of frames from `from` to `to` inclusive at `fps` (0 when `to` is before `from`).
+// Number of frames from `from` to `to` inclusive at `fps`; 0 when `to` is before `from`, when
+// either is not finite, and when there are more frames than an unsigned counts.
 unsigned frameCount(double from, double to, double fps);

@@ -24,6 +24,15 @@ public:
     std::int64_t now = 1000 * kTicksPerSecond;
 };
 
+// A time as the tool's messages print it ("nan", "inf", "-inf" for those that are not finite).
+std::string timeText(double t);
+
+// The player with its reset path (invalidate, Reset, restore) callable from the tool.
+class CaptureApp : public DemoApp {
+public:
+    using AppFramework::resetDevice;
+};
+
 class CaptureSession {
 public:
     CaptureSession(unsigned width, unsigned height, bool overlay);
@@ -33,9 +42,20 @@ public:
     // script and starts the show. False, with the reason in `error`, when that fails.
     bool start(std::string& error);
 
+    // Whether the fixed-step clock can reach `showTime`: it lies within kMaxStepSeconds of
+    // the show's start time (false for times that are not finite).
+    bool canStepTo(double showTime) const;
+    static constexpr double kMaxStepSeconds = 1e9;
+
     // Draws the frame the player shows at `showTime` into `pixels()` (A8R8G8B8 rows, top
-    // down, alpha forced opaque). False when the show is over at that time.
+    // down, alpha forced opaque). False when the show is over at that time, or the time
+    // cannot be stepped to.
     bool renderAt(double showTime);
+    // A device reset as Alt+Enter makes it in the player, keeping the present parameters.
+    // False when the device could not be reset.
+    bool resetDevice();
+    unsigned resets() const { return resets_; }
+
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
     bool savePng(const std::string& path) const;
 
@@ -49,7 +69,8 @@ public:
 
 private:
     FixedClock clock_;
-    DemoApp app_;
+    CaptureApp app_;
+    unsigned resets_ = 0;
     unsigned width_, height_;
     std::int64_t showBase_ = 0;  // counter value at which the application time is 0
     std::vector<std::uint32_t> pixels_;

@@ -1,4 +1,6 @@
 // demo-capture: renders a show to PNG files exactly as the player draws it.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +18,40 @@ int fail(const std::string& why) {
     return 1;
 }
 
+// The --reset-at times in order; each one is used once, before the first frame at or after it.
+class ResetSchedule {
+public:
+    explicit ResetSchedule(std::vector<double> times) : times_(std::move(times)) {
+        std::sort(times_.begin(), times_.end());
+    }
+    // Resets the device for every time up to `showTime` not yet used; false when one fails.
+    bool before(CaptureSession& session, double showTime) {
+        for (; next_ < times_.size() && times_[next_] <= showTime; ++next_) {
+            if (!session.resetDevice()) return false;
+            std::fprintf(stderr, "demo-capture: device reset before show time %.3f\n", showTime);
+        }
+        return true;
+    }
+    // Says so when times after the last frame were never used.
+    void reportUnused() const {
+        if (next_ < times_.size())
+            std::fprintf(stderr, "demo-capture: %zu reset time(s) after the last frame: no reset\n",
+                         times_.size() - next_);
+    }
+
+private:
+    std::vector<double> times_;
+    std::size_t next_ = 0;
+};
+
 int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::string& dir) {
+    ResetSchedule resets(o.resetAt);
     for (std::size_t i = 0; i < o.at.size(); ++i) {
         const double t = o.at[i];
+        if (!session.canStepTo(t))
+            return fail("show time " + timeText(t) + " lies too far from the show's start time " +
+                        timeText(session.show().startTime) + " to step to");
+        if (!resets.before(session, t)) return fail("the device could not be reset");
         if (!session.renderAt(t))
             return fail("nothing to capture at show time " + std::to_string(t) +
                         ": the show is over");
@@ -26,6 +59,7 @@ int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::st
         if (!session.savePng(dir + "/" + name)) return fail("cannot write " + dir + "/" + name);
         std::fprintf(stderr, "demo-capture: %zu/%zu %s\n", i + 1, o.at.size(), name.c_str());
     }
+    resets.reportUnused();
     return 0;
 }
 
@@ -44,11 +78,25 @@ void progress(unsigned done, unsigned count, double showTime) {
 int captureFrames(CaptureSession& session, const CaptureOptions& o, const std::string& dir) {
     const double from = o.hasFrom ? o.from : session.show().startTime;
     const double to = o.hasTo ? o.to : session.show().endTime;
+    if (!std::isfinite(to))
+        return fail("the show's end time (setendtime) is " + timeText(to) +
+                    ": give --to to say where the capture ends");
+    if (to < from)
+        return fail(std::string(o.hasTo ? "--to" : "the show's end time") + " " + timeText(to) +
+                    " lies before " + (o.hasFrom ? "--from" : "the show's start time") + " " +
+                    timeText(from));
+    if (!session.canStepTo(from) || !session.canStepTo(to))
+        return fail("the span from " + timeText(from) + " to " + timeText(to) +
+                    " lies too far from the show's start time to step through");
     const unsigned count = frameCount(from, to, o.fps);
-    if (count == 0) return fail("--to lies before --from");
+    if (count == 0)
+        return fail("the span from " + timeText(from) + " to " + timeText(to) + " at " +
+                    timeText(o.fps) + " frames per second has too many frames");
     unsigned rendered = 0;
+    ResetSchedule resets(o.resetAt);
     for (unsigned k = 0; k < count; ++k, ++rendered) {
         const double t = from + k / o.fps;
+        if (!resets.before(session, t)) return fail("the device could not be reset");
         if (!session.renderAt(t)) {
             if (k == 0) return fail("nothing to capture: the show is over at the first time");
             std::fprintf(stderr, "demo-capture: the show ended after %u frames\n", k);
@@ -58,6 +106,7 @@ int captureFrames(CaptureSession& session, const CaptureOptions& o, const std::s
         if (!session.savePng(dir + "/" + name)) return fail("cannot write " + dir + "/" + name);
         progress(k + 1, count, t);
     }
+    resets.reportUnused();
     const std::vector<std::int16_t> music = session.music(from, rendered / o.fps);
     if (!music.empty()) {
         const auto frames = static_cast<std::uint32_t>(music.size() / 2);

@@ -6,6 +6,7 @@
 #include <string.h>  // explicit_bzero
 #include <vector>
 
+#include "tools/demo-rar/add_command.h"
 #include "tools/demo-rar/rar_commands.h"
 
 namespace {
@@ -14,10 +15,12 @@ const char* const kUsage =
     "usage: demo-rar l ARCHIVE\n"
     "       demo-rar t ARCHIVE [-p PASSWORD]\n"
     "       demo-rar x ARCHIVE MEMBER [-p PASSWORD] [-o FILE]\n"
+    "       demo-rar a [-m0..-m5] [-s] [-mm] [-p PASSWORD | --password-file FILE] ARCHIVE PATH...\n"
     "  l  list every block: unpacked and packed size, method, version needed, flags, name\n"
     "  t  test every member and print OK or the failure for each\n"
     "  x  extract one member to its base name in the current folder, to FILE, or with\n"
-    "     -o - to standard output\n";
+    "     -o - to standard output\n"
+    "  a  add files (folders recursively) to a new archive\n";
 
 struct Options {
     std::string command;
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
             return demorar::kOk;
         }
     }
+    if (argc > 1 && std::strcmp(argv[1], "a") == 0) return demorar::addCommand(argc - 2, argv + 2);
     Options o;
     const char* problem = parse(argc, argv, o);
     int result = problem ? usage(problem) : run(o);

@@ -1,7 +1,9 @@
--- The example show: image layers over a synthesised loop.
+-- The example show: image layers, a grid warp and a captured picture over a
+-- synthesised loop.
 -- Every texture and the music are made at build time by examples/generator.
 
-IMAGE = 0
+IMAGE, CAPTURE, MUGLU = 0, 3, 4
+BEGIN, END = 0, 1
 ZERO, ONE = 1, 2
 SRCCOLOR, INVSRCCOLOR = 3, 4
 SRCALPHA, INVSRCALPHA = 5, 6
@@ -16,6 +18,8 @@ loadtexture("backdrop.png")
 loadtexture("disc.png")
 loadtexture("tile.png")
 loadalphatexture("logo.png", "logo_alpha.png")
+loadtexture("grid.png")
+createcapturetexture("panel", 256, 256)
 
 -- Backdrop: opaque, stretched over the whole virtual screen, slowly breathing.
 bg = layer(IMAGE, "backdrop.png", ONE, ZERO, 1)
@@ -29,6 +33,21 @@ setimagecolor(0, bg, 40, 40, 70, 255)
 setimagecolor(4, bg, 160, 140, 200, 255)
 setimagecolor(20, bg, 160, 140, 200, 255)
 setimagecolor(24, bg, 0, 0, 0, 255)
+
+-- A grid of glowing lines added over the backdrop and warped: two centres run
+-- on closed curves (one turn every 2 pi seconds from the interval's start) and
+-- pull the picture toward them. Drawn before the clear at 10 s, which wipes it.
+w = layer(MUGLU, "grid.png", ONE, ONE, 1)
+start(3, w)
+stop(21, w)
+setmugluradius1(3, w, 0.02, 0.02)
+setmugluradius1(8, w, 0.12, 0.12)
+setmugluradius2(3, w, 0.02, 0.02)
+setmugluradius2(8, w, 0.08, 0.1)
+setmuglutrackradius1(3, w, 0.3, 0.6)
+setmuglutrackradius1(15, w, 0.2, 0.8)
+setmuglutrackoffset2(3, w, 0.3, 0.5)
+setmuglutrackoffset2(21, w, 0.6, 0.5)
 
 -- A ring of discs turning about the centre: the pivot puts each disc's corner
 -- away from the point it turns about. Additive blending.
@@ -100,3 +119,34 @@ setfogstart(0, s, 90)
 setfogend(0, s, 400)
 setfogend(20, s, 160)
 setfogcolor(0, s, 0.05, 0.02, 0.11, 1)
+
+-- A picture drawn into the capture texture "panel" (256 x 256; the virtual
+-- screen maps onto it while it is the target): the backdrop, cleared first, and
+-- a tile spinning on it. The end marker switches back to the screen, and a last
+-- image layer shows the panel turned and growing in the lower right corner.
+cb = layer(CAPTURE, "panel", BEGIN)
+start(12, cb)
+stop(23, cb)
+pb = layer(IMAGE, "backdrop.png", ONE, ZERO, 1)
+start(12, pb)
+stop(23, pb)
+clear(pb, 1, 1)
+setimagescale(0, pb, 2.5, 1.875)
+pt = layer(IMAGE, "tile.png", ONE, ZERO, 1)
+start(12, pt)
+stop(23, pt)
+setimagescale(0, pt, 3, 4)
+setimagerot(12, pt, 0)
+setimagerot(23, pt, 720)
+ce = layer(CAPTURE, "panel", END)
+start(12, ce)
+stop(23, ce)
+p = layer(IMAGE, "panel", ONE, ZERO, 1)
+start(12, p)
+stop(23, p)
+setimagepos(0, p, 500, 360)
+setimagerot(12, p, -30)
+setimagerot(23, p, 30)
+setimagescale(12, p, 0.3, 0.3)
+setimagescale(16, p, 0.7, 0.7)
+setimagescale(23, p, 0.55, 0.55)

@@ -7,12 +7,8 @@
 namespace glb {
 
 HRESULT BufferStore::lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
-    if (!data || locked_) return D3DERR_INVALIDCALL;
-    if (size == 0) {
-        if (offset > length()) return D3DERR_INVALIDCALL;
-        size = length() - offset;
-    }
-    if (offset > length() || size > length() - offset) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkLockBuffer(length(), locked_, offset, size, data); !c.ok()) return c.code;
+    if (size == 0) size = length() - offset;
     locked_ = true;
     discard_ = dynamic_ && (flags & D3DLOCK_DISCARD);
     lockOffset_ = offset;
@@ -22,7 +18,7 @@ HRESULT BufferStore::lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
 }
 
 HRESULT BufferStore::unlock(ResourceHost* host) {
-    if (!locked_) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkUnlock(locked_); !c.ok()) return c.code;
     locked_ = false;
     lastOffset_ = lockOffset_;
     lastSize_ = lockSize_;
@@ -114,28 +110,20 @@ HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 UINT IndexBuffer::scanMax(UINT first, UINT count) const {
     const UINT total = store_.length() / indexSize();
     if (first >= total) return 0;
-    count = std::min(count, total - first);
-    UINT m = 0;
-    const BYTE* p = store_.bytes();
-    if (indexSize() == 2) {
-        for (UINT i = first; i < first + count; ++i) {
-            std::uint16_t v;
-            std::memcpy(&v, p + size_t(i) * 2, 2);
-            m = std::max<UINT>(m, v);
-        }
-    } else {
-        for (UINT i = first; i < first + count; ++i) {
-            std::uint32_t v;
-            std::memcpy(&v, p + size_t(i) * 4, 4);
-            m = std::max<UINT>(m, v);
-        }
-    }
-    return m;
+    UINT lowest = 0, highest = 0;
+    d3d::indexBounds(store_.bytes() + size_t(first) * indexSize(), indexSize(), std::min(count, total - first),
+                     &lowest, &highest);
+    return highest;
 }
 
-bool IndexBuffer::indicesBelow(UINT first, UINT count, UINT limit) const {
-    if (wholeMaxValid_ && wholeMax_ < limit) return true;
-    return scanMax(first, count) < limit;
+bool IndexBuffer::indicesWithin(UINT first, UINT count, UINT minIndex, UINT numVertices) const {
+    if (minIndex == 0 && wholeMaxValid_ && wholeMax_ < numVertices) return true;
+    const UINT total = store_.length() / indexSize();
+    if (first >= total) return true;
+    count = std::min(count, total - first);
+    UINT lowest = 0, highest = 0;
+    d3d::indexBounds(store_.bytes() + size_t(first) * indexSize(), indexSize(), count, &lowest, &highest);
+    return d3d::checkIndexValues(lowest, highest, minIndex, numVertices).ok();
 }
 
 }  // namespace glb

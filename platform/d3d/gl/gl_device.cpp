@@ -14,29 +14,14 @@ namespace glb {
 
 namespace {
 
-HRESULT checkPresentParameters(Direct3D* d3d, UINT adapter, SDL_Window* window, D3DPRESENT_PARAMETERS& p) {
-    if (p.MultiSampleType != D3DMULTISAMPLE_NONE || p.BackBufferCount > 3) return D3DERR_INVALIDCALL;
-    if (p.SwapEffect < 1 || p.SwapEffect > 3) return D3DERR_INVALIDCALL;
-    if (p.BackBufferCount == 0) p.BackBufferCount = 1;
-    if (p.Windowed) {
-        D3DDISPLAYMODE desk{};
-        d3d->GetAdapterDisplayMode(adapter, &desk);
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
-        if (p.BackBufferWidth == 0) p.BackBufferWidth = UINT(std::max(1, w));
-        if (p.BackBufferHeight == 0) p.BackBufferHeight = UINT(std::max(1, h));
-        if (p.BackBufferFormat == D3DFMT_UNKNOWN) p.BackBufferFormat = desk.Format;
-    } else if (!d3d->hasMode(adapter, p.BackBufferWidth, p.BackBufferHeight, p.BackBufferFormat) &&
-               !(p.BackBufferFormat == D3DFMT_A8R8G8B8 &&
-                 d3d->hasMode(adapter, p.BackBufferWidth, p.BackBufferHeight, D3DFMT_X8R8G8B8))) {
-        return D3DERR_INVALIDCALL;
-    }
-    GLenum f;
-    bool stencil;
-    if (!backBufferFormat(p.BackBufferFormat, &f)) return D3DERR_INVALIDCALL;
-    if (p.BackBufferWidth > 16384 || p.BackBufferHeight > 16384) return D3DERR_INVALIDCALL;
-    if (p.EnableAutoDepthStencil && !depthFormat(p.AutoDepthStencilFormat, &f, &stencil)) return D3DERR_INVALIDCALL;
-    return S_OK;
+// Fills in the defaults from the window, then asks the device's rules.
+HRESULT presentParameters(Direct3D* d3d, UINT adapter, SDL_Window* window, D3DPRESENT_PARAMETERS& p) {
+    D3DDISPLAYMODE desk{};
+    d3d->GetAdapterDisplayMode(adapter, &desk);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    d3d::fillPresentDefaults(p, desk.Format, UINT(std::max(0, w)), UINT(std::max(0, h)));
+    return d3d::checkPresentParameters(*d3d, adapter, D3DDEVTYPE_HAL, p).code;
 }
 
 }  // namespace
@@ -47,7 +32,7 @@ HRESULT Device::create(Direct3D* d3d, UINT adapter, HWND focus, DWORD behavior, 
     SDL_Window* window = winSdlWindow(windowHandle);
     if (!window) return D3DERR_INVALIDCALL;
     D3DPRESENT_PARAMETERS p = *params;
-    HRESULT hr = checkPresentParameters(d3d, adapter, window, p);
+    HRESULT hr = presentParameters(d3d, adapter, window, p);
     if (FAILED(hr)) return hr;
     auto* device = new Device(d3d, adapter, focus, windowHandle, behavior);
     if (!device->createContext()) {
@@ -187,12 +172,12 @@ HRESULT Device::applyPresentParameters(const D3DPRESENT_PARAMETERS& p) {
     params_ = p;
     const UINT w = p.BackBufferWidth, h = p.BackBufferHeight;
     D3DSURFACE_DESC bb{p.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                       w * h * formatBytes(p.BackBufferFormat), D3DMULTISAMPLE_NONE, w, h};
+                       w * h * d3d::bytesPerPixel(p.BackBufferFormat), D3DMULTISAMPLE_NONE, w, h};
     if (!backBuffer_) backBuffer_ = new Surface(Surface::Kind::BackBuffer, this, bb, true);
     else backBuffer_->resize(w, h, p.BackBufferFormat);
     if (p.EnableAutoDepthStencil) {
         D3DSURFACE_DESC z{p.AutoDepthStencilFormat, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                          w * h * formatBytes(p.AutoDepthStencilFormat), D3DMULTISAMPLE_NONE, w, h};
+                          w * h * d3d::bytesPerPixel(p.AutoDepthStencilFormat), D3DMULTISAMPLE_NONE, w, h};
         if (!autoDepth_) autoDepth_ = new Surface(Surface::Kind::DepthStencil, this, z, true);
         else autoDepth_->resize(w, h, p.AutoDepthStencilFormat);
     } else {
@@ -296,12 +281,16 @@ HRESULT Device::TestCooperativeLevel() {
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
-    if (!params || inScene_ || recording_) return D3DERR_INVALIDCALL;
+    const d3d::Check call = d3d::checkResetCall(params, inScene_, recording_ != nullptr);
+    if (!call.ok()) return call.code;
     if (!windowUsable()) return D3DERR_DEVICELOST;
-    if (defaultPoolObjects() > 0 || implicitExtraRefs() > 0) return D3DERR_INVALIDCALL;
     D3DPRESENT_PARAMETERS p = *params;
-    HRESULT hr = checkPresentParameters(d3d_, adapter_, liveWindow(), p);
-    if (FAILED(hr)) return hr;
+    HRESULT hr = presentParameters(d3d_, adapter_, liveWindow(), p);
+    if (SUCCEEDED(hr)) hr = d3d::checkResetObjects(defaultPoolObjects(), implicitExtraRefs()).code;
+    if (FAILED(hr)) {
+        surfaceLost_ = true;  // a failed reset leaves the device waiting for another
+        return hr;
+    }
     makeCurrent();
     releaseBindings();
     if (contextLost_) {
@@ -315,7 +304,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
-    if (inScene_) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkPresent(inScene_); !c.ok()) return c.code;
     if (contextLost_ || surfaceLost_ || !windowUsable()) return D3DERR_DEVICELOST;
     makeCurrent();
     const GLint bw = GLint(params_.BackBufferWidth), bh = GLint(params_.BackBufferHeight);
@@ -358,13 +347,7 @@ HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
     return S_OK;
 }
 
-HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) {
-    if (!mode) return D3DERR_INVALIDCALL;
-    if (params_.Windowed) return d3d_->GetAdapterDisplayMode(adapter_, mode);
-    *mode = {params_.BackBufferWidth, params_.BackBufferHeight, params_.FullScreen_RefreshRateInHz,
-             params_.BackBufferFormat};
-    return S_OK;
-}
+HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) { return d3d::displayModeOf(*d3d_, adapter_, params_, mode); }
 
 HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) {
     if (!params) return D3DERR_INVALIDCALL;
@@ -376,13 +359,13 @@ HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) {
 void Device::SetCursorPosition(UINT, UINT, DWORD) {}
 
 HRESULT Device::BeginScene() {
-    if (inScene_) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkBeginScene(inScene_); !c.ok()) return c.code;
     inScene_ = true;
     return S_OK;
 }
 
 HRESULT Device::EndScene() {
-    if (!inScene_) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkEndScene(inScene_); !c.ok()) return c.code;
     inScene_ = false;
     return S_OK;
 }

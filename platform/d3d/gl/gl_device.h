@@ -187,7 +187,9 @@ private:
     void applyBlockRest(const StateBlock& block);
 
     // Drawing (gl_device_draw.cpp, gl_device_gl.cpp).
-    HRESULT checkDraw() const;
+    HRESULT checkDraw(D3DPRIMITIVETYPE type, UINT primitives) const;
+    HRESULT checkStream(UINT first, UINT count) const;
+    HRESULT checkIndices(UINT minIndex, UINT numVertices, UINT startIndex, UINT count) const;
     bool prepareDraw();
     void applyTarget();
     void applyViewport();

@@ -9,23 +9,22 @@ namespace glb {
 
 namespace {
 
-bool primitive(D3DPRIMITIVETYPE type, UINT count, GLenum* mode, UINT* vertices) {
+GLenum glMode(D3DPRIMITIVETYPE type) {
     switch (type) {
-        case D3DPT_POINTLIST: *mode = GL_POINTS; *vertices = count; break;
-        case D3DPT_LINELIST: *mode = GL_LINES; *vertices = count * 2; break;
-        case D3DPT_LINESTRIP: *mode = GL_LINE_STRIP; *vertices = count + 1; break;
-        case D3DPT_TRIANGLELIST: *mode = GL_TRIANGLES; *vertices = count * 3; break;
-        case D3DPT_TRIANGLESTRIP: *mode = GL_TRIANGLE_STRIP; *vertices = count + 2; break;
-        case D3DPT_TRIANGLEFAN: *mode = GL_TRIANGLE_FAN; *vertices = count + 2; break;
-        default: return false;
+        case D3DPT_POINTLIST: return GL_POINTS;
+        case D3DPT_LINELIST: return GL_LINES;
+        case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+        case D3DPT_TRIANGLELIST: return GL_TRIANGLES;
+        case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+        case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
     }
-    return count > 0 && count <= 0xFFFFFu;
+    return GL_POINTS;
 }
 
 }  // namespace
 
 HRESULT Device::SetVertexShader(DWORD fvf) {
-    if (!supportedFvf(fvf)) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkVertexShader(fvf); !c.ok()) return c.code;
     if (recording_) {
         recording_->values.vertexShader = fvf;
         recording_->mask.vertexShader = true;
@@ -65,46 +64,51 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex)
     return S_OK;
 }
 
-HRESULT Device::checkDraw() const {
-    if (!inScene_ || recording_) return D3DERR_INVALIDCALL;
+HRESULT Device::checkDraw(D3DPRIMITIVETYPE type, UINT primitives) const {
+    d3d::Check c = d3d::checkDraw(inScene_, recording_ != nullptr, state_.vertexShader);
+    if (c.ok()) c = d3d::checkPrimitive(type, primitives);
+    if (!c.ok()) return c.code;
     if (contextLost_ || surfaceLost_) return D3DERR_DEVICELOST;
-    if (!state_.vertexShader) return D3DERR_INVALIDCALL;
     return S_OK;
 }
 
+HRESULT Device::checkStream(UINT first, UINT count) const {
+    const UINT bytes = stream_ ? stream_->store().length() : 0;
+    const d3d::Check c = d3d::checkStream(stream_ != nullptr, bytes, streamStride_, state_.vertexShader, first, count);
+    if (!c.ok()) return c.code;
+    return stream_->store().locked() ? D3DERR_INVALIDCALL : S_OK;
+}
+
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
-    HRESULT hr = checkDraw();
+    HRESULT hr = checkDraw(type, primitiveCount);
+    const UINT count = d3d::primitiveVertices(type, primitiveCount);
+    if (SUCCEEDED(hr)) hr = checkStream(startVertex, count);
     if (FAILED(hr)) return hr;
-    GLenum mode;
-    UINT count;
-    if (!primitive(type, primitiveCount, &mode, &count) || !stream_ || streamStride_ < fvfStride(state_.vertexShader))
-        return D3DERR_INVALIDCALL;
-    const UINT available = stream_->store().length() / streamStride_;
-    if (startVertex > available || count > available - startVertex) return D3DERR_INVALIDCALL;
-    if (stream_->store().locked()) return D3DERR_INVALIDCALL;
     makeCurrent();
     applyVertexInput(stream_->store().name(this), state_.vertexShader, streamStride_);
     if (!prepareDraw()) return D3DERR_INVALIDCALL;
-    DGL(glDrawArrays(mode, GLint(startVertex), GLsizei(count)));
+    DGL(glDrawArrays(glMode(type), GLint(startVertex), GLsizei(count)));
     ++draws_;
     return S_OK;
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT startIndex, UINT primitiveCount) {
-    HRESULT hr = checkDraw();
+HRESULT Device::checkIndices(UINT minIndex, UINT numVertices, UINT startIndex, UINT count) const {
+    const UINT size = indices_ ? indices_->indexSize() : 2;
+    const UINT bytes = indices_ ? indices_->store().length() : 0;
+    d3d::Check c = d3d::checkIndexRange(indices_ != nullptr, bytes, size, startIndex, count);
+    if (c.ok() && !indices_->indicesWithin(startIndex, count, minIndex, numVertices))
+        c = d3d::refuse(d3d::Rule::DrawOutOfBounds);
+    if (!c.ok()) return c.code;
+    return indices_->store().locked() ? D3DERR_INVALIDCALL : S_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                                     UINT primitiveCount) {
+    HRESULT hr = checkDraw(type, primitiveCount);
+    const UINT count = d3d::primitiveVertices(type, primitiveCount);
+    if (SUCCEEDED(hr)) hr = checkIndices(minIndex, numVertices, startIndex, count);
+    if (SUCCEEDED(hr)) hr = checkStream(baseVertexIndex_ + minIndex, numVertices);
     if (FAILED(hr)) return hr;
-    GLenum mode;
-    UINT count;
-    if (!primitive(type, primitiveCount, &mode, &count) || !stream_ || !indices_ ||
-        streamStride_ < fvfStride(state_.vertexShader))
-        return D3DERR_INVALIDCALL;
-    const UINT size = indices_->indexSize();
-    const UINT total = indices_->store().length() / size;
-    if (startIndex > total || count > total - startIndex) return D3DERR_INVALIDCALL;
-    const UINT vertices = stream_->store().length() / streamStride_;
-    if (baseVertexIndex_ >= vertices || !indices_->indicesBelow(startIndex, count, vertices - baseVertexIndex_))
-        return D3DERR_INVALIDCALL;
-    if (stream_->store().locked() || indices_->store().locked()) return D3DERR_INVALIDCALL;
     makeCurrent();
     applyVertexInput(stream_->store().name(this), state_.vertexShader, streamStride_);
     GLuint ib = indices_->store().name(this);
@@ -113,20 +117,19 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
         gl_.elementBuffer = ib;
     }
     if (!prepareDraw()) return D3DERR_INVALIDCALL;
+    const UINT size = indices_->indexSize();
     const GLenum indexType = size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const auto offset = reinterpret_cast<const void*>(std::uintptr_t(startIndex) * size);
-    DGL(glDrawElementsBaseVertex(mode, GLsizei(count), indexType, offset, GLint(baseVertexIndex_)));
+    DGL(glDrawElementsBaseVertex(glMode(type), GLsizei(count), indexType, offset, GLint(baseVertexIndex_)));
     ++draws_;
     return S_OK;
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
-    HRESULT hr = checkDraw();
+    HRESULT hr = checkDraw(type, primitiveCount);
+    if (SUCCEEDED(hr)) hr = d3d::checkUserVertices(vertices, stride, state_.vertexShader).code;
     if (FAILED(hr)) return hr;
-    GLenum mode;
-    UINT count;
-    if (!vertices || !primitive(type, primitiveCount, &mode, &count) || stride < fvfStride(state_.vertexShader))
-        return D3DERR_INVALIDCALL;
+    const UINT count = d3d::primitiveVertices(type, primitiveCount);
     const std::uint64_t bytes = std::uint64_t(count) * stride;
     if (bytes > (64u << 20)) return D3DERR_INVALIDCALL;
     makeCurrent();
@@ -137,16 +140,14 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     safeRelease(stream_);
     streamStride_ = 0;
     if (!prepareDraw()) return D3DERR_INVALIDCALL;
-    DGL(glDrawArrays(mode, GLint(first), GLsizei(count)));
+    DGL(glDrawArrays(glMode(type), GLint(first), GLsizei(count)));
     ++draws_;
     return S_OK;
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
-    if ((count > 0 && !rects) || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
-        return D3DERR_INVALIDCALL;
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth_) return D3DERR_INVALIDCALL;
-    if ((flags & D3DCLEAR_STENCIL) && !depth_->hasStencil()) return D3DERR_INVALIDCALL;
+    const d3d::Check c = d3d::checkClear(count, rects, flags, depth_ != nullptr, depth_ && depth_->hasStencil());
+    if (!c.ok()) return c.code;
     if (contextLost_ || surfaceLost_) return D3DERR_DEVICELOST;
     makeCurrent();
     applyTarget();

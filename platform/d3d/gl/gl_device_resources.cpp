@@ -1,5 +1,5 @@
-// Creation of the OpenGL device's resources and the render-target bindings. Only the formats,
-// pools and usages the player uses are accepted; everything else is D3DERR_INVALIDCALL.
+// Creation of the OpenGL device's resources and the render-target bindings, after the device's
+// rules have accepted the request.
 #include <new>
 
 #include "platform/d3d/gl/gl_call.h"
@@ -22,31 +22,22 @@ HRESULT make(T** out, Args&&... args) {
     }
 }
 
-bool validBufferUsage(DWORD usage, D3DPOOL pool) {
-    if (usage & ~(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC)) return false;
-    if (pool == D3DPOOL_MANAGED) return !(usage & D3DUSAGE_DYNAMIC);
-    return pool == D3DPOOL_DEFAULT;
-}
-
 }  // namespace
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DTexture8** texture) {
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
+    const d3d::Check check = d3d::checkCreateTexture(caps_, width, height, usage, format, pool);
+    if (!check.ok()) return check.code;
     TextureFormat tf;
-    if (!textureFormat(format, &tf) || width == 0 || height == 0) return D3DERR_INVALIDCALL;
-    if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight) return D3DERR_INVALIDCALL;
-    const bool renderTarget = usage == D3DUSAGE_RENDERTARGET && pool == D3DPOOL_DEFAULT && format == D3DFMT_A8R8G8B8;
-    const bool managed = usage == 0 && pool == D3DPOOL_MANAGED;
-    if (!renderTarget && !managed) return D3DERR_INVALIDCALL;
-    const UINT chain = Texture::fullChain(width, height);
-    if (levels == 0 || levels > chain) levels = chain;
+    textureFormat(format, &tf);
+    levels = d3d::textureLevels(width, height, levels);
     Texture* t = nullptr;
     HRESULT hr = make(&t, this, width, height, levels, usage, tf, format, pool);
     if (FAILED(hr)) return hr;
     makeCurrent();
-    t->name();
+    if (pool != D3DPOOL_SYSTEMMEM) t->name();  // system memory: only the CPU copy
     *texture = t;
     return S_OK;
 }
@@ -55,7 +46,7 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
                                    IDirect3DVertexBuffer8** buffer) {
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
-    if (length == 0 || !validBufferUsage(usage, pool) || (fvf && !supportedFvf(fvf))) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkCreateVertexBuffer(length, usage, fvf, pool); !c.ok()) return c.code;
     if (length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
     VertexBuffer* vb = nullptr;
     HRESULT hr = make(&vb, this, length, usage, fvf, pool);
@@ -67,8 +58,7 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
                                   IDirect3DIndexBuffer8** buffer) {
     if (!buffer) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
-    if (length == 0 || !validBufferUsage(usage, pool)) return D3DERR_INVALIDCALL;
-    if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkCreateIndexBuffer(length, usage, format, pool); !c.ok()) return c.code;
     if (length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
     IndexBuffer* ib = nullptr;
     HRESULT hr = make(&ib, this, length, usage, format, pool);
@@ -80,13 +70,10 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
                                           IDirect3DSurface8** surface) {
     if (!surface) return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    GLenum internal;
-    bool stencil;
-    if (!depthFormat(format, &internal, &stencil) || multiSample != D3DMULTISAMPLE_NONE || width == 0 || height == 0 ||
-        width > 16384 || height > 16384)
-        return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkCreateDepthStencil(width, height, format, multiSample); !c.ok())
+        return c.code;
     D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                         width * height * formatBytes(format), D3DMULTISAMPLE_NONE, width, height};
+                         width * height * d3d::bytesPerPixel(format), D3DMULTISAMPLE_NONE, width, height};
     Surface* s = nullptr;
     HRESULT hr = make(&s, Surface::Kind::DepthStencil, this, desc, false);
     if (FAILED(hr)) return hr;
@@ -117,12 +104,7 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* de
     Surface* z = depth ? dynamic_cast<Surface*>(depth) : nullptr;
     if (!rt || (depth && !z) || recording_ || rt->owner() != this || (z && z->owner() != this))
         return D3DERR_INVALIDCALL;
-    const bool colourOk = rt->kind() == Surface::Kind::BackBuffer ||
-                          (rt->kind() == Surface::Kind::TextureLevel && rt->container()->isRenderTarget());
-    if (!colourOk) return D3DERR_INVALIDCALL;
-    if (z && (z->kind() != Surface::Kind::DepthStencil || z->desc().Width < rt->desc().Width ||
-              z->desc().Height < rt->desc().Height))
-        return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkSetRenderTarget(rt->desc(), z ? &z->desc() : nullptr); !c.ok()) return c.code;
     rt->AddRef();
     if (z) z->AddRef();
     safeRelease(renderTarget_);

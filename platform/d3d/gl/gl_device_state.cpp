@@ -89,7 +89,7 @@ void Device::retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* 
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (state >= D3D_RENDERSTATE_COUNT) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkRenderState(state); !c.ok()) return c.code;
     if (recording_) {
         recording_->values.renderStates[state] = value;
         recording_->mask.renderStates.set(state);
@@ -108,7 +108,7 @@ HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    if (stage >= D3D_MAX_TEXTURE_STAGES || type >= D3D_TEXTURESTAGESTATE_COUNT) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkStageState(stage, type); !c.ok()) return c.code;
     if (recording_) {
         recording_->values.stageStates[stage][type] = value;
         recording_->mask.setStage(stage, type);
@@ -127,11 +127,10 @@ HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
 }
 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    if (stage >= D3D_MAX_TEXTURE_STAGES) return D3DERR_INVALIDCALL;
-    if (texture) {
-        auto* t = dynamic_cast<Texture*>(texture);
-        if (!t || t->host() != this) return D3DERR_INVALIDCALL;  // another device's object
-    }
+    auto* t = texture ? dynamic_cast<Texture*>(texture) : nullptr;
+    const bool own = t && t->host() == this;  // not another device's object
+    const d3d::Check c = d3d::checkSetTexture(stage, texture != nullptr, own, own ? t->pool() : D3DPOOL_DEFAULT);
+    if (!c.ok()) return c.code;
     if (recording_) {
         retainTexture(recording_->values.textures[stage], texture);
         recording_->mask.textures.set(stage);
@@ -153,9 +152,7 @@ HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 
 HRESULT Device::SetViewport(const D3DVIEWPORT8* v) {
     const D3DSURFACE_DESC& rt = renderTarget_->desc();
-    if (!v || v->Width == 0 || v->Height == 0 || v->X + v->Width > rt.Width || v->Y + v->Height > rt.Height ||
-        v->X >= rt.Width || v->Y >= rt.Height)
-        return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkViewport(v, rt.Width, rt.Height); !c.ok()) return c.code;
     if (recording_) {
         recording_->values.viewport = *v;
         recording_->mask.viewport = true;
@@ -173,8 +170,8 @@ HRESULT Device::GetViewport(D3DVIEWPORT8* viewport) {
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    if (const d3d::Check c = d3d::checkTransform(state, matrix); !c.ok()) return c.code;
     const int slot = transformSlot(state);
-    if (slot < 0 || !matrix) return D3DERR_INVALIDCALL;
     if (recording_) {
         recording_->values.transforms[slot] = *matrix;
         recording_->mask.transforms.set(size_t(slot));
@@ -194,7 +191,7 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
 }
 
 HRESULT Device::SetMaterial(const D3DMATERIAL8* material) {
-    if (!material) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkMaterial(material); !c.ok()) return c.code;
     if (recording_) {
         recording_->values.material = *material;
         recording_->mask.material = true;
@@ -213,8 +210,7 @@ HRESULT Device::GetMaterial(D3DMATERIAL8* material) {
 }
 
 HRESULT Device::SetLight(DWORD index, const D3DLIGHT8* light) {
-    if (index >= D3D_LIGHT_SLOTS || !light || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
-        return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkLight(index, light); !c.ok()) return c.code;
     D3DDeviceState& s = target();
     const bool same = s.lightDefined[index] && std::memcmp(&s.lights[index], light, sizeof *light) == 0;
     s.lights[index] = *light;
@@ -231,7 +227,7 @@ HRESULT Device::GetLight(DWORD index, D3DLIGHT8* light) {
 }
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable) {
-    if (index >= D3D_LIGHT_SLOTS) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkLightIndex(index); !c.ok()) return c.code;
     D3DDeviceState& s = target();
     // Enabling a light never set gives it the default light, as on the platform.
     if (!s.lightDefined[index]) {
@@ -259,7 +255,7 @@ HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
 // ---- state blocks ----
 
 HRESULT Device::BeginStateBlock() {
-    if (recording_) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkBeginStateBlock(recording_ != nullptr); !c.ok()) return c.code;
     recording_ = std::make_unique<StateBlock>();
     // Only masked entries are ever read from a block; start from the current values so the
     // light records stay whole.
@@ -269,7 +265,7 @@ HRESULT Device::BeginStateBlock() {
 }
 
 HRESULT Device::EndStateBlock(DWORD* token) {
-    if (!recording_ || !token) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkEndStateBlock(recording_ != nullptr, token); !c.ok()) return c.code;
     for (size_t i = 0; i < blocks_.size(); ++i) {
         if (blocks_[i]) continue;
         blocks_[i] = std::move(recording_);
@@ -282,7 +278,8 @@ HRESULT Device::EndStateBlock(DWORD* token) {
 }
 
 StateBlock* Device::block(DWORD token) {
-    if (recording_ || token == 0 || token > blocks_.size()) return nullptr;
+    const bool live = token != 0 && token <= blocks_.size() && blocks_[token - 1];
+    if (!d3d::checkStateBlockToken(recording_ != nullptr, token, live).ok()) return nullptr;
     return blocks_[token - 1].get();
 }
 

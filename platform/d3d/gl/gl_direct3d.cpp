@@ -30,10 +30,6 @@ D3DDISPLAYMODE modeOf(const SDL_DisplayMode& m) {
                           formatOf(m.format)};
 }
 
-bool drawableDisplayFormat(D3DFORMAT f) {
-    return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5;
-}
-
 bool desktopMode(UINT adapter, D3DDISPLAYMODE* out) {
     SDL_DisplayMode m;
     if (SDL_GetDesktopDisplayMode(int(adapter), &m) != 0) return false;
@@ -143,7 +139,7 @@ bool Direct3D::hasMode(UINT adapter, UINT width, UINT height, D3DFORMAT format) 
 HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT backBuffer,
                                   BOOL windowed) {
     if (!validAdapter(adapter)) return D3DERR_INVALIDCALL;
-    if (type != D3DDEVTYPE_HAL || !drawableDisplayFormat(display) || !displayFormatOf(adapter, display))
+    if (type != D3DDEVTYPE_HAL || !d3d::formatAllows(display, d3d::kUseDisplay) || !displayFormatOf(adapter, display))
         return D3DERR_NOTAVAILABLE;
     D3DDISPLAYMODE desk;
     if (windowed && (!desktopMode(adapter, &desk) || desk.Format != display)) return D3DERR_NOTAVAILABLE;
@@ -155,27 +151,23 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ada
                                     D3DRESOURCETYPE resourceType, D3DFORMAT format) {
     if (!validAdapter(adapter)) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL || !displayFormatOf(adapter, adapterFormat)) return D3DERR_NOTAVAILABLE;
-    GLenum internal;
-    bool stencil;
-    TextureFormat tf;
+    bool offered = false;
     if (usage == D3DUSAGE_DEPTHSTENCIL)
-        return resourceType == D3DRTYPE_SURFACE && depthFormat(format, &internal, &stencil) ? S_OK : D3DERR_NOTAVAILABLE;
-    if (usage == D3DUSAGE_RENDERTARGET)
-        return resourceType == D3DRTYPE_TEXTURE && format == D3DFMT_A8R8G8B8 ? S_OK : D3DERR_NOTAVAILABLE;
-    if (usage == 0)
-        return resourceType == D3DRTYPE_TEXTURE && textureFormat(format, &tf) ? S_OK : D3DERR_NOTAVAILABLE;
-    return D3DERR_NOTAVAILABLE;
+        offered = resourceType == D3DRTYPE_SURFACE && d3d::formatAllows(format, d3d::kUseDepth);
+    else if (usage == D3DUSAGE_RENDERTARGET)
+        offered = resourceType == D3DRTYPE_TEXTURE && d3d::formatAllows(format, d3d::kUseRenderTarget);
+    else if (usage == 0)
+        offered = resourceType == D3DRTYPE_TEXTURE && d3d::formatAllows(format, d3d::kUseTexture);
+    return offered ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT Direct3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat,
                                          D3DFORMAT renderTargetFormat, D3DFORMAT depthFormatToCheck) {
     if (!validAdapter(adapter)) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL || !displayFormatOf(adapter, adapterFormat)) return D3DERR_NOTAVAILABLE;
-    GLenum internal, colour;
-    bool stencil;
-    if (!depthFormat(depthFormatToCheck, &internal, &stencil) || !backBufferFormat(renderTargetFormat, &colour))
-        return D3DERR_NOTAVAILABLE;
-    return S_OK;
+    const bool target = d3d::formatAllows(renderTargetFormat, d3d::kUseRenderTarget) ||
+                        d3d::formatAllows(renderTargetFormat, d3d::kUseBackBuffer);
+    return target && d3d::formatAllows(depthFormatToCheck, d3d::kUseDepth) ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
@@ -184,6 +176,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, 
     *device = nullptr;
     if (!validAdapter(adapter) || !params) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
+    if (!d3d::checkBehaviorFlags(behaviorFlags).ok()) return D3DERR_INVALIDCALL;
     return Device::create(this, adapter, focusWindow, behaviorFlags, params, device);
 }
 

@@ -6,8 +6,13 @@ bool textureFormat(D3DFORMAT f, TextureFormat* out) {
     switch (f) {
         // 0xAARRGGBB little-endian is the byte order B, G, R, A.
         case D3DFMT_A8R8G8B8: *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4}; return true;
-        // 0xARGB in 16 bits: blue in the lowest nibble.
+        case D3DFMT_X8R8G8B8: *out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4}; return true;
+        // Red in the top five bits, blue in the lowest five.
+        case D3DFMT_R5G6B5: *out = {GL_RGB8, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2}; return true;
+        // 0xARGB in 16 bits: blue in the lowest nibble (bits) and alpha in the top one.
         case D3DFMT_A4R4G4B4: *out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2}; return true;
+        case D3DFMT_A1R5G5B5: *out = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2}; return true;
+        case D3DFMT_X1R5G5B5: *out = {GL_RGB8, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2}; return true;
         default: return false;
     }
 }
@@ -22,10 +27,6 @@ bool backBufferFormat(D3DFORMAT f, GLenum* internalFormat) {
     }
 }
 
-bool isDisplayFormat(D3DFORMAT f) {
-    return f == D3DFMT_X8R8G8B8 || f == D3DFMT_R5G6B5 || f == D3DFMT_X1R5G5B5;
-}
-
 bool depthFormat(D3DFORMAT f, GLenum* internalFormat, bool* hasStencil) {
     switch (f) {
         case D3DFMT_D16: *internalFormat = GL_DEPTH_COMPONENT16; *hasStencil = false; return true;
@@ -33,25 +34,6 @@ bool depthFormat(D3DFORMAT f, GLenum* internalFormat, bool* hasStencil) {
         case D3DFMT_D24S8: *internalFormat = GL_DEPTH24_STENCIL8; *hasStencil = true; return true;
         case D3DFMT_D32: *internalFormat = GL_DEPTH_COMPONENT32F; *hasStencil = false; return true;
         default: return false;
-    }
-}
-
-UINT formatBytes(D3DFORMAT f) {
-    switch (f) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_D24X8:
-        case D3DFMT_D24S8:
-        case D3DFMT_D32: return 4;
-        case D3DFMT_R8G8B8: return 3;
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-        case D3DFMT_D16:
-        case D3DFMT_INDEX16: return 2;
-        case D3DFMT_INDEX32: return 4;
-        default: return 0;
     }
 }
 

@@ -1,8 +1,8 @@
-// Which formats the OpenGL device accepts and how they are stored in GL.
+// How the formats of the device's table are stored in GL.
 #pragma once
 #include <epoxy/gl.h>
 
-#include "platform/d3d/d3d8types.h"
+#include "platform/d3d/device_formats.h"
 
 namespace glb {
 
@@ -13,17 +13,15 @@ struct TextureFormat {
     UINT bytesPerPixel;
 };
 
-// Formats a texture may have: A8R8G8B8 and A4R4G4B4. False for every other.
+// Storage of every texture format of the table; false for every other. Formats without
+// alpha are kept without alpha, so that texture alpha reads as 1 there as on the platform.
 bool textureFormat(D3DFORMAT f, TextureFormat* out);
 
 // Back-buffer and display formats the device can draw into. Formats without alpha are kept
 // without alpha, so that destination alpha reads as 1 there as on the platform.
 bool backBufferFormat(D3DFORMAT f, GLenum* internalFormat);
-bool isDisplayFormat(D3DFORMAT f);
 
 // Depth-stencil formats: D16, D24X8, D24S8 and D32.
 bool depthFormat(D3DFORMAT f, GLenum* internalFormat, bool* hasStencil);
-
-UINT formatBytes(D3DFORMAT f);
 
 }  // namespace glb

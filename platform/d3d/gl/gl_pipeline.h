@@ -49,11 +49,6 @@ struct PipelineKeyHash {
     std::size_t operator()(const PipelineKey& k) const;
 };
 
-// Whether a vertex format is one the device draws: XYZ (optionally with a normal) or XYZRHW,
-// optional diffuse and specular colours, and at most one 2D texture-coordinate set.
-bool supportedFvf(DWORD fvf);
-UINT fvfStride(DWORD fvf);
-
 // The key for drawing vertices of format `fvf` with `state`; `textureBound` says which
 // stages have a texture.
 PipelineKey buildPipelineKey(const D3DDeviceState& state, DWORD fvf, const bool textureBound[kStages],

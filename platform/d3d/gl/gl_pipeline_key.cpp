@@ -71,24 +71,6 @@ StageKey stageKey(const D3DDeviceState& s, int stage, bool hasTexCoord, bool tex
 
 }  // namespace
 
-bool supportedFvf(DWORD fvf) {
-    const DWORD known = kPositionMask | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | kTexCountMask;
-    if (fvf & ~known) return false;
-    DWORD pos = fvf & kPositionMask;
-    if (pos != D3DFVF_XYZ && pos != D3DFVF_XYZRHW) return false;
-    if (pos == D3DFVF_XYZRHW && (fvf & D3DFVF_NORMAL)) return false;
-    return (fvf & kTexCountMask) <= D3DFVF_TEX1;
-}
-
-UINT fvfStride(DWORD fvf) {
-    UINT stride = (fvf & kPositionMask) == D3DFVF_XYZRHW ? 16 : 12;
-    if (fvf & D3DFVF_NORMAL) stride += 12;
-    if (fvf & D3DFVF_DIFFUSE) stride += 4;
-    if (fvf & D3DFVF_SPECULAR) stride += 4;
-    if (fvf & D3DFVF_TEX1) stride += 8;
-    return stride;
-}
-
 PipelineKey buildPipelineKey(const D3DDeviceState& s, DWORD fvf, const bool textureBound[kStages], bool clipControl) {
     PipelineKey k;
     std::memset(&k, 0, sizeof k);

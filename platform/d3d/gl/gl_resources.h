@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/d3d/device_rules.h"
 #include "platform/d3d/gl/gl_formats.h"
 #include "platform/d3d/gl/gl_object.h"
 
@@ -84,7 +85,6 @@ public:
     UINT levels() const { return levels_; }
     // The GL texture in the current context, rebuilt from the CPU copy after a context loss.
     GLuint name();
-    static UINT fullChain(UINT width, UINT height);
 
 protected:
     ~Texture() override;
@@ -160,9 +160,9 @@ public:
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
     BufferStore& store() { return store_; }
     UINT indexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
-    // Whether every index in [first, first + count) is below `limit`; scans only when the
-    // buffer's largest index is not already below it.
-    bool indicesBelow(UINT first, UINT count, UINT limit) const;
+    // Whether every index in [first, first + count) lies in [minIndex, minIndex + numVertices);
+    // scans only when the buffer's largest index does not already say so.
+    bool indicesWithin(UINT first, UINT count, UINT minIndex, UINT numVertices) const;
 
 protected:
     ~IndexBuffer() override { freeGL(); }

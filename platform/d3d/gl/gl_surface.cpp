@@ -59,14 +59,13 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    // Only levels of managed textures have memory to hand out.
-    if (!container_) return D3DERR_INVALIDCALL;
-    return container_->LockRect(level_, locked, rect, flags);
+    if (container_) return container_->LockRect(level_, locked, rect, flags);
+    return d3d::checkLockRect(desc_, false, locked, rect).code;  // refused: no memory to hand out
 }
 
 HRESULT Surface::UnlockRect() {
-    if (!container_) return D3DERR_INVALIDCALL;
-    return container_->UnlockRect(level_);
+    if (container_) return container_->UnlockRect(level_);
+    return d3d::checkUnlock(false).code;
 }
 
 GLuint Surface::renderbuffer() {
@@ -88,7 +87,7 @@ void Surface::resize(UINT width, UINT height, D3DFORMAT format) {
     desc_.Width = width;
     desc_.Height = height;
     desc_.Format = format;
-    desc_.Size = width * height * formatBytes(format);
+    desc_.Size = width * height * d3d::bytesPerPixel(format);
     GLenum f;
     if (kind_ == Kind::DepthStencil) depthFormat(format, &f, &hasStencil_);
 }

@@ -6,18 +6,12 @@
 
 namespace glb {
 
-UINT Texture::fullChain(UINT width, UINT height) {
-    UINT levels = 1;
-    for (UINT s = std::max(width, height); s > 1; s >>= 1) ++levels;
-    return levels;
-}
-
 Texture::Texture(ResourceHost* host, UINT width, UINT height, UINT levels, DWORD usage, const TextureFormat& tf,
                  D3DFORMAT format, D3DPOOL pool)
     : Resource(host, pool), width_(width), height_(height), levels_(levels), usage_(usage), tf_(tf), format_(format) {
     surfaces_.assign(levels_, nullptr);
     locked_.assign(levels_, false);
-    if (pool == D3DPOOL_MANAGED) {
+    if (pool != D3DPOOL_DEFAULT) {  // managed and system memory: a CPU copy Lock returns
         data_.resize(levels_);
         for (UINT l = 0; l < levels_; ++l) {
             D3DSURFACE_DESC d = levelDesc(l);
@@ -62,25 +56,19 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) {
 }
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
-    // Default-pool textures (render targets) have no CPU copy and cannot be locked.
-    if (level >= levels_ || !locked || data_.empty() || locked_[level]) return D3DERR_INVALIDCALL;
-    D3DSURFACE_DESC d = levelDesc(level);
+    if (level >= levels_) return D3DERR_INVALIDCALL;
+    const D3DSURFACE_DESC d = levelDesc(level);
+    if (const d3d::Check c = d3d::checkLockRect(d, locked_[level], locked, rect); !c.ok()) return c.code;
     const INT pitch = INT(d.Width * tf_.bytesPerPixel);
-    size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > LONG(d.Width) || rect->bottom > LONG(d.Height) ||
-            rect->left >= rect->right || rect->top >= rect->bottom)
-            return D3DERR_INVALIDCALL;
-        offset = size_t(rect->top) * pitch + size_t(rect->left) * tf_.bytesPerPixel;
-    }
     locked->Pitch = pitch;
-    locked->pBits = data_[level].data() + offset;
+    locked->pBits = data_[level].data() + d3d::lockOffset(d, pitch, rect);
     locked_[level] = true;
     return S_OK;
 }
 
 HRESULT Texture::UnlockRect(UINT level) {
-    if (level >= levels_ || !locked_[level]) return D3DERR_INVALIDCALL;
+    if (level >= levels_) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkUnlock(locked_[level]); !c.ok()) return c.code;
     locked_[level] = false;
     if (host_ && tex_ && generation_ == host_->contextGeneration()) {
         host_->makeCurrent();

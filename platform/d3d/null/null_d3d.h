@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/d3d/d3d8.h"
+#include "platform/d3d/device_formats.h"
+#include "platform/d3d/device_rules.h"
 
 // ---- adapters ----
 
@@ -26,18 +28,18 @@ struct NullAdapterConfig {
     std::vector<D3DDISPLAYMODE> modes = defaultModes();
     std::vector<NullDeviceTypeConfig> deviceTypes{NullDeviceTypeConfig{}};
     // Display formats the device can run at (the back buffer has the same format, or
-    // A8R8G8B8 over an X8R8G8B8 display).
+    // A8R8G8B8 over an X8R8G8B8 display): two of the device's display formats.
     std::vector<D3DFORMAT> displayFormats{D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
-    std::vector<D3DFORMAT> depthFormats{D3DFMT_D16, D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D32};
-    std::vector<D3DFORMAT> renderTargetFormats{D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8,
-                                               D3DFMT_R5G6B5};
-    std::vector<D3DFORMAT> textureFormats{D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,
-                                          D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4};
+    // What CheckDeviceFormat answers; by default every format the device's table allows.
+    std::vector<D3DFORMAT> depthFormats = tableFormats(d3d::kUseDepth);
+    std::vector<D3DFORMAT> renderTargetFormats = tableFormats(d3d::kUseRenderTarget);
+    std::vector<D3DFORMAT> textureFormats = tableFormats(d3d::kUseTexture);
     DWORD maxTextureWidth = 2048, maxTextureHeight = 2048;
     // Result of CreateDevice when everything else is acceptable (to test failing opens).
     HRESULT createDeviceResult = S_OK;
 
     static std::vector<D3DDISPLAYMODE> defaultModes();
+    static std::vector<D3DFORMAT> tableFormats(DWORD use);
 };
 
 // The adapters that createNullDirect3D8 reports from now on (one default adapter until set).
@@ -49,25 +51,8 @@ IDirect3D8* createNullDirect3D8With(std::vector<NullAdapterConfig> adapters);
 
 // ---- rule violations and live objects (process-wide: objects may outlive their device) ----
 
-enum class NullRule {
-    DrawOutsideScene,
-    NestedBeginScene,
-    EndSceneWithoutBegin,
-    PresentInsideScene,
-    ResetWithDefaultPoolObjects,
-    ReleasePastZero,       // Release or AddRef on an object whose count already reached zero
-    LeakedObject,          // alive when its device (or the Direct3D object) was destroyed
-    LockWhileLocked,
-    UnlockWithoutLock,
-    LockNotAllowed,        // e.g. a render-target texture
-    DrawWithoutVertexShader,
-    DrawWithoutStream,
-    DrawOutOfBounds,       // vertices or indices beyond the bound buffers
-    InvalidArgument,
-    StateBlockMisuse,      // unknown token, nested or missing BeginStateBlock
-    DepthSmallerThanTarget,
-};
-const char* nullRuleName(NullRule rule);
+// The device's rule codes; the null device reports every rule a call breaks.
+using NullRule = d3d::Rule;
 
 struct NullViolation {
     NullRule rule;
@@ -181,11 +166,8 @@ NullDeviceControl* asNullDevice(IDirect3DDevice8* device);
 
 // ---- devices for tools, tests and benchmarks ----
 
-// Windowed parameters: one X8R8G8B8 back buffer of that size, discard swap, an automatic
-// depth buffer of `depthFormat`.
-D3DPRESENT_PARAMETERS nullWindowedParams(UINT width = 640, UINT height = 480,
-                                         D3DFORMAT depthFormat = D3DFMT_D16);
-// A HAL device of the default adapter with those parameters and software vertex
+// A HAL device of the default adapter with windowedPresentParameters (an X8R8G8B8 back
+// buffer of that size, an automatic depth buffer of `depthFormat`) and software vertex
 // processing; null when the adapter refuses it.
 IDirect3DDevice8* createNullWindowedDevice(IDirect3D8* d3d, UINT width = 640,
                                            UINT height = 480,

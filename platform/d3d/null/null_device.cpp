@@ -21,14 +21,11 @@ NullDevice::NullDevice(NullDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, HWND f
 
 void NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
     params_ = params;
-    if (params_.BackBufferWidth == 0) params_.BackBufferWidth = 640;
-    if (params_.BackBufferHeight == 0) params_.BackBufferHeight = 480;
-    if (params_.BackBufferCount == 0) params_.BackBufferCount = 1;
     const UINT w = params_.BackBufferWidth, h = params_.BackBufferHeight;
     const D3DFORMAT bbFormat = params_.BackBufferFormat;
     if (!backBuffer_) {
         D3DSURFACE_DESC desc{bbFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                             w * h * nullBytesPerPixel(bbFormat), D3DMULTISAMPLE_NONE, w, h};
+                             w * h * d3d::bytesPerPixel(bbFormat), D3DMULTISAMPLE_NONE, w, h};
         backBuffer_ = new NullSurface(this, desc, true);
     } else {
         backBuffer_->resize(w, h, bbFormat);
@@ -37,7 +34,7 @@ void NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
         const D3DFORMAT zf = params_.AutoDepthStencilFormat;
         if (!autoDepth_) {
             D3DSURFACE_DESC desc{zf, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                                 w * h * nullBytesPerPixel(zf), D3DMULTISAMPLE_NONE, w, h};
+                                 w * h * d3d::bytesPerPixel(zf), D3DMULTISAMPLE_NONE, w, h};
             autoDepth_ = new NullSurface(this, desc, true);
         } else {
             autoDepth_->resize(w, h, zf);
@@ -218,8 +215,12 @@ bool NullDevice::takeFault(const char* call, HRESULT* code) {
 }
 
 HRESULT NullDevice::invalid(NullRule rule, const char* call, const char* detail) {
-    nullReport(rule, D3DERR_INVALIDCALL, call, "%s", detail);
-    return D3DERR_INVALIDCALL;
+    return refuse(d3d::refuse(rule, detail), call);
+}
+
+HRESULT NullDevice::refuse(const d3d::Check& check, const char* call) {
+    nullReport(check.rule, check.code, call, "%s", check.detail);
+    return check.code;
 }
 
 // ---- device life ----
@@ -244,25 +245,20 @@ HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* params) {
         loss_ = Loss::NotReset;
         return record("Reset", hr);
     }
-    if (!params) return record("Reset", invalid(NullRule::InvalidArgument, "Reset", "no params"));
+    d3d::Check check = d3d::checkResetCall(params, inScene_, recording_ != nullptr);
+    if (!check.ok()) return record("Reset", refuse(check, "Reset"));
     if (loss_ == Loss::Lost) return record("Reset", D3DERR_DEVICELOST);
-    if (inScene_) return record("Reset", invalid(NullRule::InvalidArgument, "Reset", "in scene"));
-    if (FAILED(d3d_->checkPresentParameters(adapter_, type_, *params))) {
+    D3DPRESENT_PARAMETERS p = *params;
+    d3d::fillPresentDefaults(p, desktopMode_.Format, NullDirect3D8::kWindowWidth,
+                             NullDirect3D8::kWindowHeight);
+    check = d3d::checkPresentParameters(*d3d_, adapter_, type_, p);
+    if (check.ok()) check = d3d::checkResetObjects(defaultPoolObjects(), implicitExtraRefs());
+    if (!check.ok()) {
         loss_ = Loss::NotReset;
-        return record("Reset", invalid(NullRule::InvalidArgument, "Reset",
-                                       "mode or formats the adapter does not offer"));
-    }
-    const UINT objects = defaultPoolObjects();
-    const UINT extra = implicitExtraRefs();
-    if (objects > 0 || extra > 0) {
-        nullReport(NullRule::ResetWithDefaultPoolObjects, D3DERR_INVALIDCALL, "Reset",
-                   "%u default-pool objects, %u references on the back or depth buffer",
-                   objects, extra);
-        loss_ = Loss::NotReset;
-        return record("Reset", D3DERR_INVALIDCALL);
+        return record("Reset", refuse(check, "Reset"));
     }
     releaseBindings();
-    applyPresentParameters(*params);
+    applyPresentParameters(p);
     *params = params_;
     loss_ = Loss::None;
     ++counters_.resets;
@@ -273,8 +269,8 @@ HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 HRESULT NullDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     HRESULT hr;
     if (takeFault("Present", &hr)) return record("Present", hr);
-    if (inScene_)
-        return record("Present", invalid(NullRule::PresentInsideScene, "Present", "in scene"));
+    const d3d::Check check = d3d::checkPresent(inScene_);
+    if (!check.ok()) return record("Present", refuse(check, "Present"));
     if (loss_ != Loss::None) return record("Present", D3DERR_DEVICELOST);
     ++counters_.presents;
     return record("Present", S_OK);
@@ -301,15 +297,7 @@ HRESULT NullDevice::GetDeviceCaps(D3DCAPS8* caps) {
 }
 
 HRESULT NullDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
-    if (!mode) return D3DERR_INVALIDCALL;
-    if (params_.Windowed) {
-        *mode = desktopMode_;
-    } else {
-        *mode = {params_.BackBufferWidth, params_.BackBufferHeight,
-                 params_.FullScreen_RefreshRateInHz ? params_.FullScreen_RefreshRateInHz : 60,
-                 params_.BackBufferFormat};
-    }
-    return S_OK;
+    return d3d::displayModeOf(*d3d_, adapter_, params_, mode);
 }
 
 HRESULT NullDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) {
@@ -327,15 +315,15 @@ void NullDevice::SetCursorPosition(UINT x, UINT y, DWORD flags) {
 HRESULT NullDevice::BeginScene() {
     HRESULT hr;
     if (takeFault("BeginScene", &hr)) return record("BeginScene", hr);
-    if (inScene_)
-        return record("BeginScene", invalid(NullRule::NestedBeginScene, "BeginScene", ""));
+    const d3d::Check check = d3d::checkBeginScene(inScene_);
+    if (!check.ok()) return record("BeginScene", refuse(check, "BeginScene"));
     inScene_ = true;
     return record("BeginScene", S_OK);
 }
 
 HRESULT NullDevice::EndScene() {
-    if (!inScene_)
-        return record("EndScene", invalid(NullRule::EndSceneWithoutBegin, "EndScene", ""));
+    const d3d::Check check = d3d::checkEndScene(inScene_);
+    if (!check.ok()) return record("EndScene", refuse(check, "EndScene"));
     inScene_ = false;
     ++counters_.scenes;
     return record("EndScene", S_OK);
@@ -343,16 +331,14 @@ HRESULT NullDevice::EndScene() {
 
 HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour,
                           float z, DWORD stencil) {
-    const auto done = [&](HRESULT hr) {
-        return record("Clear", hr, count, flags, colour, std::bit_cast<DWORD>(z), stencil);
-    };
-    if (count > 0 && !rects)
-        return done(invalid(NullRule::InvalidArgument, "Clear", "rect count without rects"));
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depth_)
-        return done(invalid(NullRule::InvalidArgument, "Clear", "no depth buffer bound"));
-    if ((flags & D3DCLEAR_TARGET) && renderTarget_) renderTarget_->lastClearColour = colour;
-    ++counters_.clears;
-    return done(S_OK);
+    const bool stencilBits = depth_ && d3d::formatAllows(depth_->desc().Format, d3d::kUseStencil);
+    const d3d::Check check = d3d::checkClear(count, rects, flags, depth_ != nullptr, stencilBits);
+    const HRESULT hr = check.ok() ? S_OK : refuse(check, "Clear");
+    if (SUCCEEDED(hr)) {
+        if ((flags & D3DCLEAR_TARGET) && renderTarget_) renderTarget_->lastClearColour = colour;
+        ++counters_.clears;
+    }
+    return record("Clear", hr, count, flags, colour, std::bit_cast<DWORD>(z), stencil);
 }
 
 D3DCOLOR NullDevice::lastClearColour(IDirect3DSurface8* target) const {

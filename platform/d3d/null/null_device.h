@@ -161,6 +161,8 @@ private:
     const Payload* payloadOf(const NullCall& call, PayloadKind kind) const;
     bool takeFault(const char* call, HRESULT* code);
     HRESULT invalid(NullRule rule, const char* call, const char* detail);
+    // Reports the rule a call breaks and gives the code it returns.
+    HRESULT refuse(const d3d::Check& check, const char* call);
 
     // Life.
     void applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
@@ -175,7 +177,6 @@ private:
     D3DStateMask* recordingMask();
     void retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture);
     NullStateBlock* block(DWORD token, const char* call);
-    void applyBlock(const NullStateBlock& block);
 
     // The object as one of ours, or null when it belongs to another device or backend.
     template <class T, class I>
@@ -185,7 +186,7 @@ private:
     }
 
     // Drawing.
-    HRESULT checkDraw(const char* call);
+    HRESULT checkDraw(const char* call, D3DPRIMITIVETYPE type, UINT primitives);
     HRESULT checkStreamRange(const char* call, UINT firstVertex, UINT vertexCount);
     HRESULT checkIndexedDraw(UINT minIndex, UINT numVertices, UINT startIndex, UINT indexCount);
     void countDraw(UINT primitives);

@@ -8,22 +8,6 @@ namespace {
 
 std::uint64_t address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-UINT vertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
-    switch (type) {
-        case D3DPT_POINTLIST: return primitives;
-        case D3DPT_LINELIST: return primitives * 2;
-        case D3DPT_LINESTRIP: return primitives + 1;
-        case D3DPT_TRIANGLELIST: return primitives * 3;
-        case D3DPT_TRIANGLESTRIP:
-        case D3DPT_TRIANGLEFAN: return primitives + 2;
-    }
-    return 0;
-}
-
-bool validPrimitive(D3DPRIMITIVETYPE type) {
-    return type >= D3DPT_POINTLIST && type <= D3DPT_TRIANGLEFAN;
-}
-
 }  // namespace
 
 // ---- resources ----
@@ -38,16 +22,9 @@ HRESULT NullDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
     if (!texture) return done(invalid(NullRule::InvalidArgument, "CreateTexture", "no out"));
     *texture = nullptr;
     if (takeFault("CreateTexture", &hr)) return done(hr);
-    if (width == 0 || height == 0 || width > caps_.MaxTextureWidth ||
-        height > caps_.MaxTextureHeight || nullBytesPerPixel(format) == 0 ||
-        format >= D3DFMT_D32)
-        return done(invalid(NullRule::InvalidArgument, "CreateTexture", "bad size or format"));
-    if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT)
-        return done(invalid(NullRule::InvalidArgument, "CreateTexture",
-                            "render targets live in the default pool"));
-    UINT full = 1;
-    while ((width >> full) > 0 || (height >> full) > 0) ++full;
-    if (levels == 0 || levels > full) levels = full;
+    const d3d::Check check = d3d::checkCreateTexture(caps_, width, height, usage, format, pool);
+    if (!check.ok()) return done(refuse(check, "CreateTexture"));
+    levels = d3d::textureLevels(width, height, levels);
     *texture = new NullTexture(this, width, height, levels, usage, format, pool);
     return done(S_OK);
 }
@@ -61,8 +38,8 @@ HRESULT NullDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
     if (!buffer) return done(invalid(NullRule::InvalidArgument, "CreateVertexBuffer", "no out"));
     *buffer = nullptr;
     if (takeFault("CreateVertexBuffer", &hr)) return done(hr);
-    if (length == 0)
-        return done(invalid(NullRule::InvalidArgument, "CreateVertexBuffer", "length 0"));
+    const d3d::Check check = d3d::checkCreateVertexBuffer(length, usage, fvf, pool);
+    if (!check.ok()) return done(refuse(check, "CreateVertexBuffer"));
     D3DVERTEXBUFFER_DESC desc{D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf};
     *buffer = new NullVertexBuffer(this, desc);
     return done(S_OK);
@@ -77,9 +54,8 @@ HRESULT NullDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
     if (!buffer) return done(invalid(NullRule::InvalidArgument, "CreateIndexBuffer", "no out"));
     *buffer = nullptr;
     if (takeFault("CreateIndexBuffer", &hr)) return done(hr);
-    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
-        return done(invalid(NullRule::InvalidArgument, "CreateIndexBuffer",
-                            "length 0 or not an index format"));
+    const d3d::Check check = d3d::checkCreateIndexBuffer(length, usage, format, pool);
+    if (!check.ok()) return done(refuse(check, "CreateIndexBuffer"));
     D3DINDEXBUFFER_DESC desc{format, D3DRTYPE_INDEXBUFFER, usage, pool, length};
     *buffer = new NullIndexBuffer(this, desc);
     return done(S_OK);
@@ -96,12 +72,10 @@ HRESULT NullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
         return done(invalid(NullRule::InvalidArgument, "CreateDepthStencilSurface", "no out"));
     *surface = nullptr;
     if (takeFault("CreateDepthStencilSurface", &hr)) return done(hr);
-    const NullAdapterConfig* adapter = d3d_->adapter(adapter_);
-    if (width == 0 || height == 0 || !adapter || !nullListed(adapter->depthFormats, format))
-        return done(invalid(NullRule::InvalidArgument, "CreateDepthStencilSurface",
-                            "bad size or depth format"));
+    const d3d::Check check = d3d::checkCreateDepthStencil(width, height, format, multiSample);
+    if (!check.ok()) return done(refuse(check, "CreateDepthStencilSurface"));
     D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                         width * height * nullBytesPerPixel(format), multiSample, width, height};
+                         width * height * d3d::bytesPerPixel(format), multiSample, width, height};
     *surface = new NullSurface(this, desc, false);
     return done(S_OK);
 }
@@ -135,17 +109,13 @@ HRESULT NullDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8
     // A null target keeps the current one; the depth buffer is always replaced.
     NullSurface* rt = target ? ours<NullSurface>(target) : renderTarget_;
     NullSurface* z = depth ? ours<NullSurface>(depth) : nullptr;
-    if (!rt || !rt->isAlive() || !(rt->desc().Usage & D3DUSAGE_RENDERTARGET))
-        return done(invalid(NullRule::InvalidArgument, "SetRenderTarget", "not a render target"));
+    if (!rt || !rt->isAlive() || (depth && (!z || !z->isAlive())))
+        return done(invalid(NullRule::InvalidArgument, "SetRenderTarget", "not a live surface"));
+    if (recording_)
+        return done(invalid(NullRule::StateBlockMisuse, "SetRenderTarget", "while recording"));
     const D3DSURFACE_DESC rtDesc = rt->desc();
-    if (depth) {
-        if (!z || !z->isAlive() || !(z->desc().Usage & D3DUSAGE_DEPTHSTENCIL))
-            return done(invalid(NullRule::InvalidArgument, "SetRenderTarget",
-                                "not a depth-stencil surface"));
-        if (z->desc().Width < rtDesc.Width || z->desc().Height < rtDesc.Height)
-            return done(invalid(NullRule::DepthSmallerThanTarget, "SetRenderTarget",
-                                "depth buffer smaller than the target"));
-    }
+    const d3d::Check check = d3d::checkSetRenderTarget(rtDesc, z ? &z->desc() : nullptr);
+    if (!check.ok()) return done(refuse(check, "SetRenderTarget"));
     rt->AddRef();
     if (z) z->AddRef();
     safeRelease(renderTarget_);
@@ -200,44 +170,38 @@ IDirect3DIndexBuffer8* NullDevice::indices(UINT* baseVertexIndex) const {
 
 // ---- drawing ----
 
-HRESULT NullDevice::checkDraw(const char* call) {
-    if (!inScene_) return invalid(NullRule::DrawOutsideScene, call, "");
-    if (state_.vertexShader == 0) return invalid(NullRule::DrawWithoutVertexShader, call, "");
-    return S_OK;
+HRESULT NullDevice::checkDraw(const char* call, D3DPRIMITIVETYPE type, UINT primitives) {
+    d3d::Check check = d3d::checkDraw(inScene_, recording_ != nullptr, state_.vertexShader);
+    if (check.ok()) check = d3d::checkPrimitive(type, primitives);
+    return check.ok() ? S_OK : refuse(check, call);
 }
 
 HRESULT NullDevice::checkStreamRange(const char* call, UINT firstVertex, UINT vertexCount) {
     const Stream& s = streams_[0];
-    if (!s.buffer || s.stride == 0) return invalid(NullRule::DrawWithoutStream, call, "");
-    if (!s.buffer->alive())
+    if (s.buffer && !s.buffer->alive())
         return invalid(NullRule::ReleasePastZero, call, "stream 0 was released while bound");
-    const std::uint64_t end = (std::uint64_t{firstVertex} + vertexCount) * s.stride;
-    if (end > s.buffer->desc().Size)
-        return invalid(NullRule::DrawOutOfBounds, call, "vertices beyond the stream");
-    return S_OK;
+    const UINT bytes = s.buffer ? s.buffer->desc().Size : 0;
+    const d3d::Check check = d3d::checkStream(s.buffer != nullptr, bytes, s.stride,
+                                              state_.vertexShader, firstVertex, vertexCount);
+    return check.ok() ? S_OK : refuse(check, call);
 }
 
 HRESULT NullDevice::checkIndexedDraw(UINT minIndex, UINT numVertices, UINT startIndex,
                                      UINT indexCount) {
     const char* call = "DrawIndexedPrimitive";
-    if (!indices_) return invalid(NullRule::DrawWithoutStream, call, "no index buffer");
-    if (!indices_->alive())
+    if (indices_ && !indices_->alive())
         return invalid(NullRule::ReleasePastZero, call, "index buffer released while bound");
-    const D3DINDEXBUFFER_DESC& desc = indices_->desc();
-    const UINT size = desc.Format == D3DFMT_INDEX32 ? 4 : 2;
-    if ((std::uint64_t{startIndex} + indexCount) * size > desc.Size)
-        return invalid(NullRule::DrawOutOfBounds, call, "indices beyond the index buffer");
-    const BYTE* data = indices_->data() + static_cast<size_t>(startIndex) * size;
-    for (UINT i = 0; i < indexCount; ++i) {
-        std::uint32_t index = 0;
-        if (size == 2)
-            index = static_cast<std::uint32_t>(data[2 * i] | (data[2 * i + 1] << 8));
-        else
-            index = static_cast<std::uint32_t>(data[4 * i]) | (std::uint32_t{data[4 * i + 1]} << 8) |
-                    (std::uint32_t{data[4 * i + 2]} << 16) | (std::uint32_t{data[4 * i + 3]} << 24);
-        if (index < minIndex || index - minIndex >= numVertices)
-            return invalid(NullRule::DrawOutOfBounds, call, "index outside minIndex+numVertices");
+    const D3DINDEXBUFFER_DESC desc = indices_ ? indices_->desc() : D3DINDEXBUFFER_DESC{};
+    const UINT size = d3d::bytesPerPixel(desc.Format);
+    d3d::Check check = d3d::checkIndexRange(indices_ != nullptr, desc.Size, size, startIndex,
+                                            indexCount);
+    if (check.ok()) {
+        UINT lowest = 0, highest = 0;
+        d3d::indexBounds(indices_->data() + size_t(startIndex) * size, size, indexCount, &lowest,
+                         &highest);
+        check = d3d::checkIndexValues(lowest, highest, minIndex, numVertices);
     }
+    if (!check.ok()) return refuse(check, call);
     return checkStreamRange(call, baseVertexIndex_ + minIndex, numVertices);
 }
 
@@ -250,11 +214,10 @@ HRESULT NullDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT 
     const auto done = [&](HRESULT hr) {
         return record("DrawPrimitive", hr, type, startVertex, primitiveCount);
     };
-    HRESULT hr = checkDraw("DrawPrimitive");
+    HRESULT hr = checkDraw("DrawPrimitive", type, primitiveCount);
     if (FAILED(hr)) return done(hr);
-    if (!validPrimitive(type) || primitiveCount == 0)
-        return done(invalid(NullRule::InvalidArgument, "DrawPrimitive", "bad primitive"));
-    hr = checkStreamRange("DrawPrimitive", startVertex, vertexCount(type, primitiveCount));
+    hr = checkStreamRange("DrawPrimitive", startVertex,
+                          d3d::primitiveVertices(type, primitiveCount));
     if (FAILED(hr)) return done(hr);
     countDraw(primitiveCount);
     return done(S_OK);
@@ -266,11 +229,10 @@ HRESULT NullDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
         return record("DrawIndexedPrimitive", hr, type, minIndex, numVertices, startIndex,
                       primitiveCount);
     };
-    HRESULT hr = checkDraw("DrawIndexedPrimitive");
+    HRESULT hr = checkDraw("DrawIndexedPrimitive", type, primitiveCount);
     if (FAILED(hr)) return done(hr);
-    if (!validPrimitive(type) || primitiveCount == 0)
-        return done(invalid(NullRule::InvalidArgument, "DrawIndexedPrimitive", "bad primitive"));
-    hr = checkIndexedDraw(minIndex, numVertices, startIndex, vertexCount(type, primitiveCount));
+    hr = checkIndexedDraw(minIndex, numVertices, startIndex,
+                          d3d::primitiveVertices(type, primitiveCount));
     if (FAILED(hr)) return done(hr);
     countDraw(primitiveCount);
     return done(S_OK);
@@ -281,10 +243,10 @@ HRESULT NullDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount,
     const auto done = [&](HRESULT hr) {
         return record("DrawPrimitiveUP", hr, type, primitiveCount, address(vertices), stride);
     };
-    HRESULT hr = checkDraw("DrawPrimitiveUP");
+    HRESULT hr = checkDraw("DrawPrimitiveUP", type, primitiveCount);
     if (FAILED(hr)) return done(hr);
-    if (!validPrimitive(type) || primitiveCount == 0 || !vertices || stride == 0)
-        return done(invalid(NullRule::InvalidArgument, "DrawPrimitiveUP", "bad arguments"));
+    const d3d::Check check = d3d::checkUserVertices(vertices, stride, state_.vertexShader);
+    if (!check.ok()) return done(refuse(check, "DrawPrimitiveUP"));
     // The platform unbinds stream 0 after a draw from user memory.
     safeRelease(streams_[0].buffer);
     streams_[0].stride = 0;

@@ -21,10 +21,8 @@ void NullDevice::retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTextur
 }
 
 HRESULT NullDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (state >= D3D_RENDERSTATE_COUNT)
-        return record("SetRenderState",
-                      invalid(NullRule::InvalidArgument, "SetRenderState", "unknown state"),
-                      state, value);
+    if (const d3d::Check c = d3d::checkRenderState(state); !c.ok())
+        return record("SetRenderState", refuse(c, "SetRenderState"), state, value);
     target().renderStates[state] = value;
     if (auto* mask = recordingMask()) mask->renderStates.set(state);
     ++counters_.stateChanges;
@@ -39,10 +37,9 @@ HRESULT NullDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 
 HRESULT NullDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
                                          DWORD value) {
-    if (stage >= D3D_MAX_TEXTURE_STAGES || type >= D3D_TEXTURESTAGESTATE_COUNT)
-        return record("SetTextureStageState",
-                      invalid(NullRule::InvalidArgument, "SetTextureStageState", "bad stage"),
-                      stage, type, value);
+    if (const d3d::Check c = d3d::checkStageState(stage, type); !c.ok())
+        return record("SetTextureStageState", refuse(c, "SetTextureStageState"), stage, type,
+                      value);
     target().stageStates[stage][type] = value;
     if (auto* mask = recordingMask()) mask->setStage(stage, type);
     ++counters_.stateChanges;
@@ -58,14 +55,11 @@ HRESULT NullDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
 }
 
 HRESULT NullDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
-    if (stage >= D3D_MAX_TEXTURE_STAGES)
-        return record("SetTexture", invalid(NullRule::InvalidArgument, "SetTexture", "bad stage"),
-                      stage, address(texture));
     const NullTexture* own = ours<NullTexture>(texture);
-    if (texture && (!own || !own->alive()))
-        return record("SetTexture",
-                      invalid(NullRule::InvalidArgument, "SetTexture", "not a live texture"),
-                      stage, address(texture));
+    const bool live = own && own->alive();
+    const d3d::Check c = d3d::checkSetTexture(stage, texture != nullptr, live,
+                                              live ? own->pool() : D3DPOOL_DEFAULT);
+    if (!c.ok()) return record("SetTexture", refuse(c, "SetTexture"), stage, address(texture));
     retainTexture(target().textures[stage], texture);
     if (auto* mask = recordingMask()) mask->textures.set(stage);
     ++counters_.stateChanges;
@@ -81,10 +75,8 @@ HRESULT NullDevice::GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) {
 
 HRESULT NullDevice::SetViewport(const D3DVIEWPORT8* viewport) {
     const D3DSURFACE_DESC rt = surfaceDesc(renderTarget_);
-    if (!viewport || viewport->Width == 0 || viewport->Height == 0 ||
-        viewport->X + viewport->Width > rt.Width || viewport->Y + viewport->Height > rt.Height)
-        return record("SetViewport", invalid(NullRule::InvalidArgument, "SetViewport",
-                                             "viewport outside the render target"));
+    if (const d3d::Check c = d3d::checkViewport(viewport, rt.Width, rt.Height); !c.ok())
+        return record("SetViewport", refuse(c, "SetViewport"));
     target().viewport = *viewport;
     if (auto* mask = recordingMask()) mask->viewport = true;
     return record("SetViewport", S_OK, viewport->X, viewport->Y, viewport->Width,
@@ -100,11 +92,9 @@ HRESULT NullDevice::GetViewport(D3DVIEWPORT8* viewport) {
 // ---- fixed function ----
 
 HRESULT NullDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    if (const d3d::Check c = d3d::checkTransform(state, matrix); !c.ok())
+        return record("SetTransform", refuse(c, "SetTransform"), state);
     const int slot = transformSlot(state);
-    if (slot < 0 || !matrix)
-        return record("SetTransform",
-                      invalid(NullRule::InvalidArgument, "SetTransform", "unknown transform"),
-                      state);
     target().transforms[slot] = *matrix;
     if (auto* mask = recordingMask()) mask->transforms.set(slot);
     ++counters_.stateChanges;
@@ -123,9 +113,8 @@ HRESULT NullDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix)
 }
 
 HRESULT NullDevice::SetMaterial(const D3DMATERIAL8* material) {
-    if (!material)
-        return record("SetMaterial",
-                      invalid(NullRule::InvalidArgument, "SetMaterial", "no material"));
+    if (const d3d::Check c = d3d::checkMaterial(material); !c.ok())
+        return record("SetMaterial", refuse(c, "SetMaterial"));
     target().material = *material;
     if (auto* mask = recordingMask()) mask->material = true;
     ++counters_.stateChanges;
@@ -143,11 +132,9 @@ HRESULT NullDevice::GetMaterial(D3DMATERIAL8* material) {
 }
 
 HRESULT NullDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
-    if (index >= D3D_LIGHT_SLOTS || !light || light->Type < D3DLIGHT_POINT ||
-        light->Type > D3DLIGHT_DIRECTIONAL)
-        return record("SetLight", invalid(NullRule::InvalidArgument, "SetLight",
-                                          "bad index or light type"),
-                      index, light ? static_cast<DWORD>(light->Type) : 0u);
+    if (const d3d::Check c = d3d::checkLight(index, light); !c.ok())
+        return record("SetLight", refuse(c, "SetLight"), index,
+                      light ? static_cast<DWORD>(light->Type) : 0u);
     D3DDeviceState& s = target();
     s.lights[index] = *light;
     s.lightDefined[index] = true;
@@ -168,10 +155,8 @@ HRESULT NullDevice::GetLight(DWORD index, D3DLIGHT8* light) {
 }
 
 HRESULT NullDevice::LightEnable(DWORD index, BOOL enable) {
-    if (index >= D3D_LIGHT_SLOTS)
-        return record("LightEnable",
-                      invalid(NullRule::InvalidArgument, "LightEnable", "bad index"), index,
-                      enable);
+    if (const d3d::Check c = d3d::checkLightIndex(index); !c.ok())
+        return record("LightEnable", refuse(c, "LightEnable"), index, enable);
     // Enabling a light never set gives it the default light, as on the platform.
     D3DDeviceState& s = target();
     if (!s.lightDefined[index]) {
@@ -192,6 +177,8 @@ HRESULT NullDevice::GetLightEnable(DWORD index, BOOL* enable) {
 }
 
 HRESULT NullDevice::SetVertexShader(DWORD fvf) {
+    if (const d3d::Check c = d3d::checkVertexShader(fvf); !c.ok())
+        return record("SetVertexShader", refuse(c, "SetVertexShader"), fvf);
     target().vertexShader = fvf;
     if (auto* mask = recordingMask()) mask->vertexShader = true;
     return record("SetVertexShader", S_OK, fvf);
@@ -206,9 +193,8 @@ HRESULT NullDevice::GetVertexShader(DWORD* fvf) {
 // ---- state blocks ----
 
 HRESULT NullDevice::BeginStateBlock() {
-    if (recording_)
-        return record("BeginStateBlock", invalid(NullRule::StateBlockMisuse, "BeginStateBlock",
-                                                 "already recording"));
+    if (const d3d::Check c = d3d::checkBeginStateBlock(recording_ != nullptr); !c.ok())
+        return record("BeginStateBlock", refuse(c, "BeginStateBlock"));
     recording_ = std::make_unique<NullStateBlock>();
     // The block starts as a copy of nothing: only masked entries are ever read from it.
     recording_->values = state_;
@@ -217,21 +203,18 @@ HRESULT NullDevice::BeginStateBlock() {
 }
 
 HRESULT NullDevice::EndStateBlock(DWORD* token) {
-    if (!recording_ || !token)
-        return record("EndStateBlock", invalid(NullRule::StateBlockMisuse, "EndStateBlock",
-                                               "not recording or no token"));
+    if (const d3d::Check c = d3d::checkEndStateBlock(recording_ != nullptr, token); !c.ok())
+        return record("EndStateBlock", refuse(c, "EndStateBlock"));
     blocks_.push_back(std::move(recording_));
     *token = static_cast<DWORD>(blocks_.size());
     return record("EndStateBlock", S_OK, *token);
 }
 
 NullStateBlock* NullDevice::block(DWORD token, const char* call) {
-    if (recording_) {
-        invalid(NullRule::StateBlockMisuse, call, "while recording");
-        return nullptr;
-    }
-    if (token == 0 || token > blocks_.size() || !blocks_[token - 1]) {
-        invalid(NullRule::StateBlockMisuse, call, "unknown token");
+    const bool live = token != 0 && token <= blocks_.size() && blocks_[token - 1];
+    const d3d::Check c = d3d::checkStateBlockToken(recording_ != nullptr, token, live);
+    if (!c.ok()) {
+        refuse(c, call);
         return nullptr;
     }
     return blocks_[token - 1].get();

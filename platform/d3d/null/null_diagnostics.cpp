@@ -26,28 +26,6 @@ Diagnostics& diagnostics() {
 
 }  // namespace
 
-const char* nullRuleName(NullRule rule) {
-    switch (rule) {
-        case NullRule::DrawOutsideScene: return "draw outside BeginScene/EndScene";
-        case NullRule::NestedBeginScene: return "BeginScene inside a scene";
-        case NullRule::EndSceneWithoutBegin: return "EndScene without BeginScene";
-        case NullRule::PresentInsideScene: return "Present inside a scene";
-        case NullRule::ResetWithDefaultPoolObjects: return "Reset while default-pool objects live";
-        case NullRule::ReleasePastZero: return "reference count used past zero";
-        case NullRule::LeakedObject: return "object leaked";
-        case NullRule::LockWhileLocked: return "lock of a locked resource";
-        case NullRule::UnlockWithoutLock: return "unlock of a resource not locked";
-        case NullRule::LockNotAllowed: return "lock of a resource that cannot be locked";
-        case NullRule::DrawWithoutVertexShader: return "draw without a vertex format";
-        case NullRule::DrawWithoutStream: return "draw without a stream or index buffer";
-        case NullRule::DrawOutOfBounds: return "draw beyond the bound buffers";
-        case NullRule::InvalidArgument: return "invalid argument";
-        case NullRule::StateBlockMisuse: return "state block misuse";
-        case NullRule::DepthSmallerThanTarget: return "depth buffer smaller than render target";
-    }
-    return "unknown rule";
-}
-
 void nullReport(NullRule rule, HRESULT code, const char* call, const char* format, ...) {
     auto& list = diagnostics().violations;
     if (list.size() >= kViolationCapacity) return;
@@ -73,7 +51,7 @@ std::string describeNullViolations() {
     for (const auto& v : diagnostics().violations) {
         text += v.call;
         text += ": ";
-        text += nullRuleName(v.rule);
+        text += d3d::ruleName(v.rule);
         if (v.detail[0]) {
             text += " (";
             text += v.detail;

@@ -13,17 +13,6 @@ std::vector<NullAdapterConfig>& configuredAdapters() {
     return adapters;
 }
 
-bool vertexProcessingValid(DWORD flags) {
-    const DWORD vp = flags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING |
-                              D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                              D3DCREATE_MIXED_VERTEXPROCESSING);
-    const bool one = vp == D3DCREATE_SOFTWARE_VERTEXPROCESSING ||
-                     vp == D3DCREATE_HARDWARE_VERTEXPROCESSING ||
-                     vp == D3DCREATE_MIXED_VERTEXPROCESSING;
-    const bool pureOk = !(flags & D3DCREATE_PUREDEVICE) || vp == D3DCREATE_HARDWARE_VERTEXPROCESSING;
-    return one && pureOk;
-}
-
 }  // namespace
 
 std::vector<D3DDISPLAYMODE> NullAdapterConfig::defaultModes() {
@@ -32,6 +21,12 @@ std::vector<D3DDISPLAYMODE> NullAdapterConfig::defaultModes() {
         for (auto [w, h] : {std::pair{640u, 480u}, {800u, 600u}, {1024u, 768u}})
             modes.push_back({w, h, 60, format});
     return modes;
+}
+
+std::vector<D3DFORMAT> NullAdapterConfig::tableFormats(DWORD use) {
+    D3DFORMAT formats[32];
+    const UINT n = d3d::formatsFor(use, formats, 32);
+    return std::vector<D3DFORMAT>(formats, formats + n);
 }
 
 void setNullAdapters(std::vector<NullAdapterConfig> adapters) {
@@ -172,38 +167,19 @@ HRESULT NullDirect3D8::CheckDepthStencilMatch(UINT ordinal, D3DDEVTYPE type,
                                                                      : D3DERR_NOTAVAILABLE;
 }
 
-HRESULT NullDirect3D8::checkPresentParameters(UINT ordinal, D3DDEVTYPE type,
-                                              const D3DPRESENT_PARAMETERS& p) {
-    const NullDeviceTypeConfig* t = deviceType(ordinal, type);
-    if (!t) return D3DERR_NOTAVAILABLE;
-    const NullAdapterConfig& a = adapters_[ordinal];
-    if (p.Windowed) {
-        if (!(t->caps2 & D3DCAPS2_CANRENDERWINDOWED)) return D3DERR_NOTAVAILABLE;
-        if (FAILED(CheckDeviceType(ordinal, type, a.desktopMode.Format, p.BackBufferFormat, TRUE)))
-            return D3DERR_INVALIDCALL;
-    } else {
-        const bool listed = std::any_of(a.modes.begin(), a.modes.end(), [&](const auto& m) {
-            return m.Width == p.BackBufferWidth && m.Height == p.BackBufferHeight &&
-                   m.Format == p.BackBufferFormat;
-        });
-        if (!listed) return D3DERR_INVALIDCALL;
-    }
-    if (p.EnableAutoDepthStencil && !nullListed(a.depthFormats, p.AutoDepthStencilFormat))
-        return D3DERR_INVALIDCALL;
-    return S_OK;
-}
-
 HRESULT NullDirect3D8::CreateDevice(UINT ordinal, D3DDEVTYPE type, HWND focusWindow,
                                     DWORD behaviorFlags, D3DPRESENT_PARAMETERS* params,
                                     IDirect3DDevice8** device) {
     if (!device) return D3DERR_INVALIDCALL;
     *device = nullptr;
     const NullAdapterConfig* a = adapter(ordinal);
-    if (!a || !params || !vertexProcessingValid(behaviorFlags)) return D3DERR_INVALIDCALL;
-    const HRESULT hr = checkPresentParameters(ordinal, type, *params);
-    if (FAILED(hr)) return hr;
+    if (!a || !params || !d3d::checkBehaviorFlags(behaviorFlags).ok()) return D3DERR_INVALIDCALL;
+    D3DPRESENT_PARAMETERS p = *params;
+    d3d::fillPresentDefaults(p, a->desktopMode.Format, kWindowWidth, kWindowHeight);
+    const d3d::Check check = d3d::checkPresentParameters(*this, ordinal, type, p);
+    if (!check.ok()) return check.code;
     if (FAILED(a->createDeviceResult)) return a->createDeviceResult;
-    auto* created = new NullDevice(this, ordinal, type, focusWindow, behaviorFlags, *params, *a);
+    auto* created = new NullDevice(this, ordinal, type, focusWindow, behaviorFlags, p, *a);
     *params = created->presentParameters();
     *device = created;
     return S_OK;

@@ -31,10 +31,8 @@ public:
     const NullAdapterConfig* adapter(UINT ordinal) const;
     const NullDeviceTypeConfig* deviceType(UINT adapter, D3DDEVTYPE type) const;
     D3DCAPS8 caps(UINT adapter, const NullDeviceTypeConfig& type) const;
-    // Whether a device of this adapter and type can run with these parameters (creation
-    // and every reset).
-    HRESULT checkPresentParameters(UINT ordinal, D3DDEVTYPE type,
-                                   const D3DPRESENT_PARAMETERS& params);
+    // The client size of the window a null device draws into (it has none of its own).
+    static constexpr UINT kWindowWidth = 640, kWindowHeight = 480;
 
 private:
     void destroy() override {}

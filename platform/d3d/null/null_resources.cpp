@@ -4,31 +4,7 @@
 
 #include "platform/d3d/null/null_device.h"
 
-UINT nullBytesPerPixel(D3DFORMAT format) {
-    switch (format) {
-        case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-        case D3DFMT_D32:
-        case D3DFMT_D24S8:
-        case D3DFMT_D24X8:
-        case D3DFMT_D24X4S4: return 4;
-        case D3DFMT_R8G8B8: return 3;
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_D16:
-        case D3DFMT_D15S1: return 2;
-        default: return 0;
-    }
-}
-
 namespace {
-
-bool rectInside(const RECT& r, UINT width, UINT height) {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           static_cast<UINT>(r.right) <= width && static_cast<UINT>(r.bottom) <= height;
-}
 
 HRESULT giveDevice(NullDevice* device, IDirect3DDevice8** out) {
     if (!out) return D3DERR_INVALIDCALL;
@@ -71,33 +47,14 @@ HRESULT NullSurface::GetDesc(D3DSURFACE_DESC* desc) {
 
 HRESULT NullSurface::lock(D3DLOCKED_RECT* locked, const RECT* rect, const char* call) {
     if (!isAlive()) return D3DERR_INVALIDCALL;
-    if (!locked) {
-        nullReport(NullRule::InvalidArgument, D3DERR_INVALIDCALL, call, "no locked rect");
-        return D3DERR_INVALIDCALL;
+    const d3d::Check check = d3d::checkLockRect(desc_, locked_, locked, rect);
+    if (!check.ok()) {
+        nullReport(check.rule, check.code, call, "%s", check.detail);
+        return check.code;
     }
-    if (locked_) {
-        nullReport(NullRule::LockWhileLocked, D3DERR_INVALIDCALL, call, "surface %p",
-                   static_cast<void*>(this));
-        return D3DERR_INVALIDCALL;
-    }
-    if ((desc_.Usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0) {
-        nullReport(NullRule::LockNotAllowed, D3DERR_INVALIDCALL, call,
-                   "render target or depth surface");
-        return D3DERR_INVALIDCALL;
-    }
-    const UINT bpp = nullBytesPerPixel(desc_.Format);
-    const INT pitch = static_cast<INT>(desc_.Width * bpp);
-    size_t offset = 0;
-    if (rect) {
-        if (!rectInside(*rect, desc_.Width, desc_.Height)) {
-            nullReport(NullRule::InvalidArgument, D3DERR_INVALIDCALL, call,
-                       "rect outside the surface");
-            return D3DERR_INVALIDCALL;
-        }
-        offset = static_cast<size_t>(rect->top) * pitch + static_cast<size_t>(rect->left) * bpp;
-    }
+    const INT pitch = static_cast<INT>(desc_.Width * d3d::bytesPerPixel(desc_.Format));
     locked->Pitch = pitch;
-    locked->pBits = bits_ + offset;
+    locked->pBits = bits_ + d3d::lockOffset(desc_, pitch, rect);
     locked_ = true;
     return S_OK;
 }
@@ -107,10 +64,10 @@ HRESULT NullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
 }
 
 HRESULT NullSurface::UnlockRect() {
-    if (!locked_) {
-        nullReport(NullRule::UnlockWithoutLock, D3DERR_INVALIDCALL, "UnlockRect", "surface %p",
-                   static_cast<void*>(this));
-        return D3DERR_INVALIDCALL;
+    const d3d::Check check = d3d::checkUnlock(locked_);
+    if (!check.ok()) {
+        nullReport(check.rule, check.code, "UnlockRect", "surface %p", static_cast<void*>(this));
+        return check.code;
     }
     locked_ = false;
     return S_OK;
@@ -120,7 +77,7 @@ void NullSurface::resize(UINT width, UINT height, D3DFORMAT format) {
     desc_.Width = width;
     desc_.Height = height;
     desc_.Format = format;
-    desc_.Size = width * height * nullBytesPerPixel(format);
+    desc_.Size = width * height * d3d::bytesPerPixel(format);
     own_.assign(desc_.Size, 0);
     bits_ = own_.data();
 }
@@ -140,7 +97,7 @@ void NullSurface::destroy() {
 NullTexture::NullTexture(NullDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                          D3DFORMAT format, D3DPOOL pool)
     : device_(device), usage_(usage), pool_(pool) {
-    const UINT bpp = nullBytesPerPixel(format);
+    const UINT bpp = d3d::bytesPerPixel(format);
     for (UINT i = 0; i < levels; ++i) {
         const UINT w = std::max(1u, width >> i), h = std::max(1u, height >> i);
         memory_.emplace_back(static_cast<size_t>(w) * h * bpp, BYTE{0});
@@ -212,20 +169,11 @@ D3DRESOURCETYPE NullBuffer<I, D>::GetType() {
 template <class I, class D>
 HRESULT NullBuffer<I, D>::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
     if (!this->alive()) return D3DERR_INVALIDCALL;
-    if (!data) {
-        nullReport(NullRule::InvalidArgument, D3DERR_INVALIDCALL, "Lock", "no data pointer");
-        return D3DERR_INVALIDCALL;
-    }
-    if (locked_) {
-        nullReport(NullRule::LockWhileLocked, D3DERR_INVALIDCALL, "Lock", "buffer %p",
-                   static_cast<void*>(this));
-        return D3DERR_INVALIDCALL;
-    }
-    // Size 0 locks the whole buffer, as on the platform.
-    if (offset > desc_.Size || (size != 0 && size > desc_.Size - offset)) {
-        nullReport(NullRule::InvalidArgument, D3DERR_INVALIDCALL, "Lock",
-                   "range %u+%u beyond %u bytes", offset, size, desc_.Size);
-        return D3DERR_INVALIDCALL;
+    const d3d::Check check = d3d::checkLockBuffer(desc_.Size, locked_, offset, size, data);
+    if (!check.ok()) {
+        nullReport(check.rule, check.code, "Lock", "%s (buffer %p, %u+%u of %u bytes)",
+                   check.detail, static_cast<void*>(this), offset, size, desc_.Size);
+        return check.code;
     }
     *data = memory_.data() + offset;
     locked_ = true;
@@ -234,10 +182,10 @@ HRESULT NullBuffer<I, D>::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
 
 template <class I, class D>
 HRESULT NullBuffer<I, D>::Unlock() {
-    if (!locked_) {
-        nullReport(NullRule::UnlockWithoutLock, D3DERR_INVALIDCALL, "Unlock", "buffer %p",
-                   static_cast<void*>(this));
-        return D3DERR_INVALIDCALL;
+    const d3d::Check check = d3d::checkUnlock(locked_);
+    if (!check.ok()) {
+        nullReport(check.rule, check.code, "Unlock", "buffer %p", static_cast<void*>(this));
+        return check.code;
     }
     locked_ = false;
     return S_OK;

@@ -5,9 +5,6 @@
 
 #include "platform/d3d/null/null_object.h"
 
-// Bytes per pixel of a format the null device can store, 0 for one it cannot.
-UINT nullBytesPerPixel(D3DFORMAT format);
-
 class NullTexture;
 
 // A surface: the back buffer, a depth buffer, or one level of a texture. A texture's

@@ -1,0 +1,100 @@
+#include "archive/writer/match_finder.h"
+
+#include <cstring>
+
+#include "archive/unpack20.h"
+#include "archive/writer/lz_symbols.h"
+
+namespace rarwriter {
+
+using rarextract::kWindowMask;
+using rarextract::kWindowSize;
+
+std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
+    std::uint32_t n = 0;
+    while (n + 8 <= limit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
+MatchFinder::MatchFinder() : head_(1u << kHashBits), chain_(kWindowSize), pairs_(1u << 16) {}
+
+void MatchFinder::setEffort(unsigned chainDepth, unsigned niceLength) {
+    depth_ = chainDepth;
+    nice_ = niceLength;
+}
+
+void MatchFinder::reset() {
+    std::fill(head_.begin(), head_.end(), 0);
+    std::fill(pairs_.begin(), pairs_.end(), 0);
+}
+
+void MatchFinder::rebase(std::uint32_t shift) {
+    auto move = [shift](std::vector<std::uint32_t>& v) {
+        for (auto& e : v) e = e > shift ? e - shift : 0;
+    };
+    move(head_);
+    move(pairs_);
+    // Chain slots are indexed by position modulo the window: after the move, the entry of
+    // position p sits at slot (p + shift) & mask and is rotated into place.
+    std::vector<std::uint32_t> moved(kWindowSize);
+    for (std::uint32_t i = 0; i < kWindowSize; ++i) {
+        std::uint32_t e = chain_[(i + shift) & kWindowMask];
+        moved[i] = e > shift ? e - shift : 0;
+    }
+    chain_.swap(moved);
+}
+
+void MatchFinder::insert(const std::uint8_t* data, std::uint32_t pos) {
+    std::uint32_t& h = head_[hash(data + pos)];
+    chain_[pos & kWindowMask] = h;
+    h = pos + 1;
+    pairs_[pair(data + pos)] = pos + 1;
+}
+
+std::uint32_t MatchFinder::pairDistance(const std::uint8_t* data, std::uint32_t pos) const {
+    std::uint32_t e = pairs_[pair(data + pos)];
+    return e ? pos - (e - 1) : 0;
+}
+
+unsigned MatchFinder::find(const std::uint8_t* data, std::uint32_t pos, std::uint32_t limit,
+                           Match (&out)[kMaxMatches]) {
+    std::uint32_t& h = head_[hash(data + pos)];
+    std::uint32_t candidate = h;
+    chain_[pos & kWindowMask] = h;
+    h = pos + 1;
+    pairs_[pair(data + pos)] = pos + 1;
+
+    unsigned found = 0;
+    if (limit < 3) return 0;
+    const std::uint8_t* here = data + pos;
+    std::uint32_t nice = limit < nice_ ? limit : nice_;
+    std::uint32_t best = 2;
+    for (unsigned steps = depth_; candidate && steps > 0; --steps) {
+        std::uint32_t c = candidate - 1;
+        std::uint32_t distance = pos - c;
+        if (distance > kMaxDistance) break;
+        const std::uint8_t* there = data + c;
+        if (there[best] == here[best] && there[0] == here[0]) {
+            std::uint32_t n = matchLength(here, there, limit);
+            if (n > best) {
+                best = n;
+                if (found == kMaxMatches) found = kMaxMatches - 1;
+                out[found++] = {n, distance};
+                if (n >= nice) break;
+            }
+        }
+        std::uint32_t next = chain_[c & kWindowMask];
+        if (next >= candidate) break;  // the slot was reused by a newer position
+        candidate = next;
+    }
+    return found;
+}
+
+}  // namespace rarwriter

@@ -1,0 +1,51 @@
+// Hash chains over the bytes of one stream (a member, or every member of a solid archive):
+// the longest earlier match within the 1 MB window, and the last position of each byte pair
+// for the short matches. Positions are indexes into the stream's buffer.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace rarwriter {
+
+struct Match {
+    std::uint32_t length = 0;
+    std::uint32_t distance = 0;
+};
+
+// Bytes of `a` and `b` that agree, up to `limit`.
+std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit);
+
+class MatchFinder {
+public:
+    MatchFinder();
+    // How many chain links a search follows, and the length that ends it early.
+    void setEffort(unsigned chainDepth, unsigned niceLength);
+    void reset();
+    // The buffer dropped its first `shift` bytes: positions move down, older ones are gone.
+    void rebase(std::uint32_t shift);
+
+    // Adds `pos`; needs two bytes after it.
+    void insert(const std::uint8_t* data, std::uint32_t pos);
+    static constexpr unsigned kMaxMatches = 8;
+    // Adds `pos` and finds earlier matches of at least 3 bytes, no longer than `limit`, from
+    // the nearest on; each one kept is longer than the one before (a longer match further
+    // back may still cost more). Returns how many it put into `out`. Needs two bytes after pos.
+    unsigned find(const std::uint8_t* data, std::uint32_t pos, std::uint32_t limit, Match (&out)[kMaxMatches]);
+    // The distance of the last earlier position with the same two bytes (0 when none);
+    // read before insert/longest for pos.
+    std::uint32_t pairDistance(const std::uint8_t* data, std::uint32_t pos) const;
+
+private:
+    static constexpr unsigned kHashBits = 17;
+    static std::uint32_t hash(const std::uint8_t* p) {
+        std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
+        return (v * 2654435761u) >> (32 - kHashBits);
+    }
+    static std::uint32_t pair(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+
+    // Entries hold position + 1; 0 is empty.
+    std::vector<std::uint32_t> head_, chain_, pairs_;
+    unsigned depth_ = 32, nice_ = 128;
+};
+
+}  // namespace rarwriter

@@ -1,0 +1,100 @@
+// Every archive the writer makes extracts with the reader: the corpus through every
+// method, solid and not, with and without a password and the multimedia mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "archive/writer/member_packer.h"
+#include "tests/archive_writer/writer_corpus.h"
+
+using namespace writertest;
+
+namespace {
+
+const Corpus& corpus() {
+    static const Corpus c = standardCorpus();
+    return c;
+}
+
+using Variant = std::tuple<unsigned, bool, bool, bool>;  // method, solid, password, multimedia
+
+class WriterRoundTrip : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(WriterRoundTrip, EveryMemberExtractsUnchanged) {
+    auto [method, solid, password, multimedia] = GetParam();
+    rartest::ScratchDir dir;
+    writeCorpus(dir.file("in"), corpus());
+    rarwriter::WriteOptions options;
+    options.pack = {method, solid, multimedia};
+    if (password) options.password = "pass word 2";
+    expectRoundTrip(dir.file("in"), corpus(), dir.file("out.rar"), options);
+    if (password) {
+        // Nothing of the text is left in the clear, and a wrong password fails the CRC check.
+        Bytes archive = rartest::bytesOf(rartest::readText(dir.file("out.rar")));
+        const Bytes& text = corpus().at("text.txt");
+        Bytes probe(text.begin() + 1000, text.begin() + 1032);
+        EXPECT_TRUE(std::search(archive.begin(), archive.end(), probe.begin(), probe.end()) == archive.end());
+        EXPECT_EQ(rartest::extract(dir.file("out.rar"), "text.txt", "pass word 3").result, 0);
+    }
+}
+
+std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
+    auto [method, solid, password, multimedia] = info.param;
+    return "m" + std::to_string(method) + (solid ? "_solid" : "") + (password ? "_password" : "") +
+           (multimedia ? "_mm" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllOptions, WriterRoundTrip,
+                         ::testing::Combine(::testing::Range(0u, 6u), ::testing::Bool(), ::testing::Bool(),
+                                            ::testing::Bool()),
+                         variantName);
+
+rarwriter::PackedMember packAlone(const Bytes& data, const rarwriter::PackOptions& options) {
+    rarwriter::MemberPacker packer(options);
+    return packer.pack(data.data(), data.size(), false);
+}
+
+TEST(WriterChoices, MultimediaModeOnlyWhereItPacksSmaller) {
+    Bytes wav = speechWav();
+    ASSERT_FALSE(wav.empty());
+    auto lz = packAlone(wav, {5, false, false});
+    auto mm = packAlone(wav, {5, false, true});
+    EXPECT_EQ(lz.audioChannels, 0u);
+    EXPECT_GT(mm.audioChannels, 0u);
+    EXPECT_LT(mm.data.size(), lz.data.size());
+    Bytes text = wordText(100000, 5);
+    auto textMm = packAlone(text, {5, false, true});
+    EXPECT_EQ(textMm.audioChannels, 0u);
+    EXPECT_EQ(textMm.data, packAlone(text, {5, false, false}).data);
+}
+
+TEST(WriterChoices, TablesSwitchWhenStatisticsChange) {
+    Bytes text = wordText(300000, 9), binary = records(20000);
+    Bytes mixed = text;
+    mixed.insert(mixed.end(), binary.begin(), binary.end());
+    auto uniform = packAlone(text, {3, false, false});
+    auto changing = packAlone(mixed, {3, false, false});
+    EXPECT_EQ(uniform.tables, 1u);
+    EXPECT_GE(changing.tables, 2u);
+    // The switch pays: within 1% of packing the two parts on their own, each with its own
+    // statistics from the start.
+    std::size_t apart = uniform.data.size() + packAlone(binary, {3, false, false}).data.size();
+    EXPECT_LE(changing.data.size(), apart + apart / 100);
+}
+
+TEST(WriterChoices, MoreEffortPacksTighterAndIncompressibleDataIsStored) {
+    Bytes data = beyondWindow();
+    std::size_t previous = data.size();
+    for (unsigned m = 1; m <= 5; m += 2) {
+        auto p = packAlone(data, {m, false, false});
+        EXPECT_EQ(p.method, 0x30 + m);
+        EXPECT_LT(p.data.size(), previous) << "m" << m;
+        previous = p.data.size();
+    }
+    auto random = packAlone(randomBytes(50000, 4), {3, false, false});
+    EXPECT_EQ(random.method, 0x30);
+    EXPECT_EQ(random.data.size(), 50000u);
+}
+
+}  // namespace
