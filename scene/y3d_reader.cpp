@@ -43,6 +43,7 @@ std::unique_ptr<Y3dScene> Y3dReader::read(const std::uint8_t* bytes, std::size_t
     size_ = bytes ? size : 0;
     pos_ = 0;
     damage_.clear();
+    chunks_.clear();
     firstById_.clear();
     scene_ = scene.get();
     material_ = nullptr;
@@ -67,6 +68,7 @@ void Y3dReader::readChunk(std::size_t parentEnd, int depth) {
     Y3dCursor header(bytes_, start, parentEnd);
     const std::uint16_t tag = header.u16();
     const std::uint32_t length = header.u32();
+    if (recordChunks_ && header.ok()) chunks_.push_back({start, tag, length, depth});
     if (!header.ok() || length < kChunkHeaderSize) {
         fail("chunk 0x%04X at offset %zu has length %u, less than its 6-byte header", tag,
              start, length);

@@ -14,13 +14,26 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "scene/scene_graph.h"
 
 class Y3dCursor;
 
+// One chunk as the reader met it (for tools that show a file's structure).
+struct Y3dChunkInfo {
+    std::size_t offset;
+    std::uint16_t tag;
+    std::uint32_t length;  // as stored
+    int depth;             // 0 for the root
+};
+
 class Y3dReader {
 public:
+    // Makes read() list every chunk it visits in chunks().
+    void recordChunks(bool on) { recordChunks_ = on; }
+    const std::vector<Y3dChunkInfo>& chunks() const { return chunks_; }
+
     // Never null.
     std::unique_ptr<Y3dScene> read(const std::uint8_t* bytes, std::size_t size);
     const std::string& damage() const { return damage_; }
@@ -57,6 +70,8 @@ private:
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
     std::string damage_;
+    bool recordChunks_ = false;
+    std::vector<Y3dChunkInfo> chunks_;
     std::unordered_map<std::int32_t, SceneNode*> firstById_;
     std::uint16_t chunkTag_ = 0;
     std::size_t chunkStart_ = 0;
