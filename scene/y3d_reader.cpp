@@ -281,8 +281,15 @@ bool Y3dReader::readNodeHeader(Y3dCursor& in) {
     return true;
 }
 
+bool Y3dReader::refuseMorph() {
+    fail("chunk 0x%04X at offset %zu fills morph mesh %s, whose geometry comes from its frames",
+         chunkTag_, chunkStart_, mesh_->name.c_str());
+    return false;
+}
+
 bool Y3dReader::readVertices(Y3dCursor& in) {
     if (!mesh_) return missing("mesh");
+    if (mesh_->isMorph) return refuseMorph();
     const std::uint32_t n = in.u32();
     if (!in.fits(n, kVertexRecordSize)) return in.refuse(), true;
     mesh_->vertices.resize(n);
@@ -297,6 +304,7 @@ bool Y3dReader::readVertices(Y3dCursor& in) {
 
 bool Y3dReader::readFaces(Y3dCursor& in) {
     if (!mesh_) return missing("mesh");
+    if (mesh_->isMorph) return refuseMorph();
     FaceGroup group;
     group.material = in.i32();
     const std::uint32_t n = in.u32();

@@ -5,9 +5,10 @@
 // A damaged file yields what could be read soundly; damage() names the first problem (empty
 // for a sound file). Chunk lengths below six bytes end the enclosing chunk, lengths past the
 // parent are cut to it; a payload that does not fit, a fill chunk without its object, a bad
-// texture slot, face indices past the vertex count, material and instance indices outside
-// their lists and morph meshes without frames or faces are left out (the object stays, so
-// the lists keep the file's numbering).
+// texture slot, vertex or face lists for a morph mesh, face indices past the vertex count,
+// material and instance indices outside their lists and morph meshes without frames or faces
+// are left out (the object stays, so the lists keep the file's numbering). Nesting deeper
+// than y3d::kMaxDepth chunks and hierarchies deeper than 1000 nodes are cut off.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,8 @@ private:
     bool readPayload(std::uint16_t tag, Y3dCursor& in);
     // A fill chunk's target is missing: names the problem and returns false.
     bool missing(const char* what);
+    // A vertex or face list for a morph mesh would break the tie to its frames.
+    bool refuseMorph();
     void link();
     void limitDepth();
     void checkIndices();
