@@ -1,10 +1,10 @@
 #include "script/show_state.h"
 
 namespace {
-ShowState fallbackState;
-ShowState* current = &fallbackState;
+ShowState g_fallbackState;
+ShowState* g_current = &g_fallbackState;
 }  // namespace
 
-ShowState& showState() { return *current; }
+ShowState& showState() { return *g_current; }
 
-void setShowState(ShowState* state) { current = state ? state : &fallbackState; }
+void setShowState(ShowState* state) { g_current = state ? state : &g_fallbackState; }

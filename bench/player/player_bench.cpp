@@ -5,6 +5,8 @@
 //      frames make once the show runs, against a show without layers;
 //   3. the time from start to the first frame against the baseline renderer's start-up.
 // Usage: player_bench [FRAMES]
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +21,8 @@ constexpr double kShowSeconds = 23.0;  // the example show ends at 24
 
 // A show folder with no layers: clear, overlay and the frame's bookkeeping only.
 std::string emptyShowFolder() {
-    const auto dir = std::filesystem::temp_directory_path() / "player-bench-empty-show";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("player-bench-empty-show-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "data");
     std::ofstream(dir / "data/script.lua") << "setendtime(100)\n";
     std::ofstream(dir / "demo.ini") << "packed 0\nsetup 0\nzb24bit 0\n";

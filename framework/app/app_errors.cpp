@@ -13,36 +13,36 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTexts[] = {
-    {AppError::Direct3DUnavailable,
+    {AppError::kDirect3DUnavailable,
      "Could not initialize Direct3D. You may\nwant to check that the latest version of\n"
      "DirectX is correctly installed on your\nsystem.  Also make sure that this program\n"
      "was compiled with header files that match\nthe installed DirectX DLLs."},
-    {AppError::NoUsableDevice, "Could not find any compatible Direct3D\ndevices."},
-    {AppError::NoWindowCapableDevice,
+    {AppError::kNoUsableDevice, "Could not find any compatible Direct3D\ndevices."},
+    {AppError::kNoWindowCapableDevice,
      "This sample cannot run in a desktop\nwindow with the current display settings.\n"
      "Please change your desktop settings to a\n16- or 32-bit display mode and re-run this\n"
      "sample."},
-    {AppError::NoHardwareAcceleration,
+    {AppError::kNoHardwareAcceleration,
      "No hardware-accelerated Direct3D devices\nwere found."},
-    {AppError::HardwareLacksFeatures,
+    {AppError::kHardwareLacksFeatures,
      "This sample requires functionality that is\nnot available on your Direct3D hardware\n"
      "accelerator."},
-    {AppError::HardwareCannotWindow,
+    {AppError::kHardwareCannotWindow,
      "Your Direct3D hardware accelerator cannot\nrender into a window.\n"
      "Press F2 while the app is running to see a\nlist of available devices and modes."},
-    {AppError::HardwareCannotWindowOnDesktop,
+    {AppError::kHardwareCannotWindowOnDesktop,
      "Your Direct3D hardware accelerator cannot\nrender into a window with the current\n"
      "desktop display settings.\n"
      "Press F2 while the app is running to see a\nlist of available devices and modes."},
-    {AppError::HardwareLacksFeaturesOnDesktop,
+    {AppError::kHardwareLacksFeaturesOnDesktop,
      "This sample requires functionality that is\nnot available on your Direct3D hardware\n"
      "accelerator with the current desktop display\nsettings.\n"
      "Press F2 while the app is running to see a\nlist of available devices and modes."},
-    {AppError::ObjectsLeaked,
+    {AppError::kObjectsLeaked,
      "A D3D object has a non-zero reference\ncount (meaning things were not properly\n"
      "cleaned up)."},
-    {AppError::MediaMissing, "Could not load required media."},
-    {AppError::DeviceResetFailed, "Could not reset the Direct3D device."},
+    {AppError::kMediaMissing, "Could not load required media."},
+    {AppError::kDeviceResetFailed, "Could not reset the Direct3D device."},
     {E_OUTOFMEMORY, "Not enough memory."},
     {D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
 };

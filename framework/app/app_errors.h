@@ -4,17 +4,17 @@
 #include "platform/wintypes.h"
 
 namespace AppError {
-constexpr HRESULT Direct3DUnavailable = static_cast<HRESULT>(0x82000001u);
-constexpr HRESULT NoUsableDevice = static_cast<HRESULT>(0x82000003u);
-constexpr HRESULT NoWindowCapableDevice = static_cast<HRESULT>(0x82000004u);
-constexpr HRESULT NoHardwareAcceleration = static_cast<HRESULT>(0x82000005u);
-constexpr HRESULT HardwareLacksFeatures = static_cast<HRESULT>(0x82000006u);
-constexpr HRESULT HardwareCannotWindow = static_cast<HRESULT>(0x82000007u);
-constexpr HRESULT HardwareCannotWindowOnDesktop = static_cast<HRESULT>(0x82000008u);
-constexpr HRESULT HardwareLacksFeaturesOnDesktop = static_cast<HRESULT>(0x82000009u);
-constexpr HRESULT ObjectsLeaked = static_cast<HRESULT>(0x8200000Au);
-constexpr HRESULT MediaMissing = static_cast<HRESULT>(0x8200000Bu);
-constexpr HRESULT DeviceResetFailed = static_cast<HRESULT>(0x8200000Cu);
+constexpr HRESULT kDirect3DUnavailable = static_cast<HRESULT>(0x82000001u);
+constexpr HRESULT kNoUsableDevice = static_cast<HRESULT>(0x82000003u);
+constexpr HRESULT kNoWindowCapableDevice = static_cast<HRESULT>(0x82000004u);
+constexpr HRESULT kNoHardwareAcceleration = static_cast<HRESULT>(0x82000005u);
+constexpr HRESULT kHardwareLacksFeatures = static_cast<HRESULT>(0x82000006u);
+constexpr HRESULT kHardwareCannotWindow = static_cast<HRESULT>(0x82000007u);
+constexpr HRESULT kHardwareCannotWindowOnDesktop = static_cast<HRESULT>(0x82000008u);
+constexpr HRESULT kHardwareLacksFeaturesOnDesktop = static_cast<HRESULT>(0x82000009u);
+constexpr HRESULT kObjectsLeaked = static_cast<HRESULT>(0x8200000Au);
+constexpr HRESULT kMediaMissing = static_cast<HRESULT>(0x8200000Bu);
+constexpr HRESULT kDeviceResetFailed = static_cast<HRESULT>(0x8200000Cu);
 }  // namespace AppError
 
 // The message reportError shows for `code`, or null when the code has none.

@@ -43,7 +43,7 @@ HRESULT AppFramework::failCreate(HRESULT code) {
 HRESULT AppFramework::create(HINSTANCE instance) {
     instance_ = instance;
     d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
-    if (!d3d_) return reportError(AppError::Direct3DUnavailable);
+    if (!d3d_) return reportError(AppError::kDirect3DUnavailable);
 
     const EnumSettings settings{useDepthBuffer, minDepthBits, minStencilBits};
     HRESULT hr = enumeration_.enumerateDevices(

@@ -40,7 +40,7 @@ HRESULT DeviceEnumerator::enumerateDevices(IDirect3D8* d3d, const EnumSettings& 
         if (enumerateAdapter(i, adapters[adapterCount])) ++adapterCount;
     }
     confirmDevice_ = nullptr;
-    if (adapterCount == 0) return AppError::NoUsableDevice;
+    if (adapterCount == 0) return AppError::kNoUsableDevice;
 
     for (DWORD a = 0; a < adapterCount; ++a) {
         for (DWORD d = 0; d < adapters[a].deviceCount; ++d) {
@@ -51,7 +51,7 @@ HRESULT DeviceEnumerator::enumerateDevices(IDirect3D8* d3d, const EnumSettings& 
             return S_OK;
         }
     }
-    return AppError::NoWindowCapableDevice;
+    return AppError::kNoWindowCapableDevice;
 }
 
 bool DeviceEnumerator::enumerateAdapter(UINT ordinal, AdapterRecord& adapter) {

@@ -16,7 +16,7 @@ std::set<IDirect3DIndexBuffer8*>& indexBuffers() {
     return buffers;
 }
 
-unsigned releaseCount = 0;
+unsigned g_releaseCount = 0;
 
 template <class Buffer>
 void releaseOne(std::set<Buffer*>& buffers, Buffer* buffer) {
@@ -61,10 +61,10 @@ void releaseIndexBuffer(IDirect3DIndexBuffer8* buffer) { releaseOne(indexBuffers
 void releaseAll() {
     releaseEvery(vertexBuffers());
     releaseEvery(indexBuffers());
-    ++releaseCount;
+    ++g_releaseCount;
 }
 
-unsigned generation() { return releaseCount; }
+unsigned generation() { return g_releaseCount; }
 
 std::size_t vertexBufferCount() { return vertexBuffers().size(); }
 std::size_t indexBufferCount() { return indexBuffers().size(); }

@@ -4,8 +4,8 @@
 
 namespace {
 // The stage states in force before the last switch-on; one pair for the whole program.
-DWORD savedTransformFlags = 0;
-DWORD savedTexCoordIndex = 0;
+DWORD g_savedTransformFlags = 0;
+DWORD g_savedTexCoordIndex = 0;
 }  // namespace
 
 void setDefaultTextureFilters() {
@@ -25,14 +25,14 @@ void setReflectionMapping(DWORD stage, DWORD on) {
         // The reflection vector's x and y scaled by 0.4 and moved by half a texture, v flipped.
         const D3DMATRIX scale{{{0.4f, 0, 0, 0}, {0, -0.4f, 0, 0}, {0, 0, 0, 0}, {0.5f, -0.5f, 0, 1}}};
         device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &scale);
-        device->GetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, &savedTransformFlags);
-        device->GetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, &savedTexCoordIndex);
+        device->GetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, &g_savedTransformFlags);
+        device->GetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, &g_savedTexCoordIndex);
         device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
         device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX,
                                      D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
     } else {
-        device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, savedTransformFlags);
-        device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, savedTexCoordIndex);
+        device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, g_savedTransformFlags);
+        device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, g_savedTexCoordIndex);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "framework/overlay/overlay_font.h"
@@ -13,10 +14,6 @@
 #include "tests/app/null_demo_app.h"
 #include "tests/framework/manual_clock.h"
 
-void ShowFolder::write(const std::string& relative, const std::string& text) const {
-    std::ofstream(path_ / relative, std::ios::binary) << text;
-}
-
 namespace {
 
 class DemoAppTest : public ::testing::Test {
@@ -26,12 +23,27 @@ protected:
         setClearColour(0);
         timer.clock.step = 0;  // time moves only through advance()
     }
-    void TearDown() override { DataSource::setDevelopmentMode(true); }
+    void TearDown() override {
+        app_.reset();  // before its folder goes
+        folder_.reset();
+        DataSource::setDevelopmentMode(true);
+    }
 
     // Moves the manual clock on so the next frame sees `seconds` pass.
     void advance(double seconds) { timer.clock.now += static_cast<std::int64_t>(seconds * 1000); }
 
+    // The player opened over the null device (app_) in a fresh show folder that holds
+    // `script` as data/script.lua (no script when null). False when it did not open.
+    bool openShow(const char* name, const char* script = nullptr) {
+        folder_.emplace(name);
+        if (script) folder_->write("data/script.lua", script);
+        app_.emplace();
+        return app_->open() == S_OK;
+    }
+
     ManualTimerScope timer;
+    std::optional<ShowFolder> folder_;
+    std::optional<NullDemoApp> app_;
 };
 
 void bumpModificationTime(const char* path) {
@@ -68,10 +80,9 @@ TEST_F(DemoAppTest, ConstructorAndOneTimeInitGiveTheShowDefaults) {
 }
 
 TEST_F(DemoAppTest, FirstFrameRunsTheScriptAndStartsTheShowAtItsStartTime) {
-    ShowFolder folder("first-frame");
-    folder.write("data/script.lua", "setstarttime(10) setendtime(20) setclearcolor(255, 0, 0, 255)\n");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("first-frame",
+                         "setstarttime(10) setendtime(20) setclearcolor(255, 0, 0, 255)\n"));
+    NullDemoApp& app = *app_;
     advance(0.5);
     ASSERT_EQ(app.renderFrame(), S_OK);
     EXPECT_TRUE(app.scriptLoaded());
@@ -94,10 +105,8 @@ TEST_F(DemoAppTest, FirstFrameRunsTheScriptAndStartsTheShowAtItsStartTime) {
 }
 
 TEST_F(DemoAppTest, RenderClearsBeginsDrawsTheOverlayAndEnds) {
-    ShowFolder folder("render");
-    folder.write("data/script.lua", "setclearcolor(0, 0, 255, 255)\n");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("render", "setclearcolor(0, 0, 255, 255)\n"));
+    NullDemoApp& app = *app_;
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
     advance(0.1);
@@ -144,11 +153,8 @@ struct ProbeModule : EffectModule {
 };
 
 TEST_F(DemoAppTest, LayersDrawAtTheShowTimeInsideTheScene) {
-    ShowFolder folder("layers");
-    folder.write("data/script.lua",
-                 "setstarttime(5) l = layer(7) start(0, l) stop(100, l)\n");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("layers", "setstarttime(5) l = layer(7) start(0, l) stop(100, l)\n"));
+    NullDemoApp& app = *app_;
     ProbeModule probe;
     addEffectModule(&probe);
     advance(0.1);
@@ -165,10 +171,8 @@ TEST_F(DemoAppTest, LayersDrawAtTheShowTimeInsideTheScene) {
 }
 
 TEST_F(DemoAppTest, LayersOfAFailedScriptAreNotDrawn) {
-    ShowFolder folder("failed-layers");
-    folder.write("data/script.lua", "l = layer(7) start(0, l) stop(100, l) layer(1)\n");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("failed-layers", "l = layer(7) start(0, l) stop(100, l) layer(1)\n"));
+    NullDemoApp& app = *app_;
     ProbeModule probe;
     addEffectModule(&probe);
     testing::internal::CaptureStderr();
@@ -185,11 +189,10 @@ TEST_F(DemoAppTest, LayersOfAFailedScriptAreNotDrawn) {
 }
 
 TEST_F(DemoAppTest, PackedModeDrawsNoOverlayAndIgnoresSpace) {
-    ShowFolder folder("packed");
     DataSource::setDevelopmentMode(false);
-    NullDemoApp app;
     testing::internal::CaptureStdout();
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("packed"));
+    NullDemoApp& app = *app_;
     EXPECT_FALSE(app.watcherRunning());
     advance(0.1);
     app.renderFrame();
@@ -206,9 +209,8 @@ TEST_F(DemoAppTest, PackedModeDrawsNoOverlayAndIgnoresSpace) {
 }
 
 TEST_F(DemoAppTest, FailedBeginSceneSkipsTheFrame) {
-    ShowFolder folder("begin-fails");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("begin-fails"));
+    NullDemoApp& app = *app_;
     app.null()->failNext("BeginScene", E_FAIL);
     app.null()->clearCalls();
     EXPECT_EQ(app.render(), S_OK);
@@ -217,10 +219,8 @@ TEST_F(DemoAppTest, FailedBeginSceneSkipsTheFrame) {
 }
 
 TEST_F(DemoAppTest, ScriptErrorLeavesTheTimerFrozenAtZero) {
-    ShowFolder folder("script-error");
-    folder.write("data/script.lua", "layer(1)\n");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("script-error", "layer(1)\n"));
+    NullDemoApp& app = *app_;
     testing::internal::CaptureStderr();
     advance(0.1);
     app.renderFrame();
@@ -242,10 +242,8 @@ struct KeyStep {
 };
 
 TEST_F(DemoAppTest, SpaceReleasesWalkTheRestartCounter) {
-    ShowFolder folder("space");
-    folder.write("data/script.lua", "setendtime(50)\n");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("space", "setendtime(50)\n"));
+    NullDemoApp& app = *app_;
     advance(0.1);
     app.renderFrame();
     ASSERT_EQ(app.restartCounter(), RESTART_RUNNING);
@@ -268,10 +266,8 @@ TEST_F(DemoAppTest, SpaceReleasesWalkTheRestartCounter) {
 }
 
 TEST_F(DemoAppTest, EditedScriptRunsAgainOnlyAtTheNextRestart) {
-    ShowFolder folder("reload");
-    folder.write("data/script.lua", "runs = (runs or 0) + 1 setstarttime(runs)\n");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("reload", "runs = (runs or 0) + 1 setstarttime(runs)\n"));
+    NullDemoApp& app = *app_;
     advance(0.1);
     app.renderFrame();
     ASSERT_EQ(app.show().startTime, 1.0f);
@@ -299,10 +295,8 @@ TEST_F(DemoAppTest, EditedScriptRunsAgainOnlyAtTheNextRestart) {
 }
 
 TEST_F(DemoAppTest, LostDeviceIsResetAfterTheOverlayHasDrawn) {
-    ShowFolder folder("reset");
-    folder.write("data/script.lua", "createcapturetexture(\"cap\", 64, 64)\n");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("reset", "createcapturetexture(\"cap\", 64, 64)\n"));
+    NullDemoApp& app = *app_;
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
     advance(0.1);
@@ -323,10 +317,8 @@ TEST_F(DemoAppTest, LostDeviceIsResetAfterTheOverlayHasDrawn) {
 }
 
 TEST_F(DemoAppTest, DeletingDeviceObjectsDropsLayersAndTheDeviceCopy) {
-    ShowFolder folder("delete");
-    folder.write("data/script.lua", "");
-    NullDemoApp app;
-    ASSERT_EQ(app.open(), S_OK);
+    ASSERT_TRUE(openShow("delete", ""));
+    NullDemoApp& app = *app_;
     advance(0.1);
     app.renderFrame();
     app.close();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,7 @@ class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("demo-capture-test-" +
+               ("demo-capture-test-" + std::to_string(::getpid()) + "-" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
@@ -117,7 +118,8 @@ TEST_F(CaptureTest, PackedModeHasNoOverlayAndNeedsItsArchive) {
 rartest::Bytes pngOf(Uint32 argb, int side) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, argb);
-    const fs::path tmp = fs::temp_directory_path() / "demo-capture-test-texture.png";
+    const fs::path tmp = fs::temp_directory_path() /
+                         ("demo-capture-test-texture-" + std::to_string(::getpid()) + ".png");
     IMG_SavePNG(s, tmp.c_str());
     SDL_FreeSurface(s);
     std::ifstream f(tmp, std::ios::binary);

@@ -13,10 +13,6 @@
 #include "tests/app/null_demo_app.h"
 #include "tests/framework/manual_clock.h"
 
-void ShowFolder::write(const std::string& relative, const std::string& text) const {
-    std::ofstream(path_ / relative, std::ios::binary) << text;
-}
-
 namespace {
 
 class DemoGLTest : public ::testing::Test {

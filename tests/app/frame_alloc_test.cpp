@@ -8,12 +8,6 @@
 #include "tests/support/alloc_counter.h"
 
 
-void ShowFolder::write(const std::string& relative, const std::string& text) const {
-    FILE* f = std::fopen((path_ / relative).c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
 namespace {
 
 struct QuietModule : EffectModule {

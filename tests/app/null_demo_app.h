@@ -1,7 +1,10 @@
 // The player's DemoApp over the null device, started by the framework without a window.
 #pragma once
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "app/demo/demo_app.h"
 #include "framework/timer/frame_timer.h"
@@ -18,11 +21,13 @@ public:
 };
 
 // Runs the test inside a fresh show folder and returns to the previous folder afterwards.
+// The process id in its name keeps apart test runs of other build trees on the machine.
 class ShowFolder {
 public:
     explicit ShowFolder(const std::string& name)
         : previous_(std::filesystem::current_path()),
-          path_(std::filesystem::temp_directory_path() / ("demo-app-test-" + name)) {
+          path_(std::filesystem::temp_directory_path() /
+                ("demo-app-test-" + std::to_string(::getpid()) + "-" + name)) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_ / "data");
         std::filesystem::current_path(path_);
@@ -32,7 +37,9 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
-    void write(const std::string& relative, const std::string& text) const;
+    void write(const std::string& relative, const std::string& text) const {
+        std::ofstream(path_ / relative, std::ios::binary) << text;
+    }
 
 private:
     std::filesystem::path previous_, path_;

@@ -43,9 +43,9 @@ TEST(AppErrorMessages, EveryFrameworkCodeButTheUnusedOneHasItsText) {
             EXPECT_NE(text, nullptr) << std::hex << code;
         }
     }
-    EXPECT_STREQ(appErrorMessage(AppError::NoUsableDevice),
+    EXPECT_STREQ(appErrorMessage(AppError::kNoUsableDevice),
                  "Could not find any compatible Direct3D\ndevices.");
-    EXPECT_STREQ(appErrorMessage(AppError::DeviceResetFailed),
+    EXPECT_STREQ(appErrorMessage(AppError::kDeviceResetFailed),
                  "Could not reset the Direct3D device.");
     EXPECT_STREQ(appErrorMessage(E_OUTOFMEMORY), "Not enough memory.");
     EXPECT_STREQ(appErrorMessage(D3DERR_OUTOFVIDEOMEMORY), "Not enough video memory.");

@@ -122,18 +122,18 @@ TEST_F(AppFrameworkTest, CreateFailuresReportTheirMessageAndFail) {
     NullAdapterConfig badCreate;
     badCreate.createDeviceResult = D3DERR_OUTOFVIDEOMEMORY;
     const CreateFailure cases[] = {
-        {"no Direct3D", {NullAdapterConfig{}}, true, "", S_OK, AppError::Direct3DUnavailable,
+        {"no Direct3D", {NullAdapterConfig{}}, true, "", S_OK, AppError::kDirect3DUnavailable,
          "Could not initialize Direct3D. You may\nwant to check", {}},
-        {"no usable device", {tiny}, false, "", S_OK, AppError::NoUsableDevice,
+        {"no usable device", {tiny}, false, "", S_OK, AppError::kNoUsableDevice,
          "Could not find any compatible Direct3D\ndevices.", {}},
         {"no window-capable device", {noWindow}, false, "", S_OK,
-         AppError::NoWindowCapableDevice, "This sample cannot run in a desktop\nwindow", {}},
+         AppError::kNoWindowCapableDevice, "This sample cannot run in a desktop\nwindow", {}},
         {"one-time init out of memory", {NullAdapterConfig{}}, false, "oneTimeInit",
          E_OUTOFMEMORY, E_OUTOFMEMORY, "Not enough memory.", {"oneTimeInit"}},
         {"device creation out of video memory", {badCreate}, false, "", S_OK,
          D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory.", {"oneTimeInit"}},
         {"media missing on restore", {NullAdapterConfig{}}, false, "restoreDeviceObjects",
-         AppError::MediaMissing, AppError::MediaMissing, "Could not load required media.",
+         AppError::kMediaMissing, AppError::kMediaMissing, "Could not load required media.",
          {"oneTimeInit", "initDeviceObjects", "restoreDeviceObjects",
           "invalidateDeviceObjects", "deleteDeviceObjects"}},
         {"code outside the table", {NullAdapterConfig{}}, false, "initDeviceObjects",

@@ -148,7 +148,7 @@ TEST(DeviceEnumerator, DepthFormatIsFirstEligibleCandidateTheDeviceAccepts) {
         a.depthFormats = c.offered;
         auto r = enumerate({a}, {true, c.minDepth, c.minStencil});
         if (c.expected == D3DFMT_UNKNOWN) {
-            EXPECT_EQ(r->hr, AppError::NoUsableDevice);
+            EXPECT_EQ(r->hr, AppError::kNoUsableDevice);
             EXPECT_EQ(r->e.adapterCount, 0u);
         } else {
             ASSERT_EQ(r->hr, S_OK);
@@ -169,7 +169,7 @@ TEST(DeviceEnumerator, WindowedNeedsDesktopFormatAndWindowCaps) {
     NullAdapterConfig noWindowCaps = plainAdapter({mode(640, 480, D3DFMT_X8R8G8B8)});
     noWindowCaps.deviceTypes[0].caps2 = 0;
     auto r = enumerate({noWindowCaps});
-    EXPECT_EQ(r->hr, AppError::NoWindowCapableDevice);
+    EXPECT_EQ(r->hr, AppError::kNoWindowCapableDevice);
     EXPECT_EQ(r->e.adapterCount, 1u);  // full-screen modes exist all the same
     EXPECT_FALSE(r->e.adapters[0].devices[0].canWindow);
 
@@ -178,7 +178,7 @@ TEST(DeviceEnumerator, WindowedNeedsDesktopFormatAndWindowCaps) {
     NullAdapterConfig oddDesktop = plainAdapter({mode(640, 480, D3DFMT_R5G6B5)});
     oddDesktop.desktopMode.Format = D3DFMT_X1R5G5B5;
     r = enumerate({oddDesktop});
-    EXPECT_EQ(r->hr, AppError::NoWindowCapableDevice);
+    EXPECT_EQ(r->hr, AppError::kNoWindowCapableDevice);
     EXPECT_EQ(r->e.adapters[0].devices[0].modeCount, 1u);
 }
 
@@ -211,9 +211,9 @@ TEST(DeviceEnumerator, SkippedAdapterKeepsLaterAdaptersOrdinal) {
 
 TEST(DeviceEnumerator, NoAdapterWithModesIsNoUsableDevice) {
     auto r = enumerate({plainAdapter({mode(320, 240, D3DFMT_X8R8G8B8)})});
-    EXPECT_EQ(r->hr, AppError::NoUsableDevice);
+    EXPECT_EQ(r->hr, AppError::kNoUsableDevice);
     r = enumerate({});
-    EXPECT_EQ(r->hr, AppError::NoUsableDevice);
+    EXPECT_EQ(r->hr, AppError::kNoUsableDevice);
 }
 
 TEST(DeviceEnumerator, ListsStopAtTheirCapacity) {

@@ -7,7 +7,6 @@
 #include "script/layers.h"
 
 namespace {
-bool logging = true;
 
 std::string format(const char* f, double a, double b) {
     char text[64];
@@ -29,8 +28,6 @@ TestEffectLog& testEffectLog() {
     return log;
 }
 
-void setTestEffectLogging(bool on) { logging = on; }
-
 TestEffect::~TestEffect() { testEffectLog().events.push_back("delete"); }
 
 bool TestEffect::init(int phase, lua_State* L) {
@@ -47,10 +44,6 @@ bool TestEffect::init(int phase, lua_State* L) {
 }
 
 void TestEffect::render(float time, float intervalStart) {
-    if (!logging) {
-        ++rendersWithoutLog;
-        return;
-    }
     testEffectLog().events.push_back(format("render %g %g", time, intervalStart));
 }
 

@@ -32,8 +32,6 @@ public:
     std::string name;
     double number = -1;
     int argCount = 0;
-    // Renders while logging is off.
-    unsigned rendersWithoutLog = 0;
 
 private:
     int kind_;
@@ -49,6 +47,3 @@ public:
         return std::make_unique<TestEffect>(kindId(j));
     }
 };
-
-// When false, render leaves no log entry (to measure the drawing path alone).
-void setTestEffectLogging(bool on);

@@ -17,7 +17,6 @@ long stop() {
     t_counting = false;
     return t_allocations;
 }
-long sinceStart() { return t_allocations; }
 }  // namespace alloc_counter
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -15,6 +15,5 @@ constexpr bool kAvailable = true;
 
 void start();
 long stop();  // allocations on this thread since start
-long sinceStart();  // the same, without stopping
 
 }  // namespace alloc_counter
