@@ -14,7 +14,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: demo-check [--quiet | --music-files]\n"
+    "usage: demo-check [--quiet]\n"
+    "       demo-check --music-files\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
     "player prints while the script runs, then a summary of the show (--quiet: no summary;\n"
