@@ -95,6 +95,41 @@ TEST_F(DemoCheck, TheGoodShowRunsAndIsSummarised) {
     EXPECT_EQ(quiet.out, "layers\t0\t1\n");
 }
 
+// Capture markers and grid warps with their arguments; an unknown capture texture is the
+// effect's own message (without a line end) and the layer draws nothing.
+TEST_F(DemoCheck, CaptureAndMugluLayersAreSummarisedWithTheirArguments) {
+    const fs::path folder = show("effects");
+    write(folder / "data/script.lua",
+          "createcapturetexture('target', 256, 128)\nloadtexture('colour.png')\n"
+          "b = layer(3, 'target')\ne = layer(3, 'target', 1)\nx = layer(3, 'nothing', 0)\n"
+          "m = layer(4, 'colour.png', 5, 6, 0)\nn = layer(4)\n"
+          "setmugluradius1(2, m, 0.2, 0.2)\nsetmuglucolor(1, m, 1, 2, 3, 4)\n"
+          "start(0, b) start(0, e) start(1, m) stop(3, m)\n");
+    const Result r = run(folder);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    const std::string layers =
+        "There is no capture texture named nothing created--- summary ---\n";
+    EXPECT_EQ(r.out.substr(0, layers.size()), layers);
+    const char* const expected[] = {
+        "  layer 0: kind 3 (capture)\n"
+        "    arguments: begin, capture texture \"target\" (0)\n"
+        "    intervals: [0, end of show]\n",
+        "  layer 1: kind 3 (capture)\n"
+        "    arguments: end, capture texture \"target\" (0)\n",
+        "  layer 2: kind 3 (capture)\n"
+        "    arguments: begin, capture texture none (draws nothing)\n"
+        "    intervals: none (never drawn)\n",
+        "  layer 3: kind 4 (muglu)\n"
+        "    arguments: texture \"colour.png\" (1), blend 5, 6, filter point\n"
+        "    intervals: [1, 3]\n"
+        "    keys: colour 2 trackoffset1 1 trackoffset2 1 trackradius1 1 trackradius2 1 "
+        "radius1 2 radius2 1\n",
+        "  layer 4: kind 4 (muglu)\n"
+        "    arguments: texture none, blend 2, 1, filter linear\n",
+    };
+    for (const char* part : expected) EXPECT_NE(r.out.find(part), std::string::npos) << part << r.out;
+}
+
 TEST_F(DemoCheck, ScriptProblemsPrintThePlayersMessages) {
     struct Case {
         const char* name;

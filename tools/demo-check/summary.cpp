@@ -8,6 +8,7 @@
 #include "script/clear.h"
 #include "script/layers.h"
 #include "script/show_state.h"
+#include "tools/demo-check/effect_arguments.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ void printLayer(std::FILE* out, std::size_t index, const Layer& layer) {
     const Effect* effect = layer.effect();
     std::fprintf(out, "  layer %zu: kind %d (%s)\n", index, effect->kindId(),
                  kindName(effect->kindId()));
+    printEffectArguments(out, *effect);
     std::fprintf(out, "    intervals:");
     if (layer.intervals().empty()) std::fprintf(out, " none (never drawn)");
     for (const LayerInterval& interval : layer.intervals()) {
