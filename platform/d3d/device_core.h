@@ -81,6 +81,28 @@ protected:
     static void retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture) {
         retain(slot, texture);
     }
+    // Binds a render target and a depth buffer (or none), moving the references; the
+    // viewport becomes the whole target.
+    template <class S>
+    void bindTargets(S*& target, S*& depth, S* newTarget, S* newDepth) {
+        retain(target, newTarget);
+        retain(depth, newDepth);
+        const D3DSURFACE_DESC& d = target->desc();
+        state_.viewport = D3DVIEWPORT8{0, 0, d.Width, d.Height, 0.0f, 1.0f};
+    }
+    // References on the back buffer and the automatic depth buffer beyond the device's own
+    // and its bindings' (someone still holds one; Reset waits for it). `refs` reads a
+    // surface's count.
+    template <class S, class Refs>
+    static UINT extraImplicitRefs(S* backBuffer, S* autoDepth, const S* target, const S* depth,
+                                  Refs refs) {
+        UINT extra = 0;
+        for (S* s : {backBuffer, autoDepth}) {
+            const UINT expected = s ? 1u + (target == s) + (depth == s) : 0u;
+            if (s && refs(s) > expected) extra += refs(s) - expected;
+        }
+        return extra;
+    }
 
     // States: while a block is being recorded, changes go into the block only.
     bool recording() const { return recording_ != nullptr; }

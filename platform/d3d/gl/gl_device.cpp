@@ -175,13 +175,11 @@ void Device::freeGLObjects() {
 HRESULT Device::applyPresentParameters(const D3DPRESENT_PARAMETERS& p) {
     params_ = p;
     const UINT w = p.BackBufferWidth, h = p.BackBufferHeight;
-    D3DSURFACE_DESC bb{p.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                       w * h * d3d::bytesPerPixel(p.BackBufferFormat), D3DMULTISAMPLE_NONE, w, h};
+    const D3DSURFACE_DESC bb = d3d::surfaceDescOf(p.BackBufferFormat, D3DUSAGE_RENDERTARGET, w, h);
     if (!backBuffer_) backBuffer_ = new Surface(Surface::Kind::BackBuffer, this, bb, true);
     else backBuffer_->resize(w, h, p.BackBufferFormat);
     if (p.EnableAutoDepthStencil) {
-        D3DSURFACE_DESC z{p.AutoDepthStencilFormat, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                          w * h * d3d::bytesPerPixel(p.AutoDepthStencilFormat), D3DMULTISAMPLE_NONE, w, h};
+        const D3DSURFACE_DESC z = d3d::surfaceDescOf(p.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, w, h);
         if (!autoDepth_) autoDepth_ = new Surface(Surface::Kind::DepthStencil, this, z, true);
         else autoDepth_->resize(w, h, p.AutoDepthStencilFormat);
     } else {
@@ -215,13 +213,8 @@ void Device::applyWindowMode() {
 }
 
 void Device::bindDefaultTargets() {
-    backBuffer_->AddRef();
-    if (autoDepth_) autoDepth_->AddRef();
-    safeRelease(renderTarget_);
-    safeRelease(depth_);
-    renderTarget_ = backBuffer_;
-    depth_ = autoDepth_;
-    dirty_ |= kDirtyTarget;
+    bindTargets(renderTarget_, depth_, backBuffer_, autoDepth_);
+    dirty_ |= kDirtyTarget | kDirtyViewport | kDirtyTransformU;
 }
 
 void Device::releaseBindings() {
@@ -238,13 +231,8 @@ UINT Device::defaultPoolObjects() const {
 }
 
 UINT Device::implicitExtraRefs() const {
-    UINT extra = 0;
-    for (Surface* s : {backBuffer_, autoDepth_}) {
-        if (!s) continue;
-        const UINT expected = 1 + (renderTarget_ == s) + (depth_ == s);
-        if (s->ownRefs() > expected) extra += s->ownRefs() - expected;
-    }
-    return extra;
+    return extraImplicitRefs(backBuffer_, autoDepth_, renderTarget_, depth_,
+                             [](const Surface* s) { return s->ownRefs(); });
 }
 
 void Device::unregisterResource(Resource* r) {

@@ -149,6 +149,8 @@ private:
 
     // States (gl_device_state.cpp).
     void applyBlockRest(const d3d::StateBlock& block);
+    template <class B, class I, class... Args>
+    HRESULT createBuffer(const d3d::Check& check, I** out, UINT length, Args... args);
     // The device core's hooks: a changed state marks what the next draw sends to GL.
     void changed(Change what, DWORD index, DWORD detail) override;
     bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const override;

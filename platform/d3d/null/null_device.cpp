@@ -29,18 +29,16 @@ void NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
     const UINT w = params_.BackBufferWidth, h = params_.BackBufferHeight;
     const D3DFORMAT bbFormat = params_.BackBufferFormat;
     if (!backBuffer_) {
-        D3DSURFACE_DESC desc{bbFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                             w * h * d3d::bytesPerPixel(bbFormat), D3DMULTISAMPLE_NONE, w, h};
-        backBuffer_ = new NullSurface(this, desc, true);
+        backBuffer_ = new NullSurface(
+            this, d3d::surfaceDescOf(bbFormat, D3DUSAGE_RENDERTARGET, w, h), true);
     } else {
         backBuffer_->resize(w, h, bbFormat);
     }
     if (params_.EnableAutoDepthStencil) {
         const D3DFORMAT zf = params_.AutoDepthStencilFormat;
         if (!autoDepth_) {
-            D3DSURFACE_DESC desc{zf, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                                 w * h * d3d::bytesPerPixel(zf), D3DMULTISAMPLE_NONE, w, h};
-            autoDepth_ = new NullSurface(this, desc, true);
+            autoDepth_ = new NullSurface(
+                this, d3d::surfaceDescOf(zf, D3DUSAGE_DEPTHSTENCIL, w, h), true);
         } else {
             autoDepth_->resize(w, h, zf);
         }
@@ -53,12 +51,7 @@ void NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
 }
 
 void NullDevice::bindDefaultTargets() {
-    if (renderTarget_) renderTarget_->Release();
-    if (depth_) depth_->Release();
-    renderTarget_ = backBuffer_;
-    renderTarget_->AddRef();
-    depth_ = autoDepth_;
-    if (depth_) depth_->AddRef();
+    bindTargets(renderTarget_, depth_, backBuffer_, autoDepth_);
 }
 
 void NullDevice::releaseBindings() {
@@ -75,13 +68,8 @@ void NullDevice::releaseBindings() {
 // References on the implicit surfaces beyond the device's own and its bindings: someone
 // still holds the back buffer or the automatic depth buffer.
 UINT NullDevice::implicitExtraRefs() const {
-    UINT extra = 0;
-    for (NullSurface* s : {backBuffer_, autoDepth_}) {
-        if (!s) continue;
-        const UINT expected = 1 + (renderTarget_ == s) + (depth_ == s);
-        if (s->refs() > expected) extra += s->refs() - expected;
-    }
-    return extra;
+    return extraImplicitRefs(backBuffer_, autoDepth_, renderTarget_, depth_,
+                             [](const NullSurface* s) { return s->refs(); });
 }
 
 UINT NullDevice::defaultPoolObjects() const {

@@ -150,6 +150,10 @@ private:
         return cast && cast->owner() == this ? cast : nullptr;
     }
 
+    template <class Buffer, class Interface, class Desc>
+    HRESULT createBuffer(const char* call, const d3d::Check& check, const Desc& desc, DWORD detail,
+                         Interface** out);
+
     // Drawing.
     HRESULT checkDraw(const char* call, D3DPRIMITIVETYPE type, UINT primitives);
     HRESULT checkStreamRange(const char* call, UINT firstVertex, UINT vertexCount);
