@@ -65,10 +65,10 @@ Device::~Device() {
     releaseStateBlocks();
     // The program may still hold the back buffer or the depth buffer: they outlive the
     // device as shells that no longer know it.
-    for (Surface* s : {autoDepth_, backBuffer_})
+    for (Surface* s : {targets_.autoDepth, targets_.back})
         if (s) s->orphan();
-    safeRelease(autoDepth_);
-    safeRelease(backBuffer_);
+    safeRelease(targets_.autoDepth);
+    safeRelease(targets_.back);
     // Whatever the program still holds outlives the device as an empty shell.
     std::vector<Resource*> live;
     live.swap(resources_);
@@ -176,18 +176,18 @@ HRESULT Device::applyPresentParameters(const D3DPRESENT_PARAMETERS& p) {
     params_ = p;
     const UINT w = p.BackBufferWidth, h = p.BackBufferHeight;
     const D3DSURFACE_DESC bb = d3d::surfaceDescOf(p.BackBufferFormat, D3DUSAGE_RENDERTARGET, w, h);
-    if (!backBuffer_) backBuffer_ = new Surface(Surface::Kind::BackBuffer, this, bb, true);
-    else backBuffer_->resize(w, h, p.BackBufferFormat);
+    if (!targets_.back) targets_.back = new Surface(Surface::Kind::BackBuffer, this, bb, true);
+    else targets_.back->resize(w, h, p.BackBufferFormat);
     if (p.EnableAutoDepthStencil) {
         const D3DSURFACE_DESC z = d3d::surfaceDescOf(p.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, w, h);
-        if (!autoDepth_) autoDepth_ = new Surface(Surface::Kind::DepthStencil, this, z, true);
-        else autoDepth_->resize(w, h, p.AutoDepthStencilFormat);
+        if (!targets_.autoDepth) targets_.autoDepth = new Surface(Surface::Kind::DepthStencil, this, z, true);
+        else targets_.autoDepth->resize(w, h, p.AutoDepthStencilFormat);
     } else {
-        safeRelease(autoDepth_);
+        safeRelease(targets_.autoDepth);
     }
     makeCurrent();
-    backBuffer_->renderbuffer();
-    if (autoDepth_) autoDepth_->renderbuffer();
+    targets_.back->renderbuffer();
+    if (targets_.autoDepth) targets_.autoDepth->renderbuffer();
     setDefaultDeviceState(state_, p.EnableAutoDepthStencil != 0, w, h);
     bindDefaultTargets();
     applyWindowMode();
@@ -213,7 +213,7 @@ void Device::applyWindowMode() {
 }
 
 void Device::bindDefaultTargets() {
-    bindTargets(renderTarget_, depth_, backBuffer_, autoDepth_);
+    bindTargets(targets_, targets_.back, targets_.autoDepth);
     dirty_ |= kDirtyTarget | kDirtyViewport | kDirtyTransformU;
 }
 
@@ -221,8 +221,7 @@ void Device::releaseBindings() {
     for (auto*& texture : state_.textures) safeRelease(texture);
     safeRelease(stream_);
     safeRelease(indices_);
-    safeRelease(renderTarget_);
-    safeRelease(depth_);
+    targets_.unbind();
 }
 
 UINT Device::defaultPoolObjects() const {
@@ -231,8 +230,7 @@ UINT Device::defaultPoolObjects() const {
 }
 
 UINT Device::implicitExtraRefs() const {
-    return extraImplicitRefs(backBuffer_, autoDepth_, renderTarget_, depth_,
-                             [](const Surface* s) { return s->ownRefs(); });
+    return targets_.extraRefs([](const Surface* s) { return s->ownRefs(); });
 }
 
 void Device::unregisterResource(Resource* r) {
@@ -294,7 +292,7 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     RECT s = src ? *src : RECT{0, 0, bw, bh};
     RECT d = dst ? *dst : RECT{0, 0, ww, wh};
     DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));
-    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backBuffer_->renderbuffer()));
+    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targets_.back->renderbuffer()));
     DGL(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
     setScissor(false);
     // Rows of the back buffer run top down, the window's bottom up.
@@ -305,10 +303,6 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     gl_.drawFbo = drawFbo_;
     SDL_GL_SwapWindow(window);
     return S_OK;
-}
-
-HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
-    return giveSurface(index < params_.BackBufferCount ? backBuffer_ : nullptr, surface);
 }
 
 // The desktop draws the cursor itself; the device has no cursor of its own to move.

@@ -108,17 +108,17 @@ void Device::applyTarget() {
         gl_.drawFbo = drawFbo_;
     }
     GLuint tex = 0, rb = 0;
-    if (renderTarget_->kind() == Surface::Kind::TextureLevel) tex = renderTarget_->container()->name();
-    else rb = renderTarget_->renderbuffer();
+    if (targets_.target->kind() == Surface::Kind::TextureLevel) tex = targets_.target->container()->name();
+    else rb = targets_.target->renderbuffer();
     if (tex != gl_.colorTexture || rb != gl_.colorRenderbuffer) {
         if (tex) DGL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex,
-                                            GLint(renderTarget_->level())));
+                                            GLint(targets_.target->level())));
         else DGL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb));
         gl_.colorTexture = tex;
         gl_.colorRenderbuffer = rb;
     }
-    GLuint z = depth_ ? depth_->renderbuffer() : 0;
-    bool stencil = depth_ && depth_->hasStencil();
+    GLuint z = targets_.depth ? targets_.depth->renderbuffer() : 0;
+    bool stencil = targets_.depth && targets_.depth->hasStencil();
     if (z != gl_.depthRenderbuffer || stencil != gl_.depthHasStencil) {
         DGL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0));
         if (z) DGL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,

@@ -83,20 +83,14 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
     return S_OK;
 }
 
-HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** surface) {
-    return giveSurface(depth_, surface, D3DERR_NOTFOUND);
-}
-
-HRESULT Device::GetRenderTarget(IDirect3DSurface8** surface) { return giveSurface(renderTarget_, surface); }
-
 HRESULT Device::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) {
     // A null target keeps the current one; the depth buffer is always replaced (null: none).
-    Surface* rt = target ? dynamic_cast<Surface*>(target) : renderTarget_;
+    Surface* rt = target ? dynamic_cast<Surface*>(target) : targets_.target;
     Surface* z = depth ? dynamic_cast<Surface*>(depth) : nullptr;
     if (!rt || (depth && !z) || recording() || rt->owner() != this || (z && z->owner() != this))
         return D3DERR_INVALIDCALL;
     if (const d3d::Check c = d3d::checkSetRenderTarget(rt->desc(), z ? &z->desc() : nullptr); !c.ok()) return c.code;
-    bindTargets(renderTarget_, depth_, rt, z);
+    bindTargets(targets_, rt, z);
     dirty_ |= kDirtyTarget | kDirtyViewport | kDirtyTransformU;
     return S_OK;
 }
@@ -106,7 +100,7 @@ HRESULT Device::ReadBackBuffer(DWORD* pixels, UINT width, UINT height) {
     if (contextLost_) return D3DERR_DEVICELOST;
     makeCurrent();
     DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));
-    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backBuffer_->renderbuffer()));
+    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targets_.back->renderbuffer()));
     DGL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
     DGL(glPixelStorei(GL_PACK_ROW_LENGTH, 0));
     // Rows are stored top first, so GL's first row is the picture's top row.

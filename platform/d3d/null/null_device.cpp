@@ -28,30 +28,30 @@ void NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
     params_ = params;
     const UINT w = params_.BackBufferWidth, h = params_.BackBufferHeight;
     const D3DFORMAT bbFormat = params_.BackBufferFormat;
-    if (!backBuffer_) {
-        backBuffer_ = new NullSurface(
+    if (!targets_.back) {
+        targets_.back = new NullSurface(
             this, d3d::surfaceDescOf(bbFormat, D3DUSAGE_RENDERTARGET, w, h), true);
     } else {
-        backBuffer_->resize(w, h, bbFormat);
+        targets_.back->resize(w, h, bbFormat);
     }
     if (params_.EnableAutoDepthStencil) {
         const D3DFORMAT zf = params_.AutoDepthStencilFormat;
-        if (!autoDepth_) {
-            autoDepth_ = new NullSurface(
+        if (!targets_.autoDepth) {
+            targets_.autoDepth = new NullSurface(
                 this, d3d::surfaceDescOf(zf, D3DUSAGE_DEPTHSTENCIL, w, h), true);
         } else {
-            autoDepth_->resize(w, h, zf);
+            targets_.autoDepth->resize(w, h, zf);
         }
-    } else if (autoDepth_) {
-        autoDepth_->Release();
-        autoDepth_ = nullptr;
+    } else if (targets_.autoDepth) {
+        targets_.autoDepth->Release();
+        targets_.autoDepth = nullptr;
     }
     setDefaultDeviceState(state_, params_.EnableAutoDepthStencil != 0, w, h);
     bindDefaultTargets();
 }
 
 void NullDevice::bindDefaultTargets() {
-    bindTargets(renderTarget_, depth_, backBuffer_, autoDepth_);
+    bindTargets(targets_, targets_.back, targets_.autoDepth);
 }
 
 void NullDevice::releaseBindings() {
@@ -61,15 +61,13 @@ void NullDevice::releaseBindings() {
         stream.stride = 0;
     }
     safeRelease(indices_);
-    safeRelease(renderTarget_);
-    safeRelease(depth_);
+    targets_.unbind();
 }
 
 // References on the implicit surfaces beyond the device's own and its bindings: someone
 // still holds the back buffer or the automatic depth buffer.
 UINT NullDevice::implicitExtraRefs() const {
-    return extraImplicitRefs(backBuffer_, autoDepth_, renderTarget_, depth_,
-                             [](const NullSurface* s) { return s->refs(); });
+    return targets_.extraRefs([](const NullSurface* s) { return s->refs(); });
 }
 
 UINT NullDevice::defaultPoolObjects() const {
@@ -93,9 +91,9 @@ void NullDevice::destroy() {
     releaseBindings();
     releaseStateBlocks();
     // The device's own references on its implicit surfaces; anything left after is a leak.
-    if (autoDepth_) autoDepth_->Release();
-    if (backBuffer_) backBuffer_->Release();
-    autoDepth_ = backBuffer_ = nullptr;
+    if (targets_.autoDepth) targets_.autoDepth->Release();
+    if (targets_.back) targets_.back->Release();
+    targets_.autoDepth = targets_.back = nullptr;
     reportLeaks();
     std::vector<NullCall>().swap(calls_);
     std::vector<Payload>().swap(payloads_);
@@ -250,10 +248,6 @@ HRESULT NullDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     return record("Present", S_OK);
 }
 
-HRESULT NullDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
-    return giveSurface(index < params_.BackBufferCount ? backBuffer_ : nullptr, surface);
-}
-
 void NullDevice::SetCursorPosition(UINT x, UINT y, DWORD flags) {
     record("SetCursorPosition", S_OK, x, y, flags);
 }
@@ -279,18 +273,18 @@ HRESULT NullDevice::EndScene() {
 
 HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour,
                           float z, DWORD stencil) {
-    const bool stencilBits = depth_ && d3d::formatAllows(depth_->desc().Format, d3d::kUseStencil);
-    const d3d::Check check = d3d::checkClear(count, rects, flags, depth_ != nullptr, stencilBits);
+    const bool stencilBits = targets_.depth && d3d::formatAllows(targets_.depth->desc().Format, d3d::kUseStencil);
+    const d3d::Check check = d3d::checkClear(count, rects, flags, targets_.depth != nullptr, stencilBits);
     const HRESULT hr = check.ok() ? S_OK : refuse(check, "Clear");
     if (SUCCEEDED(hr)) {
-        if ((flags & D3DCLEAR_TARGET) && renderTarget_) renderTarget_->lastClearColour = colour;
+        if ((flags & D3DCLEAR_TARGET) && targets_.target) targets_.target->lastClearColour = colour;
         ++counters_.clears;
     }
     return record("Clear", hr, count, flags, colour, std::bit_cast<DWORD>(z), stencil);
 }
 
 D3DCOLOR NullDevice::lastClearColour(IDirect3DSurface8* target) const {
-    const NullSurface* surface = target ? ours<NullSurface>(target) : renderTarget_;
+    const NullSurface* surface = target ? ours<NullSurface>(target) : targets_.target;
     return surface ? surface->lastClearColour : 0;
 }
 
@@ -298,6 +292,6 @@ HRESULT NullDevice::ReadBackBuffer(DWORD* pixels, UINT width, UINT height) {
     if (!pixels || width != params_.BackBufferWidth || height != params_.BackBufferHeight)
         return D3DERR_INVALIDCALL;
     std::fill(pixels, pixels + static_cast<size_t>(width) * height,
-              backBuffer_->lastClearColour);
+              targets_.back->lastClearColour);
     return S_OK;
 }

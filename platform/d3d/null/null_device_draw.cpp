@@ -79,14 +79,6 @@ HRESULT NullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
     return done(S_OK);
 }
 
-HRESULT NullDevice::GetDepthStencilSurface(IDirect3DSurface8** surface) {
-    return giveSurface(depth_, surface, D3DERR_NOTFOUND);
-}
-
-HRESULT NullDevice::GetRenderTarget(IDirect3DSurface8** surface) {
-    return giveSurface(renderTarget_, surface);
-}
-
 D3DSURFACE_DESC NullDevice::surfaceDesc(IDirect3DSurface8* surface) const {
     const NullSurface* ours = this->ours<NullSurface>(surface);
     return ours ? ours->desc() : D3DSURFACE_DESC{};
@@ -99,7 +91,7 @@ HRESULT NullDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8
     HRESULT hr;
     if (takeFault("SetRenderTarget", &hr)) return done(hr);
     // A null target keeps the current one; the depth buffer is always replaced.
-    NullSurface* rt = target ? ours<NullSurface>(target) : renderTarget_;
+    NullSurface* rt = target ? ours<NullSurface>(target) : targets_.target;
     NullSurface* z = depth ? ours<NullSurface>(depth) : nullptr;
     if (!rt || !rt->isAlive() || (depth && (!z || !z->isAlive())))
         return done(invalid(NullRule::InvalidArgument, "SetRenderTarget", "not a live surface"));
@@ -107,7 +99,7 @@ HRESULT NullDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8
         return done(invalid(NullRule::StateBlockMisuse, "SetRenderTarget", "while recording"));
     const d3d::Check check = d3d::checkSetRenderTarget(rt->desc(), z ? &z->desc() : nullptr);
     if (!check.ok()) return done(refuse(check, "SetRenderTarget"));
-    bindTargets(renderTarget_, depth_, rt, z);
+    bindTargets(targets_, rt, z);
     return done(S_OK);
 }
 
