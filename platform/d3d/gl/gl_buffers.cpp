@@ -48,15 +48,7 @@ GLuint BufferStore::name(ResourceHost* host) {
     return buffer_;
 }
 
-void BufferStore::freeGL(ResourceHost* host) {
-    if (!buffer_) return;
-    if (host && generation_ == host->contextGeneration()) {
-        host->makeCurrent();
-        host->forgetBuffer(buffer_);
-        DGL(glDeleteBuffers(1, &buffer_));
-    }
-    buffer_ = 0;
-}
+void BufferStore::freeGL(ResourceHost* host) { deleteName(host, generation_, GLObject::Buffer, buffer_); }
 
 // ---- index buffers ----
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d/device_rules.h"
+#include "platform/d3d/surface_core.h"
 #include "platform/d3d/gl/gl_formats.h"
 #include "platform/d3d/gl/gl_object.h"
 
@@ -17,7 +18,7 @@ class Texture;
 
 // A surface is a texture level, the back buffer's colour, or a depth-stencil buffer. Level
 // surfaces share their texture's reference count, as on the platform.
-class Surface final : public IDirect3DSurface8 {
+class Surface final : public d3d::SurfaceCore {
 public:
     enum class Kind { TextureLevel, BackBuffer, DepthStencil };
 
@@ -31,12 +32,10 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice8** device) override;
-    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
 
     Kind kind() const { return kind_; }
-    const D3DSURFACE_DESC& desc() const { return desc_; }
     Texture* container() const { return container_; }
     UINT level() const { return level_; }
     bool implicit() const { return implicit_; }
@@ -58,7 +57,6 @@ private:
     Kind kind_;
     Texture* container_ = nullptr;
     UINT level_ = 0;
-    D3DSURFACE_DESC desc_;
     ResourceHost* host_ = nullptr;
     bool implicit_ = false;
     bool hasStencil_ = false;

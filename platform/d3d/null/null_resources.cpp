@@ -18,13 +18,16 @@ HRESULT giveDevice(NullDevice* device, IDirect3DDevice8** out) {
 // ---- surfaces ----
 
 NullSurface::NullSurface(NullDevice* device, const D3DSURFACE_DESC& desc, bool implicit)
-    : NullObject(true), device_(device), desc_(desc), implicit_(implicit) {
+    : NullObject(true), device_(device), implicit_(implicit) {
+    desc_ = desc;
     own_.assign(desc.Size, 0);
     bits_ = own_.data();
 }
 
 NullSurface::NullSurface(NullTexture* parent, const D3DSURFACE_DESC& desc, BYTE* bits)
-    : NullObject(false), parent_(parent), desc_(desc), bits_(bits) {}
+    : NullObject(false), parent_(parent), bits_(bits) {
+    desc_ = desc;
+}
 
 ULONG NullSurface::AddRef() {
     return parent_ ? parent_->AddRef() : NullObject::AddRef();
@@ -38,12 +41,6 @@ NullDevice* NullSurface::device() const { return parent_ ? parent_->device() : d
 bool NullSurface::isAlive() const { return parent_ ? parent_->alive() : alive(); }
 
 HRESULT NullSurface::GetDevice(IDirect3DDevice8** device) { return giveDevice(this->device(), device); }
-
-HRESULT NullSurface::GetDesc(D3DSURFACE_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
-    *desc = desc_;
-    return S_OK;
-}
 
 HRESULT NullSurface::lock(D3DLOCKED_RECT* locked, const RECT* rect, const char* call) {
     if (!isAlive()) return D3DERR_INVALIDCALL;
@@ -74,10 +71,7 @@ HRESULT NullSurface::UnlockRect() {
 }
 
 void NullSurface::resize(UINT width, UINT height, D3DFORMAT format) {
-    desc_.Width = width;
-    desc_.Height = height;
-    desc_.Format = format;
-    desc_.Size = width * height * d3d::bytesPerPixel(format);
+    reshape(width, height, format);
     own_.assign(desc_.Size, 0);
     bits_ = own_.data();
 }
@@ -101,9 +95,8 @@ NullTexture::NullTexture(NullDevice* device, UINT width, UINT height, UINT level
     for (UINT i = 0; i < levels; ++i) {
         const UINT w = std::max(1u, width >> i), h = std::max(1u, height >> i);
         memory_.emplace_back(static_cast<size_t>(w) * h * bpp, BYTE{0});
-        D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, w * h * bpp,
-                             D3DMULTISAMPLE_NONE, w, h};
-        levels_.push_back(std::make_unique<NullSurface>(this, desc, memory_.back().data()));
+        levels_.push_back(std::make_unique<NullSurface>(
+            this, d3d::surfaceDescOf(format, usage, w, h, pool), memory_.back().data()));
     }
 }
 
