@@ -19,18 +19,9 @@ class Direct3D;
 
 // What changed since the last draw.
 enum Dirty : std::uint32_t {
-    kDirtyProgram = 1u << 0,
-    kDirtyTransformU = 1u << 1,
-    kDirtyLightingU = 1u << 2,
-    kDirtyPixelU = 1u << 3,
-    kDirtyBlend = 1u << 4,
-    kDirtyDepth = 1u << 5,
-    kDirtyRaster = 1u << 6,
-    kDirtyTextures = 1u << 7,
-    kDirtySampler0 = 1u << 8,
-    kDirtySampler1 = 1u << 9,
-    kDirtyViewport = 1u << 10,
-    kDirtyVertexInput = 1u << 11,
+    kDirtyProgram = 1u << 0, kDirtyTransformU = 1u << 1, kDirtyLightingU = 1u << 2, kDirtyPixelU = 1u << 3,
+    kDirtyBlend = 1u << 4, kDirtyDepth = 1u << 5, kDirtyRaster = 1u << 6, kDirtyTextures = 1u << 7,
+    kDirtySampler0 = 1u << 8, kDirtySampler1 = 1u << 9, kDirtyViewport = 1u << 10, kDirtyVertexInput = 1u << 11,
     kDirtyTarget = 1u << 12,
     kDirtyAll = (1u << 13) - 1,
 };

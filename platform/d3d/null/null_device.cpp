@@ -27,25 +27,17 @@ NullDevice::NullDevice(NullDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, HWND f
 void NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
     params_ = params;
     const UINT w = params_.BackBufferWidth, h = params_.BackBufferHeight;
-    const D3DFORMAT bbFormat = params_.BackBufferFormat;
-    if (!targets_.back) {
-        targets_.back = new NullSurface(
-            this, d3d::surfaceDescOf(bbFormat, D3DUSAGE_RENDERTARGET, w, h), true);
-    } else {
-        targets_.back->resize(w, h, bbFormat);
-    }
-    if (params_.EnableAutoDepthStencil) {
-        const D3DFORMAT zf = params_.AutoDepthStencilFormat;
-        if (!targets_.autoDepth) {
-            targets_.autoDepth = new NullSurface(
-                this, d3d::surfaceDescOf(zf, D3DUSAGE_DEPTHSTENCIL, w, h), true);
-        } else {
-            targets_.autoDepth->resize(w, h, zf);
-        }
-    } else if (targets_.autoDepth) {
-        targets_.autoDepth->Release();
-        targets_.autoDepth = nullptr;
-    }
+    // The device's own surfaces are made the first time and re-sized at every reset.
+    const auto provide = [this](NullSurface*& slot, const D3DSURFACE_DESC& desc) {
+        if (!slot) slot = new NullSurface(this, desc, true);
+        else slot->resize(desc.Width, desc.Height, desc.Format);
+    };
+    provide(targets_.back, d3d::surfaceDescOf(params_.BackBufferFormat, D3DUSAGE_RENDERTARGET, w, h));
+    if (params_.EnableAutoDepthStencil)
+        provide(targets_.autoDepth,
+                d3d::surfaceDescOf(params_.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, w, h));
+    else
+        safeRelease(targets_.autoDepth);
     setDefaultDeviceState(state_, params_.EnableAutoDepthStencil != 0, w, h);
     bindDefaultTargets();
 }
@@ -191,8 +183,7 @@ HRESULT NullDevice::invalid(NullRule rule, const char* call, const char* detail)
 }
 
 HRESULT NullDevice::refuse(const d3d::Check& check, const char* call) {
-    nullReport(check.rule, check.code, call, "%s", check.detail);
-    return check.code;
+    return nullRefuse(check, call);
 }
 
 // ---- device life ----

@@ -45,10 +45,7 @@ HRESULT NullSurface::GetDevice(IDirect3DDevice8** device) { return giveDevice(th
 HRESULT NullSurface::lock(D3DLOCKED_RECT* locked, const RECT* rect, const char* call) {
     if (!isAlive()) return D3DERR_INVALIDCALL;
     const d3d::Check check = d3d::checkLockRect(desc_, locked_, locked, rect);
-    if (!check.ok()) {
-        nullReport(check.rule, check.code, call, "%s", check.detail);
-        return check.code;
-    }
+    if (!check.ok()) return nullRefuse(check, call, this);
     const INT pitch = static_cast<INT>(desc_.Width * d3d::bytesPerPixel(desc_.Format));
     locked->Pitch = pitch;
     locked->pBits = bits_ + d3d::lockOffset(desc_, pitch, rect);
@@ -62,10 +59,7 @@ HRESULT NullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
 
 HRESULT NullSurface::UnlockRect() {
     const d3d::Check check = d3d::checkUnlock(locked_);
-    if (!check.ok()) {
-        nullReport(check.rule, check.code, "UnlockRect", "surface %p", static_cast<void*>(this));
-        return check.code;
-    }
+    if (!check.ok()) return nullRefuse(check, "UnlockRect", this);
     locked_ = false;
     return S_OK;
 }
@@ -163,11 +157,7 @@ template <class I, class D>
 HRESULT NullBuffer<I, D>::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
     if (!this->alive()) return D3DERR_INVALIDCALL;
     const d3d::Check check = d3d::checkLockBuffer(desc_.Size, locked_, offset, size, data);
-    if (!check.ok()) {
-        nullReport(check.rule, check.code, "Lock", "%s (buffer %p, %u+%u of %u bytes)",
-                   check.detail, static_cast<void*>(this), offset, size, desc_.Size);
-        return check.code;
-    }
+    if (!check.ok()) return nullRefuse(check, "Lock", this);
     *data = memory_.data() + offset;
     locked_ = true;
     return S_OK;
@@ -176,10 +166,7 @@ HRESULT NullBuffer<I, D>::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
 template <class I, class D>
 HRESULT NullBuffer<I, D>::Unlock() {
     const d3d::Check check = d3d::checkUnlock(locked_);
-    if (!check.ok()) {
-        nullReport(check.rule, check.code, "Unlock", "buffer %p", static_cast<void*>(this));
-        return check.code;
-    }
+    if (!check.ok()) return nullRefuse(check, "Unlock", this);
     locked_ = false;
     return S_OK;
 }
