@@ -89,7 +89,7 @@ TEST_F(DemoCheck, TheGoodShowRunsAndIsSummarised) {
               "  texture 0: \"colour.png\" file 8x8\n"
               "  texture 1: \"overlay.png\" file with alpha image 8x8\n"
               "  texture 2: \"target\" capture 256x128\n"
-              "scenes: none (scenes are not supported yet)\n");
+              "scenes: 0\n");
     const Result quiet = run(show("quiet"), "--quiet");
     EXPECT_EQ(quiet.exit, 0);
     EXPECT_EQ(quiet.out, "layers\t0\t1\n");
