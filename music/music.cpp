@@ -1,5 +1,7 @@
 #include "music/music.h"
 
+#include <cmath>
+
 #include "platform/audio/bass.h"
 
 namespace {
@@ -71,9 +73,12 @@ DWORD renderMusicFrom(float seconds, double elapsed, std::int16_t* out, DWORD fr
     if (length < frameBytes || frequency == 0) return 0;
     const DWORD startByte = musicStartPosition(length, frequency, flags, seconds);
     const std::uint64_t streamFrames = length / frameBytes;
-    const double since = elapsed > 0 ? elapsed : 0.0;  // NaN and negative: from the start
+    // NaN and negative: from the start. Past the stream's end the music loops, so only the
+    // position within one pass counts (which also keeps huge and infinite times in range).
+    const double since = elapsed > 0 && std::isfinite(elapsed) ? elapsed : 0.0;
+    const double into = std::fmod(since * frequency, static_cast<double>(streamFrames));
     const std::uint64_t frame =
-        (startByte / frameBytes + static_cast<std::uint64_t>(since * frequency)) % streamFrames;
+        (startByte / frameBytes + static_cast<std::uint64_t>(into)) % streamFrames;
     return audioRenderStream(g_stream, frame * frameBytes, out, frames);
 }
 

@@ -20,6 +20,17 @@ public:
     }
 };
 
+// Counter differences in modular arithmetic: a clock source may start anywhere in the
+// counter's range (a replaced one, or a counter near its end), and no reading may make the
+// arithmetic overflow.
+std::int64_t ticksBetween(std::int64_t from, std::int64_t to) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(from));
+}
+
+std::int64_t ticksPlus(std::int64_t base, std::int64_t delta) {
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(delta));
+}
+
 }  // namespace
 
 ClockSource& systemClock() {
@@ -52,7 +63,8 @@ FrameTimer::Instant FrameTimer::read() {
 
 double FrameTimer::secondsBetween(const Instant& from, const Instant& to) const {
     if (highResolution_)
-        return static_cast<double>(to.ticks - from.ticks) / static_cast<double>(ticksPerSecond_);
+        return static_cast<double>(ticksBetween(from.ticks, to.ticks)) /
+               static_cast<double>(ticksPerSecond_);
     return to.seconds - from.seconds;
 }
 
@@ -73,7 +85,7 @@ float FrameTimer::command(int command) {
         if (!stopped_ && everStarted_) return 0.0f;  // already running
         // Adds the stopped interval to the base; a fresh clock's stop time is 0, so its
         // first start puts the base at now.
-        base_.ticks += now.ticks - stopTime_.ticks;
+        base_.ticks = ticksPlus(base_.ticks, ticksBetween(stopTime_.ticks, now.ticks));
         base_.seconds += now.seconds - stopTime_.seconds;
         stopTime_ = Instant{};
         stopped_ = false;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string.h>  // explicit_bzero
 
-#include "archive/rarextract.h"
+#include "archive/extraction.h"
 
 #ifndef DEMO_ARCHIVE_DEFAULT_PASSWORD
 #error "DEMO_ARCHIVE_DEFAULT_PASSWORD must be defined by the build"
@@ -21,6 +21,14 @@ constexpr std::size_t kPasswordCapacity = 256;
 char gPassword[kPasswordCapacity];
 bool gPasswordSet = false;
 bool gPasswordTooLong = false;
+rarextract::ExtractReason gLastReason = rarextract::ExtractReason::Ok;
+UnpackFailureReport gFailureReport = nullptr;
+
+// Made on the first extraction and kept: its window is reused by every later one.
+rarextract::ExtractionContext& archiveContext() {
+    static rarextract::ExtractionContext* const context = new rarextract::ExtractionContext;
+    return *context;
+}
 
 // Copies the password for one extraction into `out`; false when it does not fit.
 bool resolvePassword(char (&out)[kPasswordCapacity]) {
@@ -89,16 +97,21 @@ bool extract(const std::string& name, DataBuffer& out) {
     char password[kPasswordCapacity] = {};
     if (!resolvePassword(password)) {
         explicit_bzero(password, sizeof password);
+        gLastReason = rarextract::ExtractReason::PasswordTooLong;
         return false;
     }
     unsigned char* data = nullptr;
     std::uint32_t size = 0;
-    int ok = rarextract::extractMember(&data, &size, name.c_str(), kArchiveFile, password);
+    gLastReason = rarextract::extract(archiveContext(), name.c_str(), kArchiveFile, password, data, size);
     explicit_bzero(password, sizeof password);
-    if (!ok) return false;
+    if (gLastReason != rarextract::ExtractReason::Ok) return false;
     out = DataBuffer(data, size);
     return true;
 }
+
+rarextract::ExtractReason lastExtractReason() { return gLastReason; }
+
+void setUnpackFailureReport(UnpackFailureReport report) { gFailureReport = report; }
 
 namespace {
 
@@ -133,6 +146,7 @@ bool readAll(const std::string& name, DataBuffer& out) {
 
 void printUnpackFailed(const std::string& name) {
     std::printf("Failed to unpack %s\n", name.c_str());
+    if (gFailureReport) gFailureReport(name, gLastReason);
 }
 
 void printTextureLoadFailed(const std::string& name) {

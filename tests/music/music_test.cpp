@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/audio/bass.h"
 #include "tests/audio/tone_files.h"
 
@@ -28,6 +30,10 @@ const PositionCase kPositions[] = {
     {"negative_time", 1852200, 44100, 0, -3.0f, 0},
     {"no_rate", 1000, 0, 0, 1.0f, 0},
     {"huge_time", 1852200, 44100, 0, 1e9f, 0xFFFFFFFFu},
+    // Times that are not finite never reach the conversion to a byte position.
+    {"nan_time", 1852200, 44100, 0, std::numeric_limits<float>::quiet_NaN(), 0},
+    {"infinite_time", 1852200, 44100, 0, std::numeric_limits<float>::infinity(), 0xFFFFFFFFu},
+    {"minus_infinite_time", 1852200, 44100, 0, -std::numeric_limits<float>::infinity(), 0},
 };
 
 TEST(MusicStartPosition, FollowsTheWholeSecondByteRate) {
@@ -98,6 +104,10 @@ TEST_F(MusicTest, RenderingAfterAnElapsedTimeContinuesFromTheStartPosition) {
         {"one_second", 1.0, 55125 + 44100},
         {"past_the_end_wraps", 2.0, (55125 + 88200) % 110250},
         {"negative_is_none", -3.0, 55125},
+        // Whole passes however many (2.5 s x 2^60, past any integer's range) add nothing.
+        {"huge_whole_passes", 2.5 * 1152921504606846976.0, 55125},
+        {"nan_is_none", std::numeric_limits<double>::quiet_NaN(), 55125},
+        {"infinite_is_none", std::numeric_limits<double>::infinity(), 55125},
     };
     std::vector<std::int16_t> out(2 * 16);
     for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 
 #include "framework/timer/frame_timer.h"
 
+#include <limits>
+
 namespace {
 
 // A clock the test moves by hand: 1000 ticks per second, or milliseconds only.
@@ -20,7 +22,11 @@ public:
         ++reads;
         return static_cast<std::uint32_t>(now);
     }
-    void advance(double seconds) { now += static_cast<std::int64_t>(seconds * 1000); }
+    // Wraps at the end of the counter's range, as a hardware counter does.
+    void advance(double seconds) {
+        now = static_cast<std::int64_t>(static_cast<std::uint64_t>(now) +
+                                        static_cast<std::uint64_t>(seconds * 1000));
+    }
 
     std::int64_t now = 5000;  // the machine has been up for a while
     int reads = 0;
@@ -133,6 +139,24 @@ TEST_P(FrameTimerTest, AStopAtCounterZeroStillCountsAsStopped) {
     clock.advance(3);
     EXPECT_TRUE(timer.stopped());
     EXPECT_EQ(run(TIMER_APPTIME), 0.0f);
+}
+
+// A counter that starts near the end of its range and runs past it (a replaced clock source
+// may start anywhere): differences stay right, with no overflow on the way.
+TEST(FrameTimer, CountsAcrossTheEndOfTheCounterRange) {
+    ManualClock clock(true);
+    FrameTimer timer(clock);
+    auto run = [&](TimerCommand c) { return timer.command(c); };
+    clock.now = std::numeric_limits<std::int64_t>::max() - 500;
+    run(TIMER_START);
+    clock.advance(1);
+    EXPECT_FLOAT_EQ(run(TIMER_APPTIME), 1.0f);
+    run(TIMER_STOP);
+    clock.now = std::numeric_limits<std::int64_t>::min() + 1000;  // wrapped
+    run(TIMER_START);
+    clock.advance(0.25);
+    EXPECT_FLOAT_EQ(run(TIMER_APPTIME), 1.25f);
+    EXPECT_FLOAT_EQ(run(TIMER_ELAPSEDTIME), 0.25f);
 }
 
 TEST_P(FrameTimerTest, ReadsTheCounterAtMostOncePerCommand) {

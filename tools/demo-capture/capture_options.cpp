@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 const char* const kCaptureUsage =
     "usage: demo-capture --out DIR [--size WxH] [--fps N] [--from S] [--to S] [--at S]...\n"
@@ -105,7 +106,10 @@ std::string atFileName(double showTime) {
 }
 
 unsigned frameCount(double from, double to, double fps) {
-    if (to < from) return 0;
     // A small tolerance so that a span of exactly n frame steps keeps its last frame.
-    return static_cast<unsigned>(std::floor((to - from) * fps + 1e-6)) + 1;
+    const double steps = std::floor((to - from) * fps + 1e-6);
+    // Also false for NaN: no span to step through.
+    if (!(steps >= 0 && steps < static_cast<double>(std::numeric_limits<unsigned>::max())))
+        return 0;
+    return static_cast<unsigned>(steps) + 1;
 }

@@ -27,5 +27,6 @@ extern const char* const kCaptureUsage;
 std::string frameFileName(unsigned index);
 std::string atFileName(double showTime);
 
-// Number of frames from `from` to `to` inclusive at `fps` (0 when `to` is before `from`).
+// Number of frames from `from` to `to` inclusive at `fps`; 0 when `to` is before `from`, when
+// either is not finite, and when there are more frames than an unsigned counts.
 unsigned frameCount(double from, double to, double fps);

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "app/demo/startup.h"
 #include "platform/audio/bass.h"
@@ -37,15 +38,39 @@ bool CaptureSession::start(std::string& error) {
     }
     // The first frame restarts the show: the script runs and the clock is reset at `now`.
     clock_.now += 1;
-    if (FAILED(app_.renderFrame()) || !app_.scriptLoaded()) {
+    const bool drawn = SUCCEEDED(app_.renderFrame());
+    const ShowState& show = app_.show();
+    if (!app_.scriptLoaded()) {
         error = "the script did not run, so the show is empty";
-        return false;
+    } else if (!std::isfinite(show.startTime)) {
+        error = "the show's start time (setstarttime) is " + timeText(show.startTime) +
+                ": no show time can be stepped to from it";
+    } else if (!drawn) {
+        error = "the show is over before its first frame: its end time (setendtime) " +
+                timeText(show.endTime) + " lies before its start time " + timeText(show.startTime);
+    } else {
+        showBase_ = clock_.now;
+        return true;
     }
-    showBase_ = clock_.now;
-    return true;
+    return false;
+}
+
+std::string timeText(double t) {
+    if (std::isnan(t)) return "nan";  // without the sign bit's "-nan"
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", t);
+    return text;
+}
+
+bool CaptureSession::canStepTo(double showTime) const {
+    // The counter runs in microseconds from showBase_; a margin keeps the sum far from the
+    // end of its range.
+    const double appTime = showTime - app_.show().startTime;
+    return std::fabs(appTime) < kMaxStepSeconds;
 }
 
 bool CaptureSession::renderAt(double showTime) {
+    if (!canStepTo(showTime)) return false;
     const double appTime = showTime - app_.show().startTime;
     const std::int64_t target =
         showBase_ + std::llround(appTime * FixedClock::kTicksPerSecond);

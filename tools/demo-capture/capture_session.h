@@ -24,6 +24,9 @@ public:
     std::int64_t now = 1000 * kTicksPerSecond;
 };
 
+// A time as the tool's messages print it ("nan", "inf", "-inf" for those that are not finite).
+std::string timeText(double t);
+
 // The player with its reset path (invalidate, Reset, restore) callable from the tool.
 class CaptureApp : public DemoApp {
 public:
@@ -39,8 +42,14 @@ public:
     // script and starts the show. False, with the reason in `error`, when that fails.
     bool start(std::string& error);
 
+    // Whether the fixed-step clock can reach `showTime`: it lies within kMaxStepSeconds of
+    // the show's start time (false for times that are not finite).
+    bool canStepTo(double showTime) const;
+    static constexpr double kMaxStepSeconds = 1e9;
+
     // Draws the frame the player shows at `showTime` into `pixels()` (A8R8G8B8 rows, top
-    // down, alpha forced opaque). False when the show is over at that time.
+    // down, alpha forced opaque). False when the show is over at that time, or the time
+    // cannot be stepped to.
     bool renderAt(double showTime);
     // A device reset as Alt+Enter makes it in the player, keeping the present parameters.
     // False when the device could not be reset.

@@ -1,5 +1,6 @@
 // demo-capture: renders a show to PNG files exactly as the player draws it.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,9 @@ int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::st
     ResetSchedule resets(o.resetAt);
     for (std::size_t i = 0; i < o.at.size(); ++i) {
         const double t = o.at[i];
+        if (!session.canStepTo(t))
+            return fail("show time " + timeText(t) + " lies too far from the show's start time " +
+                        timeText(session.show().startTime) + " to step to");
         if (!resets.before(session, t)) return fail("the device could not be reset");
         if (!session.renderAt(t))
             return fail("nothing to capture at show time " + std::to_string(t) +
@@ -74,8 +78,20 @@ void progress(unsigned done, unsigned count, double showTime) {
 int captureFrames(CaptureSession& session, const CaptureOptions& o, const std::string& dir) {
     const double from = o.hasFrom ? o.from : session.show().startTime;
     const double to = o.hasTo ? o.to : session.show().endTime;
+    if (!std::isfinite(to))
+        return fail("the show's end time (setendtime) is " + timeText(to) +
+                    ": give --to to say where the capture ends");
+    if (to < from)
+        return fail(std::string(o.hasTo ? "--to" : "the show's end time") + " " + timeText(to) +
+                    " lies before " + (o.hasFrom ? "--from" : "the show's start time") + " " +
+                    timeText(from));
+    if (!session.canStepTo(from) || !session.canStepTo(to))
+        return fail("the span from " + timeText(from) + " to " + timeText(to) +
+                    " lies too far from the show's start time to step through");
     const unsigned count = frameCount(from, to, o.fps);
-    if (count == 0) return fail("--to lies before --from");
+    if (count == 0)
+        return fail("the span from " + timeText(from) + " to " + timeText(to) + " at " +
+                    timeText(o.fps) + " frames per second has too many frames");
     unsigned rendered = 0;
     ResetSchedule resets(o.resetAt);
     for (unsigned k = 0; k < count; ++k, ++rendered) {
