@@ -89,7 +89,7 @@ TEST_F(DemoCheck, TheGoodShowRunsAndIsSummarised) {
               "  texture 0: \"colour.png\" file 8x8\n"
               "  texture 1: \"overlay.png\" file with alpha image 8x8\n"
               "  texture 2: \"target\" capture 256x128\n"
-              "scenes: none (scenes are not supported yet)\n");
+              "scenes: 0\n");
     const Result quiet = run(show("quiet"), "--quiet");
     EXPECT_EQ(quiet.exit, 0);
     EXPECT_EQ(quiet.out, "layers\t0\t1\n");
@@ -192,6 +192,7 @@ TEST_F(DemoCheck, DemoIniVariants) {
         const char* ini;  // null: no demo.ini at all
         int exit;
         const char* out;
+        const char* err = "";
     };
     const Case cases[] = {
         {"no-ini", nullptr, 0, "No demo.ini, defaulting to unpacked data\nlayers\t0\t1\n"},
@@ -200,7 +201,8 @@ TEST_F(DemoCheck, DemoIniVariants) {
         {"packed-two", "packed 2\n", 0, "layers\t0\t1\n"},
         {"packed-after-setup", "setup 1\npacked 1\n", 0, "layers\t0\t1\n"},
         {"malformed", "\x01garbage\npacked\n", 0, "layers\t0\t1\n"},
-        {"packed", "packed 1\nsetup 0\nzb24bit 0\n", 1, "Failed to unpack script.lua\n"},
+        {"packed", "packed 1\nsetup 0\nzb24bit 0\n", 1, "Failed to unpack script.lua\n",
+         "demo-check: script.lua: cannot open the archive\n"},
     };
     for (const Case& c : cases) {
         const fs::path folder = show(c.name);
@@ -209,7 +211,7 @@ TEST_F(DemoCheck, DemoIniVariants) {
         const Result r = run(folder, "--quiet");
         EXPECT_EQ(r.exit, c.exit) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
     }
 }
 
@@ -228,9 +230,17 @@ TEST_F(DemoCheck, APackedShowRunsFromItsArchiveAlone) {
     EXPECT_EQ(r.exit, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "layers\t0\t1\n");
     EXPECT_EQ(r.err, "");
+    // The player's messages stay as they are; the reason of each failed member follows.
     const Result wrong = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=wrong");
     EXPECT_EQ(wrong.exit, 1);
     EXPECT_EQ(wrong.out, "Failed to unpack script.lua\n");
+    EXPECT_EQ(wrong.err, "demo-check: script.lua: wrong password (CRC error)\n");
+    members.erase(members.begin() + 2);  // grey.png
+    ASSERT_TRUE(rartest::writeFile((folder / "data.rar").string(),
+                                   rartest::storedArchive(members, "e2e-secret")));
+    const Result missing = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=e2e-secret");
+    EXPECT_TRUE(missing.out.find("Failed to unpack grey.png\n") != std::string::npos) << missing.out;
+    EXPECT_EQ(missing.err, "demo-check: grey.png: member missing\n");
 }
 
 TEST_F(DemoCheck, AMissingScriptFailsWithoutAMessage) {

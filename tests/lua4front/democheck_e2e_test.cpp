@@ -53,7 +53,7 @@ TEST(DemoCheck40, ShowScriptWrittenFor40) {
               "    keys: colour 1 position 3 scale 1 pivot 0 rotation 1\n"
               "textures: 1\n"
               "  texture 0: \"colour.png\" file 8x8\n"
-              "scenes: none (scenes are not supported yet)\n");
+              "scenes: 0\n");
     fs::remove_all(root);
 }
 

@@ -23,6 +23,12 @@ constexpr const char* kUsage =
     "script hands to loadmusic).\n"
     "Exit status: 0 the script ran, 1 it failed, 2 usage error.\n";
 
+// After the player's "Failed to unpack" line: why the archive reader refused the member.
+void reportUnpackFailure(const std::string& name, rarextract::ExtractReason reason) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "demo-check: %s: %s\n", name.c_str(), rarextract::reasonText(reason));
+}
+
 IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& settings) {
     return createNullWindowedDevice(d3d, 640, 480,
                                     settings.minDepthBits() == 24 ? D3DFMT_D24S8 : D3DFMT_D16);
@@ -51,6 +57,7 @@ int main(int argc, char** argv) {
 
     const DemoIniSettings settings = readDemoIni("demo.ini");
     if (settings.packedMode()) DataSource::setDevelopmentMode(false);
+    DataSource::setUnpackFailureReport(reportUnpackFailure);
 
     setDirect3DFactory(createNullDirect3D8);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
