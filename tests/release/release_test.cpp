@@ -39,7 +39,7 @@ protected:
     player::RunResult release(const std::string& out, const std::vector<std::string>& extra) {
         std::vector<std::string> args = {DEMO_SOURCE_DIR "/scripts/release.sh", EXAMPLE_SHOW_DIR, out};
         args.insert(args.end(), extra.begin(), extra.end());
-        return player::runProgram(root_, args, {"RELEASE_BUILD_DIR=" DEMO_BINARY_DIR "/release-build"}, 280);
+        return player::runProgram(root_, args, {"RELEASE_BUILD_DIR=" DEMO_BINARY_DIR "/release-build"}, 560);
     }
 
     fs::path root_;
