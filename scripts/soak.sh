@@ -113,7 +113,7 @@ soak() {
     sleep 0.2
     key space
     alive || { echo "soak: the player died after $reloads reloads"; cat "$work/player.log"; return 1; } >&2
-    sleep "$(awk -v a="$(date +%s.%N)" -v b="$now" 'BEGIN { d = 2 - (a - b); print d > 0 ? d : 0 }')"
+    sleep "$(awk -v a="$(date +%s.%N)" -v b="$now" 'BEGIN { d = 2 - (a - b); print (d > 0 ? d : 0) }')"
   done
   stop_player
   echo "soak: $soak_seconds s, $reloads reloads; resident memory (s, MB):"
