@@ -8,7 +8,8 @@
 #           each one a device reset; after every switch the picture below the overlay must
 #           equal the first one of its mode (the window's or the full screen's).
 # Each runs on a private X server without a window manager (Xvfb).
-# Usage: scripts/soak.sh [soak|resets|all]   (default all; BUILD_DIR, default build)
+# Usage: scripts/soak.sh [soak|resets|all]   (default all; BUILD_DIR, default build;
+#        SOAK_SHOW, a show folder to soak instead of the example show)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -17,6 +18,7 @@ resets=${RESETS:-100}
 what=${1:-all}
 demo=$PWD/$build/bin/demo
 example=$PWD/$build/examples/show
+soak_show=${SOAK_SHOW:-$example}
 title="Talvor Application"
 if [ ! -x "$demo" ] || [ ! -d "$example/data" ]; then
   echo "soak: build the player and the example show first (cmake --build $build)" >&2
@@ -92,7 +94,7 @@ EOF
 
 soak() {
   local show=$work/soak-show
-  cp -r "$example" "$show"
+  cp -r "$soak_show" "$show"
   cp "$show/data/script.lua" "$work/script.lua"
   start_player "$show"
   local t0 now elapsed next_sample=0 reloads=0
