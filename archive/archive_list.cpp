@@ -21,14 +21,42 @@ bool walkArchive(const char* archiveName, const std::function<void(const MainHea
         return false;
     }
     onMainHeader(header);
+    BlockChain chain(f, fileSize(f));
     skipMainHeader(f, header);
     BlockHeader block;
     // A chain always moves forward, so this ends at the end of the file.
-    while (readBlock(f, block)) {
-        if (!onBlock(block) || !seekTo(f, block.next())) break;
+    bool stopped = false;
+    while (chain.read(block)) {
+        if (!onBlock(block)) {
+            stopped = true;
+            break;
+        }
+        if (!chain.advance(block)) break;
     }
     std::fclose(f);
-    return true;
+    problem = stopped ? std::string() : chainEndText(chain.end(), chain.endOffset(), chain.fileSize());
+    return problem.empty();
+}
+
+std::string chainEndText(ChainEnd end, std::int64_t offset, std::int64_t fileSize) {
+    char text[160];
+    auto at = static_cast<long long>(offset);
+    auto size = static_cast<long long>(fileSize);
+    switch (end) {
+    case ChainEnd::None:
+    case ChainEnd::EndOfFile: return "";
+    case ChainEnd::DamagedHeader:
+        if (offset > fileSize)
+            std::snprintf(text, sizeof text, "damaged main header: it runs past the end of the file (%lld bytes)", size);
+        else
+            std::snprintf(text, sizeof text, "damaged block header at offset %lld (file of %lld bytes)", at, size);
+        return text;
+    case ChainEnd::DataPastEnd:
+        std::snprintf(text, sizeof text,
+                      "packed data of the block at offset %lld runs past the end of the file (%lld bytes)", at, size);
+        return text;
+    }
+    return "";
 }
 
 }  // namespace rarextract

@@ -2,28 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string.h>  // explicit_bzero
 
-#include "archive/block_header.h"
 #include "archive/crc32.h"
-#include "archive/crypt20.h"
 #include "archive/debug_log.h"
-#include "archive/extract_state.h"
+#include "archive/extraction.h"
+#include "archive/member_decode.h"
 #include "archive/names.h"
-#include "archive/reader_state.h"
-#include "archive/unpack20.h"
 
 namespace rarextract {
-
-ExtractionState extraction;
-ReaderState reader;
-
 namespace {
-
-// Bits per packed byte times the longest match: no stream can expand further. The slack
-// covers the zero bits the input makes up past the end of damaged data.
-constexpr std::uint64_t kMaxExpansion = 8 * 260;
-constexpr std::uint64_t kExpansionSlack = 32;
 
 bool copyText(char* buffer, std::size_t capacity, const char* text) {
     std::size_t n = std::strlen(text);
@@ -36,178 +25,189 @@ bool copyText(char* buffer, std::size_t capacity, const char* text) {
     return true;
 }
 
-// Refuses, before allocating, an unpacked size that the member's packed data cannot make.
-bool sizePlausible(const BlockHeader& b) {
-    std::int64_t inArchive = fileSize(extraction.archive) - b.dataStart();
-    std::uint64_t available = inArchive < 0 ? 0 : static_cast<std::uint64_t>(inArchive);
-    if (available > b.packedSize) available = b.packedSize;
-    std::uint64_t limit = b.method == kMethodStored ? available
-                                                    : (available + kExpansionSlack) * kMaxExpansion;
-    if (b.unpackedSize <= limit) return true;
-    RAR_LOGF("Error - member of %u Bytes can't come from %llu Bytes of packed data!",
-             b.unpackedSize, static_cast<unsigned long long>(available));
-    return false;
+ExtractReason copyRequest(ExtractionContext& c, const char* memberName, const char* archiveName,
+                          const char* password) {
+    bool memberOk = copyText(c.memberName, sizeof c.memberName, memberName);
+    bool archiveOk = copyText(c.archiveName, sizeof c.archiveName, archiveName);
+    bool passwordOk = copyText(c.password, sizeof c.password, password ? password : "");
+    RAR_LOGF("Extracting >%s< from >%s<...", c.memberName, c.archiveName);
+    if (!memberOk) RAR_LOG("Error - member name longer than 259 characters!");
+    if (!archiveOk) RAR_LOG("Error - archive name longer than 255 characters!");
+    if (!passwordOk) RAR_LOG("Error - password longer than 255 characters!");
+    if (!memberOk || !archiveOk) return ExtractReason::NameTooLong;
+    return passwordOk ? ExtractReason::Ok : ExtractReason::PasswordTooLong;
 }
 
-void readStored(const BlockHeader& b) {
-    static std::uint8_t chunk[BitInput::kInputSize + kCipherBlock];
-    std::uint32_t want = b.packedSize < b.unpackedSize ? b.packedSize : b.unpackedSize;
-    std::uint64_t toRead = want;
-    // Encrypted data is read in whole blocks; the format pads it to a multiple of 16.
-    if (cipher.version) toRead = (toRead + kCipherBlock - 1) / kCipherBlock * kCipherBlock;
-    for (std::uint64_t done = 0; done < toRead;) {
-        std::uint64_t n = toRead - done < BitInput::kInputSize ? toRead - done : BitInput::kInputSize;
-        std::size_t got = readPacked(chunk, static_cast<std::size_t>(n));
-        if (got == 0) break;
-        done += got;
-        std::uint32_t room = want - extraction.outputSize;
-        std::uint32_t take = got < room ? static_cast<std::uint32_t>(got) : room;
-        std::memcpy(extraction.output + extraction.outputSize, chunk, take);
-        extraction.outputSize += take;
-    }
-}
-
-// Decodes or reads one member; false on a failure that ends the scan.
-bool processMember(const BlockHeader& b, bool found) {
-    if (b.unpackVersion < 13 || b.unpackVersion > 20) {
-        RAR_LOG("unknown compression method");
-        return false;
-    }
-    if (reader.password[0] && (b.flags & kFlagEncrypted)) deriveKeys(reader.password, b.unpackVersion);
-    else clearDecryption();
-    cipher.remainingPacked = b.packedSize;
-    if (!seekTo(extraction.archive, b.dataStart())) return false;
-    if (b.method == kMethodStored) {
-        if (found) readStored(b);
-    } else {
-        unpackState.solid = (b.flags & kFlagSolidMember) != 0;
-        unpackState.remaining = b.unpackedSize;
-        extraction.outputLimit = found ? b.unpackedSize : 0;
-        unpackMember(found);
-    }
-    if (!found) return true;
-    // A short output cannot match: its missing bytes were never produced.
-    if (extraction.outputSize != b.unpackedSize ||
-        ~crc32(0xFFFFFFFFu, extraction.output, b.unpackedSize) != b.fileCrc) {
-        RAR_LOG("CRC32 error - file couldn't be decompressed correctly!");
-        return false;
-    }
-    return true;
-}
-
-bool allocateOutput(const BlockHeader& b) {
-    if (!sizePlausible(b)) return false;
-    // One spare byte so that an empty member still gets a real block.
-    extraction.output = static_cast<unsigned char*>(std::malloc(std::size_t{b.unpackedSize} + 1));
-    extraction.outputSize = 0;
-    if (!extraction.output) {
-        RAR_LOG("can't allocate memory for the file decompression");
-        return false;
-    }
-    return true;
-}
-
-int scanBlocks(bool solidArchive) {
-    std::FILE* f = extraction.archive;
-    BlockHeader block;
-    if (!findNextFileBlock(f, block)) return 0;
-    for (;;) {
-        if (block.type == kSubBlock) {
-            RAR_LOG("Sorry, sub-headers not supported.");
-            return 0;
-        }
-        if (!block.headerCrcMatches) RAR_LOG("file header broken");
-        bool found = !block.nameTruncated() && namesMatch(reader.memberName, block.name);
-        if (found && !allocateOutput(block)) return 0;
-        if ((solidArchive || found) && !processMember(block, found)) return 0;
-        if (!seekTo(f, block.next())) return 0;
-        if (found) return 1;
-        if (!findNextFileBlock(f, block)) return 0;
-    }
-}
-
-bool markerAccepted(MainHeader& header) {
-    MarkerResult marker = readMarker(extraction.archive, header);
-    if (marker == MarkerResult::Ok) return true;
+ExtractReason markerAccepted(ExtractionContext& c, MainHeader& header) {
+    MarkerResult marker = readMarker(c.archive, header);
+    if (marker == MarkerResult::Ok) return ExtractReason::Ok;
     if (marker == MarkerResult::OldFormat)
         RAR_LOG("Attention: format as OLD detected! Can't handel archive!");
     if (marker == MarkerResult::Unknown)
         RAR_LOG("unknown archive type (only plain RAR supported (normal and solid archives), "
                 "SFX and Volumes are NOT supported!)");
     RAR_LOG("Not a RAR file");
-    return false;
+    return marker == MarkerResult::OldFormat ? ExtractReason::OldFormat
+           : marker == MarkerResult::Unknown ? ExtractReason::UnknownFormat
+                                             : ExtractReason::NotAnArchive;
 }
 
-int scanArchive() {
-    extraction.archive = std::fopen(reader.archiveName, "rb");
-    if (!extraction.archive) {
+// Opens the archive named in the context, checks its marker and readies the decoder; the
+// archive is then positioned at its first block.
+ExtractReason openArchive(ExtractionContext& c, bool& solid) {
+    c.archive = std::fopen(c.archiveName, "rb");
+    if (!c.archive) {
         RAR_LOG("Error opening file.");
-        return 0;
+        return ExtractReason::CannotOpen;
     }
     MainHeader header;
-    if (!markerAccepted(header)) return 0;
+    ExtractReason marker = markerAccepted(c, header);
+    if (marker != ExtractReason::Ok) return marker;
     // The window outlives the extraction: allocating and clearing a megabyte per call cost
     // more than decoding a small member. It is all zero between extractions.
-    static std::uint8_t* const window = static_cast<std::uint8_t*>(std::calloc(kWindowSize, 1));
-    unpackState.window = window;
-    unpackState.dirtyBytes = 0;
-    if (!unpackState.window) {
+    if (!c.window) c.window = static_cast<std::uint8_t*>(std::calloc(kWindowSize, 1));
+    c.unpack.window = c.window;
+    c.unpack.dirtyBytes = 0;
+    if (!c.unpack.window) {
         RAR_LOG("Can't allocate memory for decompression!");
-        return 0;
+        return ExtractReason::OutOfMemory;
     }
-    resetDecoder();
-    skipMainHeader(extraction.archive, header);
-    return scanBlocks((header.flags & kArchiveSolid) != 0);
+    resetDecoder(c.unpack);
+    c.archiveSize = fileSize(c.archive);
+    skipMainHeader(c.archive, header);
+    solid = (header.flags & kArchiveSolid) != 0;
+    return ExtractReason::Ok;
 }
 
-bool copyRequest(const char* memberName, const char* archiveName, const char* password) {
-    bool memberOk = copyText(reader.memberName, sizeof reader.memberName, memberName);
-    bool archiveOk = copyText(reader.archiveName, sizeof reader.archiveName, archiveName);
-    bool passwordOk = copyText(reader.password, sizeof reader.password, password ? password : "");
-    RAR_LOGF("Extracting >%s< from >%s<...", reader.memberName, reader.archiveName);
-    if (!memberOk) RAR_LOG("Error - member name longer than 259 characters!");
-    if (!archiveOk) RAR_LOG("Error - archive name longer than 255 characters!");
-    if (!passwordOk) RAR_LOG("Error - password longer than 255 characters!");
-    return memberOk && archiveOk && passwordOk;
+ExtractReason scanBlocks(ExtractionContext& c, bool solid) {
+    BlockChain chain(c.archive, c.archiveSize);
+    BlockHeader block;
+    while (chain.readFileBlock(block)) {
+        bool wanted = !block.nameTruncated() && namesMatch(c.memberName, block.name);
+        ExtractReason reason = handleBlock(c, block, wanted, solid);
+        if (reason != ExtractReason::Ok || wanted) return reason;
+        if (!chain.advance(block)) break;
+    }
+    return chain.end() == ChainEnd::EndOfFile ? ExtractReason::MemberMissing : ExtractReason::DamagedHeader;
 }
 
-void endExtraction() {
-    explicit_bzero(reader.password, sizeof reader.password);
-    wipeCipher();
-    if (extraction.archive) std::fclose(extraction.archive);
-    extraction.archive = nullptr;
-    clearWindow();
-    unpackState.window = nullptr;
+void beginExtraction(ExtractionContext& c) {
+    if (!logOpened()) logOpen();
+    buildCrcTable();
+    c.output = MemberOutput{};
+    c.allocated = 0;
+    c.memberName[0] = 0;  // a call without a request must not name the previous one
+}
+
+void endExtraction(ExtractionContext& c) {
+    explicit_bzero(c.password, sizeof c.password);
+    wipeCipher(c.packed.cipher);
+    c.packed = PackedInput{};
+    if (c.archive) std::fclose(c.archive);
+    c.archive = nullptr;
+    clearWindow(c.unpack);
+    c.unpack.window = nullptr;
+}
+
+// The closing entry of one member's extraction.
+void logOutcome(const ExtractionContext& c, const char* name, ExtractReason reason) {
+    if (reason == ExtractReason::Ok) {
+        RAR_LOGF("Extracted %u Bytes.", c.output.size);
+        return;
+    }
+    RAR_LOGF("Error - couldn't extract >%s< and allocated %u Bytes of unused memory!", name, c.allocated);
 }
 
 }  // namespace
 
+ExtractionContext::~ExtractionContext() {
+    explicit_bzero(password, sizeof password);
+    std::free(output.data);
+    if (archive) std::fclose(archive);
+    std::free(window);
+}
+
+ExtractReason extract(ExtractionContext& c, const char* memberName, const char* archiveName,
+                      const char* password, unsigned char*& data, std::uint32_t& size) {
+    beginExtraction(c);
+    ExtractReason reason = ExtractReason::NoRequest;
+    if (memberName && archiveName) reason = copyRequest(c, memberName, archiveName, password);
+    bool solid = false;
+    if (reason == ExtractReason::Ok) reason = openArchive(c, solid);
+    if (reason == ExtractReason::Ok) reason = scanBlocks(c, solid);
+    endExtraction(c);
+    logOutcome(c, c.memberName, reason);
+    if (reason == ExtractReason::Ok) {
+        data = c.output.data;
+        size = c.output.size;
+        c.output = MemberOutput{};
+        c.allocated = 0;
+    } else {
+        dropOutput(c);
+        data = nullptr;
+        size = 0;
+    }
+    return reason;
+}
+
+namespace {
+
+// The rest of the pass after the archive was opened.
+void passBlocks(ExtractionContext& c, bool solid, const MemberVisitor& onMember, PassEnd& end) {
+    BlockChain chain(c.archive, c.archiveSize);
+    BlockHeader block;
+    // A sub-block ends every scan, so the members after it cannot be extracted; nor can
+    // those after a solid member that could not be decoded.
+    ExtractReason blocked = ExtractReason::Ok;
+    while (chain.readFileBlock(block)) {
+        if (block.type == kSubBlock) {
+            handleBlock(c, block, false, solid);
+            blocked = ExtractReason::SubBlock;
+        } else {
+            ++end.members;
+            RAR_LOGF("Extracting >%s< from >%s<...", block.name, c.archiveName);
+            ExtractReason reason = blocked != ExtractReason::Ok ? blocked : handleBlock(c, block, true, solid);
+            if (solid && reason == ExtractReason::UnknownMethod) blocked = reason;
+            logOutcome(c, block.name, reason);
+            dropOutput(c);
+            onMember(block, reason);
+        }
+        if (!chain.advance(block)) break;
+    }
+    end.chain = chain.end();
+    end.offset = chain.endOffset();
+    end.fileSize = chain.fileSize();
+}
+
+}  // namespace
+
+PassEnd extractEach(ExtractionContext& c, const char* archiveName, const char* password,
+                    const MemberVisitor& onMember) {
+    beginExtraction(c);
+    PassEnd end;
+    bool archiveOk = archiveName && copyText(c.archiveName, sizeof c.archiveName, archiveName);
+    bool passwordOk = copyText(c.password, sizeof c.password, password ? password : "");
+    end.archive = !archiveOk ? ExtractReason::NameTooLong
+                  : !passwordOk ? ExtractReason::PasswordTooLong
+                                : ExtractReason::Ok;
+    bool solid = false;
+    if (end.archive == ExtractReason::Ok) end.archive = openArchive(c, solid);
+    if (end.archive == ExtractReason::Ok) passBlocks(c, solid, onMember, end);
+    endExtraction(c);
+    return end;
+}
+
 int extractMember(unsigned char** outData, std::uint32_t* outSize, const char* memberName,
                   const char* archiveName, const char* password) {
-    if (!logOpened()) logOpen();
-    buildCrcTable();
-    extraction.output = nullptr;
-    extraction.outputSize = 0;
-    reader.memberName[0] = 0;  // a call without a request must not name the previous one
-    int result = 0;
-    if (outData && outSize && memberName && archiveName &&
-        copyRequest(memberName, archiveName, password))
-        result = scanArchive();
-    endExtraction();
-    if (result) {
-        RAR_LOGF("Extracted %u Bytes.", extraction.outputSize);
-        *outData = extraction.output;
-        *outSize = extraction.outputSize;
-    } else {
-        std::free(extraction.output);
-        extraction.outputSize = 0;
-        RAR_LOGF("Error - couldn't extract >%s< and allocated %u Bytes of unused memory!",
-                 reader.memberName, extraction.outputSize);
-        if (outData) *outData = nullptr;
-        if (outSize) *outSize = 0;
-    }
-    extraction.output = nullptr;
-    return result;
+    auto context = std::make_unique<ExtractionContext>();
+    unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+    // Without a place for the result the request is refused as a whole.
+    if (!outData || !outSize) memberName = nullptr;
+    ExtractReason reason = extract(*context, memberName, archiveName, password, data, size);
+    if (outData) *outData = data;
+    if (outSize) *outSize = size;
+    return reason == ExtractReason::Ok;
 }
 
 }  // namespace rarextract

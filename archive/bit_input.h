@@ -10,15 +10,24 @@
 
 namespace rarextract {
 
+constexpr std::size_t kInputBlockSize = 8192;
+
+// The input's bytes and the packed data they are read from, kept together so that the
+// decoder's copy of the input carries one pointer for both.
+struct InputBuffer {
+    PackedInput* source = nullptr;
+    std::uint8_t bytes[kInputBlockSize + kCipherBlock];  // room for a final partial cipher block
+};
+
 class BitInput {
 public:
-    static constexpr std::size_t kInputSize = 8192;
+    static constexpr std::size_t kInputSize = kInputBlockSize;
     // A stream that has read this many bytes of zeros past its end is treated as exhausted.
     static constexpr std::uint32_t kMaxMadeUpBytes = 16;
 
-    // `buffer` holds kInputSize bytes plus room for a final partial cipher block.
-    void reset(std::uint8_t* buffer) {
-        buffer_ = buffer;
+    // Reads from buffer.source, which must outlive the input's use.
+    void reset(InputBuffer& buffer) {
+        buffer_ = &buffer;
         pos_ = top_ = 0;
         bits_ = 0;
         count_ = 0;
@@ -31,7 +40,7 @@ public:
     [[gnu::always_inline]] inline void fill() {
         if (count_ > 56) return;
         if (pos_ + 8 <= top_) {
-            bits_ |= load64be(buffer_ + pos_) >> count_;
+            bits_ |= load64be(buffer_->bytes + pos_) >> count_;
             pos_ += (63 - count_) >> 3;
             count_ |= 56;
         } else {
@@ -71,7 +80,7 @@ public:
     // Real (not made-up) bits not yet consumed, counting data still in the archive.
     std::uint64_t realBitsLeft() const {
         std::uint64_t inBuffer = count_ > madeUp_ * 8 ? count_ - madeUp_ * 8 : 0;
-        std::uint64_t inArchive = ended_ ? 0 : static_cast<std::uint64_t>(cipher.remainingPacked) * 8;
+        std::uint64_t inArchive = ended_ ? 0 : static_cast<std::uint64_t>(buffer_->source->remaining) * 8;
         return inBuffer + (top_ - pos_) * 8 + inArchive;
     }
 
@@ -90,9 +99,9 @@ private:
     void fillSlow() {
         while (count_ <= 56) {
             if (pos_ < top_) {
-                bits_ |= static_cast<std::uint64_t>(buffer_[pos_++]) << (56 - count_);
+                bits_ |= static_cast<std::uint64_t>(buffer_->bytes[pos_++]) << (56 - count_);
             } else if (!ended_) {
-                top_ = readPacked(buffer_, kInputSize);
+                top_ = readPacked(*buffer_->source, buffer_->bytes, kInputSize);
                 pos_ = 0;
                 ended_ = top_ == 0;
                 continue;
@@ -103,7 +112,7 @@ private:
         }
     }
 
-    std::uint8_t* buffer_ = nullptr;
+    InputBuffer* buffer_ = nullptr;
     std::size_t pos_ = 0, top_ = 0;
     std::uint64_t bits_ = 0;
     unsigned count_ = 0;

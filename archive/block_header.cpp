@@ -65,18 +65,21 @@ void skipMainHeader(std::FILE* f, const MainHeader& header) {
     if (header.headerSize > 13) fseeko(f, header.headerSize - 13, SEEK_CUR);
 }
 
-bool readBlock(std::FILE* f, BlockHeader& block) {
+bool readBlock(std::FILE* f, BlockHeader& block, std::size_t& bytesRead) {
     block = BlockHeader{};
+    bytesRead = 0;
     block.start = ftello(f);
     if (block.start < 0) return false;
     std::uint8_t h[kFixedHeaderSize] = {};
-    if (std::fread(h, 1, kFixedHeaderSize, f) == 0) return false;
+    bytesRead = std::fread(h, 1, kFixedHeaderSize, f);
+    if (bytesRead == 0) return false;
     parseFixed(h, block);
     if (block.headerSize < 7) return false;
     if (block.type != kFileBlock) return true;
 
-    unsigned nameBytes = block.nameSize < kMaxNameBytes ? block.nameSize : kMaxNameBytes;
-    nameBytes = static_cast<unsigned>(std::fread(block.name, 1, nameBytes, f));
+    unsigned wanted = block.nameSize < kMaxNameBytes ? block.nameSize : kMaxNameBytes;
+    unsigned nameBytes = static_cast<unsigned>(std::fread(block.name, 1, wanted, f));
+    if (bytesRead < kFixedHeaderSize || nameBytes < wanted) bytesRead = 0;
     block.name[nameBytes] = 0;
     std::uint32_t crc = crc32(0xFFFFFFFFu, h + 2, kFixedHeaderSize - 2);
     crc = crc32(crc, block.name, nameBytes);
@@ -84,12 +87,37 @@ bool readBlock(std::FILE* f, BlockHeader& block) {
     return true;
 }
 
-bool findNextFileBlock(std::FILE* f, BlockHeader& block) {
-    while (readBlock(f, block)) {
+bool BlockChain::stop(ChainEnd end, std::int64_t offset) {
+    end_ = end;
+    endOffset_ = offset;
+    return false;
+}
+
+bool BlockChain::read(BlockHeader& block) {
+    if (end_ != ChainEnd::None) return false;
+    std::size_t got = 0;
+    bool read = readBlock(file_, block, got);
+    if (read && got >= 7) return true;
+    // Nothing read exactly at the end of the file is the one clean end; a main header that
+    // reaches past the end leaves the first block beyond it.
+    if (!read && got == 0 && block.start == fileSize_) return stop(ChainEnd::EndOfFile, block.start);
+    return stop(ChainEnd::DamagedHeader, block.start);
+}
+
+bool BlockChain::readFileBlock(BlockHeader& block) {
+    while (read(block)) {
         if (block.type == kFileBlock || block.type == kSubBlock) return true;
-        if (!seekTo(f, block.next())) return false;
+        if (!advance(block)) return false;
     }
     return false;
+}
+
+bool BlockChain::advance(const BlockHeader& block) {
+    if (end_ != ChainEnd::None) return false;
+    if (block.dataStart() > fileSize_) return stop(ChainEnd::DamagedHeader, block.start);
+    if (block.next() > fileSize_) return stop(ChainEnd::DataPastEnd, block.start);
+    if (!seekTo(file_, block.next())) return stop(ChainEnd::DamagedHeader, block.start);
+    return true;
 }
 
 }  // namespace rarextract

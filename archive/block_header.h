@@ -57,11 +57,47 @@ void skipMainHeader(std::FILE* f, const MainHeader& header);
 
 // Reads the block at the current position. False at the end of the archive or when the
 // chain is broken (header size below 7). A file block's name is read and its header CRC
-// checked; the file is left after the bytes read.
-bool readBlock(std::FILE* f, BlockHeader& block);
+// checked; the file is left after the bytes read. `bytesRead` tells how much of the fixed
+// part was there (missing bytes read as zero); it is 0 for a file block whose fixed part or
+// name is cut short.
+bool readBlock(std::FILE* f, BlockHeader& block, std::size_t& bytesRead);
 
-// Skips blocks other than file blocks and sub-blocks. False when none is left.
-bool findNextFileBlock(std::FILE* f, BlockHeader& block);
+// How a walk over the blocks ended.
+enum class ChainEnd {
+    None,           // still walking
+    EndOfFile,      // the last block ended exactly at the end of the file
+    DamagedHeader,  // a header that cannot be read: cut short, size below 7, or past the end
+    DataPastEnd,    // a block's packed data runs past the end of the file
+};
+
+// The blocks of an archive one after the other, from the position after the main header.
+// Every way the walk can end is told apart, so that a damaged archive is not taken for a
+// short one.
+class BlockChain {
+public:
+    BlockChain(std::FILE* f, std::int64_t fileSize) : file_(f), fileSize_(fileSize) {}
+
+    // Reads the block at the current position; false when the walk has ended (see end()).
+    bool read(BlockHeader& block);
+    // Like read, but skips blocks other than file blocks and sub-blocks.
+    bool readFileBlock(BlockHeader& block);
+    // Moves to the block after `block`; false when that lies past the end of the file.
+    bool advance(const BlockHeader& block);
+
+    ChainEnd end() const { return end_; }
+    // Where the walk ended: the start of the damaged header or of the block whose data
+    // runs past the end.
+    std::int64_t endOffset() const { return endOffset_; }
+    std::int64_t fileSize() const { return fileSize_; }
+
+private:
+    bool stop(ChainEnd end, std::int64_t offset);
+
+    std::FILE* file_;
+    std::int64_t fileSize_;
+    ChainEnd end_ = ChainEnd::None;
+    std::int64_t endOffset_ = 0;
+};
 
 bool seekTo(std::FILE* f, std::int64_t position);
 std::int64_t fileSize(std::FILE* f);

@@ -6,11 +6,8 @@
 #include "archive/crc32.h"
 #include "archive/crypt20_wide.h"
 #include "archive/debug_log.h"
-#include "archive/extract_state.h"
 
 namespace rarextract {
-
-CipherState cipher;
 
 namespace {
 
@@ -48,16 +45,15 @@ inline void store32(std::uint8_t* p, std::uint32_t v) {
     p[3] = v >> 24;
 }
 
-inline std::uint32_t substituteWord(std::uint32_t x) {
-    const std::uint8_t* t = cipher.table;
+inline std::uint32_t substituteWord(const std::uint8_t* t, std::uint32_t x) {
     return t[x & 0xFF] | (t[(x >> 8) & 0xFF] << 8) | (t[(x >> 16) & 0xFF] << 16) |
            (static_cast<std::uint32_t>(t[x >> 24]) << 24);
 }
 
-inline void round(std::uint32_t (&s)[4], int i) {
+inline void round(const CipherState& cipher, std::uint32_t (&s)[4], int i) {
     std::uint32_t k = cipher.key[i & 3];
-    std::uint32_t t0 = s[0] ^ substituteWord((s[2] + rotl(s[3], 11)) ^ k);
-    std::uint32_t t1 = s[1] ^ substituteWord((s[3] ^ rotl(s[2], 17)) + k);
+    std::uint32_t t0 = s[0] ^ substituteWord(cipher.table, (s[2] + rotl(s[3], 11)) ^ k);
+    std::uint32_t t1 = s[1] ^ substituteWord(cipher.table, (s[3] ^ rotl(s[2], 17)) + k);
     s[0] = s[2];
     s[1] = s[3];
     s[2] = t0;
@@ -65,36 +61,36 @@ inline void round(std::uint32_t (&s)[4], int i) {
 }
 
 // The key stream depends on every ciphertext block before it.
-void advanceKeys(const std::uint8_t* block) {
+void advanceKeys(std::uint32_t (&key)[4], const std::uint8_t* block) {
     for (int g = 0; g < 4; ++g)
-        for (int w = 0; w < 4; ++w) cipher.key[w] ^= crcTable[block[g * 4 + w]];
+        for (int w = 0; w < 4; ++w) key[w] ^= crcTable[block[g * 4 + w]];
 }
 
 template <bool Encipher>
-void cryptBlock(std::uint8_t* block) {
+void cryptBlock(CipherState& cipher, std::uint8_t* block) {
     std::uint8_t ciphertext[kCipherBlock];
     if (!Encipher) std::memcpy(ciphertext, block, kCipherBlock);
     std::uint32_t s[4];
     for (int w = 0; w < 4; ++w) s[w] = load32(block + 4 * w) ^ cipher.key[w];
-    for (int i = 0; i < 32; ++i) round(s, Encipher ? i : 31 - i);
+    for (int i = 0; i < 32; ++i) round(cipher, s, Encipher ? i : 31 - i);
     store32(block, s[2] ^ cipher.key[0]);
     store32(block + 4, s[3] ^ cipher.key[1]);
     store32(block + 8, s[0] ^ cipher.key[2]);
     store32(block + 12, s[1] ^ cipher.key[3]);
-    advanceKeys(Encipher ? block : ciphertext);
+    advanceKeys(cipher.key, Encipher ? block : ciphertext);
 }
 
 constexpr int kLanes = 4;
 
 // One round for kLanes independent blocks at once: a block's rounds form one long chain of
 // dependent table lookups, so interleaving blocks is what fills the processor.
-[[gnu::always_inline]] inline void laneRound(std::uint32_t (&s)[kLanes][4],
+[[gnu::always_inline]] inline void laneRound(const std::uint8_t* table, std::uint32_t (&s)[kLanes][4],
                                              const std::uint32_t (&k)[kLanes][4], int i) {
 #pragma GCC unroll 4
     for (int b = 0; b < kLanes; ++b) {
         std::uint32_t key = k[b][i & 3];
-        std::uint32_t t0 = s[b][0] ^ substituteWord((s[b][2] + rotl(s[b][3], 11)) ^ key);
-        std::uint32_t t1 = s[b][1] ^ substituteWord((s[b][3] ^ rotl(s[b][2], 17)) + key);
+        std::uint32_t t0 = s[b][0] ^ substituteWord(table, (s[b][2] + rotl(s[b][3], 11)) ^ key);
+        std::uint32_t t1 = s[b][1] ^ substituteWord(table, (s[b][3] ^ rotl(s[b][2], 17)) + key);
         s[b][0] = s[b][2];
         s[b][1] = s[b][3];
         s[b][2] = t0;
@@ -104,20 +100,21 @@ constexpr int kLanes = 4;
 
 // Deciphers kLanes consecutive blocks in place. The key of each block follows from the
 // ciphertext before it, so all keys are known before any block is deciphered.
-void decipherLanes(std::uint8_t* blocks) {
+void decipherLanes(CipherState& cipher, std::uint8_t* blocks) {
     std::uint32_t k[kLanes][4], s[kLanes][4];
     for (int b = 0; b < kLanes; ++b) {
         std::memcpy(k[b], cipher.key, sizeof k[b]);
-        advanceKeys(blocks + kCipherBlock * b);
+        advanceKeys(cipher.key, blocks + kCipherBlock * b);
     }
+    const std::uint8_t* table = cipher.table;
     for (int b = 0; b < kLanes; ++b)
         for (int w = 0; w < 4; ++w) s[b][w] = load32(blocks + kCipherBlock * b + 4 * w) ^ k[b][w];
     // Rounds 31 down to 0, four at a time so that each one's key word is a constant.
     for (int r = 0; r < 8; ++r) {
-        laneRound(s, k, 3);
-        laneRound(s, k, 2);
-        laneRound(s, k, 1);
-        laneRound(s, k, 0);
+        laneRound(table, s, k, 3);
+        laneRound(table, s, k, 2);
+        laneRound(table, s, k, 1);
+        laneRound(table, s, k, 0);
     }
     for (int b = 0; b < kLanes; ++b) {
         std::uint8_t* p = blocks + kCipherBlock * b;
@@ -131,16 +128,16 @@ void decipherLanes(std::uint8_t* blocks) {
 
 }  // namespace
 
-void decipherBlocks(std::uint8_t* blocks, std::size_t count) {
+void decipherBlocks(CipherState& cipher, std::uint8_t* blocks, std::size_t count) {
     std::size_t i = decipherWide(blocks, count, cipher.key, cipher.table, advanceKeys);
-    for (; i + kLanes <= count; i += kLanes) decipherLanes(blocks + kCipherBlock * i);
-    for (; i < count; ++i) decipherBlock(blocks + kCipherBlock * i);
+    for (; i + kLanes <= count; i += kLanes) decipherLanes(cipher, blocks + kCipherBlock * i);
+    for (; i < count; ++i) decipherBlock(cipher, blocks + kCipherBlock * i);
 }
 
-void encipherBlock(std::uint8_t* block) { cryptBlock<true>(block); }
-void decipherBlock(std::uint8_t* block) { cryptBlock<false>(block); }
+void encipherBlock(CipherState& cipher, std::uint8_t* block) { cryptBlock<true>(cipher, block); }
+void decipherBlock(CipherState& cipher, std::uint8_t* block) { cryptBlock<false>(cipher, block); }
 
-void deriveKeys(const char* password, int version) {
+void deriveKeys(CipherState& cipher, const char* password, int version) {
     std::uint8_t buffer[kMaxPassword + 1] = {};
     std::size_t n = std::strlen(password);
     if (n > kMaxPassword) n = kMaxPassword;  // the reader refuses longer ones before this
@@ -168,34 +165,33 @@ void deriveKeys(const char* password, int version) {
     }
     std::memcpy(cipher.table, table, sizeof table);
     explicit_bzero(table, sizeof table);
-    for (std::size_t offset = 0; offset < n; offset += kCipherBlock) encipherBlock(buffer + offset);
+    for (std::size_t offset = 0; offset < n; offset += kCipherBlock) encipherBlock(cipher, buffer + offset);
     explicit_bzero(buffer, sizeof buffer);
     cipher.version = version;
 }
 
-void clearDecryption() { cipher.version = 0; }
+void clearDecryption(CipherState& cipher) { cipher.version = 0; }
 
-void wipeCipher() {
+void wipeCipher(CipherState& cipher) {
     explicit_bzero(cipher.key, sizeof cipher.key);
     explicit_bzero(cipher.table, sizeof cipher.table);
     cipher.version = 0;
-    cipher.remainingPacked = 0;
 }
 
-std::size_t readPacked(std::uint8_t* buffer, std::size_t n) {
+std::size_t readPacked(PackedInput& in, std::uint8_t* buffer, std::size_t n) {
     std::size_t got = 0;
     if (n > 0) {
-        if (n > cipher.remainingPacked) n = cipher.remainingPacked;
-        if (!extraction.archive) return 0;
-        got = std::fread(buffer, 1, n, extraction.archive);
-        cipher.remainingPacked -= static_cast<std::uint32_t>(got);
+        if (n > in.remaining) n = in.remaining;
+        if (!in.file) return 0;
+        got = std::fread(buffer, 1, n, in.file);
+        in.remaining -= static_cast<std::uint32_t>(got);
     }
-    if (cipher.version == 0) return got;
-    if (cipher.version < 20) {
+    if (in.cipher.version == 0) return got;
+    if (in.cipher.version < 20) {
         RAR_LOG("Old Crypt() not supported!");
         return got;
     }
-    decipherBlocks(buffer, (got + kCipherBlock - 1) / kCipherBlock);
+    decipherBlocks(in.cipher, buffer, (got + kCipherBlock - 1) / kCipherBlock);
     return got;
 }
 

@@ -4,38 +4,46 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace rarextract {
 
+// One direction of the cipher: the key words and the substitution table. The same state
+// serves enciphering (a writer) and deciphering (the reader); each block moves the keys on.
 struct CipherState {
-    std::uint32_t key[4];
-    std::uint8_t table[256];
-    int version = 0;                  // 0: no decryption; else the member's unpack version
-    std::uint32_t remainingPacked = 0;  // packed bytes of the member still to be read
+    std::uint32_t key[4] = {};
+    std::uint8_t table[256] = {};
+    int version = 0;  // 0: no decryption; else the member's unpack version
 };
-
-extern CipherState cipher;
 
 constexpr std::size_t kCipherBlock = 16;
 constexpr std::size_t kMaxPassword = 255;
 
-// Sets key and table from the password (non-empty, at most kMaxPassword characters) for
-// a member that needs unpack version `version`.
-void deriveKeys(const char* password, int version);
+// Sets key and table from the password (at most kMaxPassword characters; longer ones are
+// cut) for a member that needs unpack version `version`. Needs buildCrcTable.
+void deriveKeys(CipherState& cipher, const char* password, int version);
 // No decryption for the next member.
-void clearDecryption();
-// Zeroes keys, table and every derived value (after each extraction).
-void wipeCipher();
+void clearDecryption(CipherState& cipher);
+// Zeroes keys, table and version.
+void wipeCipher(CipherState& cipher);
 
-void encipherBlock(std::uint8_t* block);
-void decipherBlock(std::uint8_t* block);
+void encipherBlock(CipherState& cipher, std::uint8_t* block);
+void decipherBlock(CipherState& cipher, std::uint8_t* block);
 // The same as decipherBlock on each of `count` consecutive blocks in turn, only faster.
-void decipherBlocks(std::uint8_t* blocks, std::size_t count);
+void decipherBlocks(CipherState& cipher, std::uint8_t* blocks, std::size_t count);
+
+// The source of one member's packed data: the open archive, positioned at the data, the
+// bytes of it still to be read, and the cipher when the member is encrypted.
+struct PackedInput {
+    std::FILE* file = nullptr;
+    std::uint32_t remaining = 0;
+    CipherState cipher;
+};
 
 // Reads up to n bytes of the member's packed data from the archive, decrypting whole blocks
 // when the member is encrypted. Encrypted reads should be multiples of kCipherBlock; a
 // final partial block is deciphered in place over the caller's buffer, which must have room
 // for the whole block.
-std::size_t readPacked(std::uint8_t* buffer, std::size_t n);
+std::size_t readPacked(PackedInput& in, std::uint8_t* buffer, std::size_t n);
 
 }  // namespace rarextract

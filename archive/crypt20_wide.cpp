@@ -62,7 +62,7 @@ RAR_WIDE_TARGET void decipher16(std::uint8_t* blocks, const std::uint32_t (&keys
 
 RAR_WIDE_TARGET std::size_t decipherWideImpl(std::uint8_t* blocks, std::size_t count, std::uint32_t (&key)[4],
                                              const std::uint8_t (&substitution)[256],
-                                             void (*advance)(const std::uint8_t*)) {
+                                             KeyAdvance advance) {
     Table table;
     for (int i = 0; i < 4; ++i) table.t[i] = _mm512_loadu_si512(substitution + 64 * i);
     std::size_t done = 0;
@@ -71,7 +71,7 @@ RAR_WIDE_TARGET std::size_t decipherWideImpl(std::uint8_t* blocks, std::size_t c
         std::uint32_t keys[4][16];
         for (int b = 0; b < 16; ++b) {
             for (int w = 0; w < 4; ++w) keys[w][b] = key[w];
-            advance(group + 16 * b);
+            advance(key, group + 16 * b);
         }
         decipher16(group, keys, table);
         explicit_bzero(keys, sizeof keys);
@@ -89,7 +89,7 @@ bool wideCipherAvailable() {
 }
 
 std::size_t decipherWide(std::uint8_t* blocks, std::size_t count, std::uint32_t (&key)[4],
-                         const std::uint8_t (&table)[256], void (*advance)(const std::uint8_t*)) {
+                         const std::uint8_t (&table)[256], KeyAdvance advance) {
     if (!wideCipherAvailable()) return 0;
     return decipherWideImpl(blocks, count, key, table, advance);
 }
@@ -101,7 +101,7 @@ std::size_t decipherWide(std::uint8_t* blocks, std::size_t count, std::uint32_t 
 namespace rarextract {
 bool wideCipherAvailable() { return false; }
 std::size_t decipherWide(std::uint8_t*, std::size_t, std::uint32_t (&)[4], const std::uint8_t (&)[256],
-                         void (*)(const std::uint8_t*)) {
+                         KeyAdvance) {
     return 0;
 }
 }  // namespace rarextract

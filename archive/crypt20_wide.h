@@ -7,10 +7,13 @@ namespace rarextract {
 
 bool wideCipherAvailable();
 
+// Moves a key state past one ciphertext block.
+using KeyAdvance = void (*)(std::uint32_t (&key)[4], const std::uint8_t* block);
+
 // Deciphers the leading whole groups of 16 of `count` blocks in place when the processor
 // allows, with `key` the key state before the first block; `advance` moves that key past one
 // ciphertext block. Returns how many blocks it deciphered (0 when unavailable).
 std::size_t decipherWide(std::uint8_t* blocks, std::size_t count, std::uint32_t (&key)[4],
-                         const std::uint8_t (&table)[256], void (*advance)(const std::uint8_t*));
+                         const std::uint8_t (&table)[256], KeyAdvance advance);
 
 }  // namespace rarextract

@@ -1,7 +1,8 @@
-// The archive reader: extracts one named member of a RAR 2.x archive into a new buffer,
-// decrypting it when the member is encrypted and checking it against its CRC-32.
-// Free functions over process-wide state: calls must not overlap. Problems are reported
-// only through the debug log (written where DEMO_ARCHIVE_LOG names a file).
+// The archive reader's one-call form: extracts one named member of a RAR 2.x archive into a
+// new buffer, decrypting it when the member is encrypted and checking it against its CRC-32.
+// Each call works on a context of its own (see extraction.h for the context, the reason of
+// a failure and the one-pass form). Problems are also written to the debug log (where
+// DEMO_ARCHIVE_LOG names a file).
 #pragma once
 #include <cstdint>
 

@@ -3,37 +3,33 @@
 #include <cstring>
 
 #include "archive/debug_log.h"
-#include "archive/extract_state.h"
 #include "archive/lz_tables.h"
 
 namespace rarextract {
-
-UnpackState unpackState;
 
 namespace {
 
 // One match can write at most 224 + 31 + 3 + 2 bytes; the flush keeps more room than that.
 constexpr std::uint32_t kFlushMargin = 270;
 
-UnpackState& s = unpackState;
-
-void flushWindow(bool outputEnabled) {
+void flushWindow(UnpackState& s) {
     std::uint32_t written = (s.writePos - s.flushedPos) & kWindowMask;
     s.dirtyBytes = written >= kWindowSize - s.dirtyBytes ? kWindowSize : s.dirtyBytes + written;
-    if (outputEnabled) {
+    if (MemberOutput* out = s.output) {
         std::uint32_t from = s.flushedPos, to = s.writePos;
         std::uint32_t first = to < from ? kWindowSize - from : to - from;
         std::uint32_t second = to < from ? to : 0;
         std::uint64_t total = static_cast<std::uint64_t>(first) + second;
-        if (extraction.outputSize + total > extraction.outputLimit || !extraction.output) {
+        if (out->size + total > out->limit || !out->data) {
             RAR_LOG("Fatal! Buffer overrun during decompression!");
+            s.result = DecodeResult::Overrun;
             s.remaining = -1;
             s.flushedPos = s.writePos;
             return;
         }
-        std::memcpy(extraction.output + extraction.outputSize, s.window + from, first);
-        std::memcpy(extraction.output + extraction.outputSize + first, s.window, second);
-        extraction.outputSize += static_cast<std::uint32_t>(total);
+        std::memcpy(out->data + out->size, s.window + from, first);
+        std::memcpy(out->data + out->size + first, s.window, second);
+        out->size += static_cast<std::uint32_t>(total);
     }
     s.flushedPos = s.writePos;
 }
@@ -95,10 +91,13 @@ std::uint32_t copyInWindow(std::uint8_t* window, std::uint32_t dst, std::uint32_
     return dst;
 }
 
-// The decoder's hot state, copied out of the shared state for the length of the loop so
+// The decoder's hot state, copied out of the decoder state for the length of the loop so
 // that the compiler can keep it in registers: the window's byte stores could otherwise
-// alias every global.
+// alias every field of it.
 struct Cursor {
+    explicit Cursor(UnpackState& state) : s(state) { load(); }
+
+    UnpackState& s;
     BitInput in;
     std::uint8_t* window;
     std::uint32_t writePos, flushedPos;
@@ -173,7 +172,7 @@ struct Cursor {
         }
     }
 
-    // Calls out of the loop work on the shared state.
+    // Calls out of the loop work on the decoder state.
     template <typename F>
     [[gnu::always_inline]] void outside(F&& f) {
         save();
@@ -182,14 +181,14 @@ struct Cursor {
     }
 };
 
-void readTrailingTables() {
+void readTrailingTables(UnpackState& s) {
     BitInput& in = s.input;
     if (in.realBitsLeft() <= 32) return;
     in.fill();
     if (s.audioMode) {
-        if (decodeSymbol(s.audio[s.currentChannel], in) == 256) readCodeLengths();
+        if (decodeSymbol(s.audio[s.currentChannel], in) == 256) readCodeLengths(s);
     } else if (decodeSymbol(s.main, in) == 269) {
-        readCodeLengths();
+        readCodeLengths(s);
     }
 }
 
@@ -199,6 +198,7 @@ void readTrailingTables() {
 template <typename Channel, typename Predict>
 [[gnu::always_inline]] inline bool audioBytes(Cursor& c, Channel (&channels)[4], unsigned& channel,
                                               int& channelDelta, Predict predict) {
+    UnpackState& s = c.s;
     unsigned count = s.channels;
     for (;;) {
         std::uint32_t symbol = decodeSymbol(s.audio[channel], c.in);
@@ -217,6 +217,7 @@ template <typename Channel, typename Predict>
 #if defined(__SSE2__)
 // The packed predictor where every channel's state allows it, else the plain one.
 bool audioRun(Cursor& c, unsigned& channel, int& channelDelta) {
+    UnpackState& s = c.s;
     PackedAudioChannel packed[4];
     bool ok = true;
     for (int i = 0; i < 4; ++i) ok = ok && packAudioChannel(s.audioChannels[i], packed[i]);
@@ -227,25 +228,23 @@ bool audioRun(Cursor& c, unsigned& channel, int& channelDelta) {
 }
 #else
 bool audioRun(Cursor& c, unsigned& channel, int& channelDelta) {
-    return audioBytes(c, s.audioChannels, channel, channelDelta, predictAudioByte);
+    return audioBytes(c, c.s.audioChannels, channel, channelDelta, predictAudioByte);
 }
 #endif
 
-[[gnu::noinline]] void decodeAudioRun() {
-    Cursor c;
-    c.load();
+[[gnu::noinline]] void decodeAudioRun(UnpackState& s) {
+    Cursor c(s);
     unsigned channel = s.currentChannel;
     int channelDelta = s.channelDelta;
     bool tableSwitch = audioRun(c, channel, channelDelta);
     s.currentChannel = channel;
     s.channelDelta = channelDelta;
-    if (tableSwitch) c.outside(readCodeLengths);
+    if (tableSwitch) c.outside([&] { readCodeLengths(s); });
     c.save();
 }
 
-void decodeLoop(bool outputEnabled) {
-    Cursor c;
-    c.load();
+void decodeLoop(UnpackState& s) {
+    Cursor c(s);
     // One byte ahead: the loop runs while at least one byte is still to come.
     c.remaining -= 1;
     while (c.remaining >= 0) {
@@ -253,16 +252,17 @@ void decodeLoop(bool outputEnabled) {
         c.in.fill();
         if (c.in.exhausted()) {
             RAR_LOG("Packed data ended before the member was complete.");
+            s.result = DecodeResult::InputEnded;
             c.remaining = -1;
             break;
         }
         if (((c.flushedPos - c.writePos) & kWindowMask) < kFlushMargin && c.flushedPos != c.writePos) {
-            c.outside([&] { flushWindow(outputEnabled); });
+            c.outside([&] { flushWindow(s); });
             if (c.remaining < 0) break;
         }
         if (s.audioMode) {
             // Its own copy of the hot state: a reference to this one would keep it in memory.
-            c.outside(decodeAudioRun);
+            c.outside([&] { decodeAudioRun(s); });
             continue;
         }
         std::uint32_t symbol = decodeSymbol(s.main, c.in);
@@ -278,7 +278,7 @@ void decodeLoop(bool outputEnabled) {
             }
             c.in.fill();
         }
-        if (symbol == 269) c.outside(readCodeLengths);
+        if (symbol == 269) c.outside([&] { readCodeLengths(s); });
         else c.decodeMatch(symbol);
     }
     c.save();
@@ -286,20 +286,20 @@ void decodeLoop(bool outputEnabled) {
 
 }  // namespace
 
-void clearWindow() {
+void clearWindow(UnpackState& s) {
     if (s.window) std::memset(s.window, 0, s.dirtyBytes);
     s.dirtyBytes = 0;
 }
 
-void resetDecoder() {
-    clearWindow();
+void resetDecoder(UnpackState& s) {
+    clearWindow(s);
     std::uint8_t* window = s.window;
     s = UnpackState{};
     s.window = window;
     s.channels = 1;
 }
 
-void readCodeLengths() {
+void readCodeLengths(UnpackState& s) {
     BitInput& in = s.input;
     in.fill();
     std::uint32_t v = in.peek16();
@@ -352,18 +352,23 @@ void readCodeLengths() {
     std::memcpy(s.previousLengths, lengths, sizeof lengths);
 }
 
-void unpackMember(bool outputEnabled) {
+DecodeResult unpackMember(UnpackState& s, PackedInput& input, MemberOutput* output) {
     if (!s.solid) {
         std::int64_t remaining = s.remaining;
-        resetDecoder();
+        resetDecoder(s);
         s.remaining = remaining;
     }
+    s.output = output;
+    s.result = DecodeResult::Complete;
+    s.inputBuffer.source = &input;
     s.input.reset(s.inputBuffer);
-    if (!s.solid) readCodeLengths();
-    decodeLoop(outputEnabled);
-    readTrailingTables();
-    flushWindow(outputEnabled);
+    if (!s.solid) readCodeLengths(s);
+    decodeLoop(s);
+    readTrailingTables(s);
+    flushWindow(s);
     s.flushedPos = s.writePos;
+    s.output = nullptr;
+    return s.result;
 }
 
 }  // namespace rarextract

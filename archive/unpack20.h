@@ -18,14 +18,24 @@ constexpr unsigned kCodeLengthSymbols = 19, kAudioSymbols = 257;
 constexpr unsigned kLzTableSize = kMainSymbols + kDistanceSymbols + kRepeatSymbols;  // 374
 constexpr unsigned kMaxTableSize = 4 * kAudioSymbols;                              // 1028
 
+// Where a member's bytes go: `data` has room for `limit` bytes, `size` of them are written.
+struct MemberOutput {
+    unsigned char* data = nullptr;
+    std::uint32_t size = 0, limit = 0;
+};
+
+enum class DecodeResult { Complete, InputEnded, Overrun };
+
 struct UnpackState {
-    std::uint8_t* window = nullptr;  // kWindowSize bytes, owned by the reader
+    std::uint8_t* window = nullptr;  // kWindowSize bytes, owned by the extraction context
     // Bytes written since the window was last all zero (capped at kWindowSize): writing
     // starts at 0 after every clear, so only [0, dirtyBytes) needs clearing again.
     std::uint32_t dirtyBytes = 0;
     std::uint32_t writePos = 0, flushedPos = 0;
     std::int64_t remaining = 0;
     bool solid = false;  // the member continues the previous member's state
+    MemberOutput* output = nullptr;  // null: the member is decoded and its bytes dropped
+    DecodeResult result = DecodeResult::Complete;
 
     Decoder main, distance, repeatLength, codeLength, audio[4];
     std::uint8_t previousLengths[kMaxTableSize];
@@ -39,21 +49,20 @@ struct UnpackState {
     AudioChannel audioChannels[4];
 
     BitInput input;
-    std::uint8_t inputBuffer[BitInput::kInputSize + kCipherBlock];
+    InputBuffer inputBuffer;
 };
 
-extern UnpackState unpackState;
-
-// Clears every part of the decoder state (tables, history, predictor, window).
-void resetDecoder();
+// Clears every part of the decoder state (tables, history, predictor, window) but the
+// window's address.
+void resetDecoder(UnpackState& s);
 // Zeroes the part of the window that decoding wrote, so that it holds no member's bytes.
-void clearWindow();
+void clearWindow(UnpackState& s);
 
-// Decodes the current member: remaining = unpacked size and the packed budget of readPacked
-// must be set. Output goes to the extraction's output buffer when enabled.
-void unpackMember(bool outputEnabled);
+// Decodes one member from `input`: s.remaining = unpacked size and s.solid must be set.
+// Bytes go to `output` unless it is null; more bytes than its limit end the decoding.
+DecodeResult unpackMember(UnpackState& s, PackedInput& input, MemberOutput* output);
 
 // Reads a table header and its code lengths from the input (exposed for tests).
-void readCodeLengths();
+void readCodeLengths(UnpackState& s);
 
 }  // namespace rarextract

@@ -3,6 +3,8 @@
 // while the audio library is not ready, so a machine without sound runs the show silently.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/wintypes.h"
 
@@ -20,6 +22,9 @@ void playMusicFrom(float seconds);
 void stopMusic();
 // Registers the script function `loadmusic` (exactly one argument, the file name).
 void registerMusicFunctions(lua_State* L);
+// The file names the script handed to `loadmusic`, in order, also while the library is not
+// ready (the release step copies them beside the archive).
+const std::vector<std::string>& scriptMusicFiles();
 
 // The byte position playMusicFrom hands to the library for a stream of `length` bytes at
 // `frequency` Hz with the library's sample `flags`: the byte rate is the length divided by

@@ -5,17 +5,22 @@
 
 namespace {
 
+std::vector<std::string> g_scriptMusicFiles;
+
 // Exactly one argument, a string or a number: anything else (nil, a table) names no file and
 // must not replace the current stream with nothing.
 int luaLoadMusic(lua_State* L) {
     requireArgCount(L, 1, "loadmusic");
     const char* name = argString(L, 1);
     if (!name) raiseBadParams(L, "loadmusic");
+    g_scriptMusicFiles.push_back(name);
     loadMusic(name);
     return 0;
 }
 
 }  // namespace
+
+const std::vector<std::string>& scriptMusicFiles() { return g_scriptMusicFiles; }
 
 void registerMusicFunctions(lua_State* L) {
     lua_pushcclosure(L, luaLoadMusic, 0);

@@ -43,6 +43,7 @@ std::unique_ptr<Y3dScene> Y3dReader::read(const std::uint8_t* bytes, std::size_t
     size_ = bytes ? size : 0;
     pos_ = 0;
     damage_.clear();
+    chunks_.clear();
     firstById_.clear();
     scene_ = scene.get();
     material_ = nullptr;
@@ -67,6 +68,7 @@ void Y3dReader::readChunk(std::size_t parentEnd, int depth) {
     Y3dCursor header(bytes_, start, parentEnd);
     const std::uint16_t tag = header.u16();
     const std::uint32_t length = header.u32();
+    if (recordChunks_ && header.ok()) chunks_.push_back({start, tag, length, depth});
     if (!header.ok() || length < kChunkHeaderSize) {
         fail("chunk 0x%04X at offset %zu has length %u, less than its 6-byte header", tag,
              start, length);
@@ -279,8 +281,15 @@ bool Y3dReader::readNodeHeader(Y3dCursor& in) {
     return true;
 }
 
+bool Y3dReader::refuseMorph() {
+    fail("chunk 0x%04X at offset %zu fills morph mesh %s, whose geometry comes from its frames",
+         chunkTag_, chunkStart_, mesh_->name.c_str());
+    return false;
+}
+
 bool Y3dReader::readVertices(Y3dCursor& in) {
     if (!mesh_) return missing("mesh");
+    if (mesh_->isMorph) return refuseMorph();
     const std::uint32_t n = in.u32();
     if (!in.fits(n, kVertexRecordSize)) return in.refuse(), true;
     mesh_->vertices.resize(n);
@@ -295,6 +304,7 @@ bool Y3dReader::readVertices(Y3dCursor& in) {
 
 bool Y3dReader::readFaces(Y3dCursor& in) {
     if (!mesh_) return missing("mesh");
+    if (mesh_->isMorph) return refuseMorph();
     FaceGroup group;
     group.material = in.i32();
     const std::uint32_t n = in.u32();

@@ -5,22 +5,36 @@
 // A damaged file yields what could be read soundly; damage() names the first problem (empty
 // for a sound file). Chunk lengths below six bytes end the enclosing chunk, lengths past the
 // parent are cut to it; a payload that does not fit, a fill chunk without its object, a bad
-// texture slot, face indices past the vertex count, material and instance indices outside
-// their lists and morph meshes without frames or faces are left out (the object stays, so
-// the lists keep the file's numbering).
+// texture slot, vertex or face lists for a morph mesh, face indices past the vertex count,
+// material and instance indices outside their lists and morph meshes without frames or faces
+// are left out (the object stays, so the lists keep the file's numbering). Nesting deeper
+// than y3d::kMaxDepth chunks and hierarchies deeper than 1000 nodes are cut off.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "scene/scene_graph.h"
 
 class Y3dCursor;
 
+// One chunk as the reader met it (for tools that show a file's structure).
+struct Y3dChunkInfo {
+    std::size_t offset;
+    std::uint16_t tag;
+    std::uint32_t length;  // as stored
+    int depth;             // 0 for the root
+};
+
 class Y3dReader {
 public:
+    // Makes read() list every chunk it visits in chunks().
+    void recordChunks(bool on) { recordChunks_ = on; }
+    const std::vector<Y3dChunkInfo>& chunks() const { return chunks_; }
+
     // Never null.
     std::unique_ptr<Y3dScene> read(const std::uint8_t* bytes, std::size_t size);
     const std::string& damage() const { return damage_; }
@@ -35,6 +49,8 @@ private:
     bool readPayload(std::uint16_t tag, Y3dCursor& in);
     // A fill chunk's target is missing: names the problem and returns false.
     bool missing(const char* what);
+    // A vertex or face list for a morph mesh would break the tie to its frames.
+    bool refuseMorph();
     void link();
     void limitDepth();
     void checkIndices();
@@ -57,6 +73,8 @@ private:
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
     std::string damage_;
+    bool recordChunks_ = false;
+    std::vector<Y3dChunkInfo> chunks_;
     std::unordered_map<std::int32_t, SceneNode*> firstById_;
     std::uint16_t chunkTag_ = 0;
     std::size_t chunkStart_ = 0;

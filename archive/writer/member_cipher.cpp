@@ -8,10 +8,11 @@ namespace rarwriter {
 void encipherMember(std::vector<std::uint8_t>& data, const char* password) {
     using namespace rarextract;
     buildCrcTable();
-    deriveKeys(password, 20);
+    CipherState cipher;
+    deriveKeys(cipher, password, 20);
     data.resize((data.size() + kCipherBlock - 1) / kCipherBlock * kCipherBlock, 0);
-    for (std::size_t i = 0; i < data.size(); i += kCipherBlock) encipherBlock(data.data() + i);
-    wipeCipher();
+    for (std::size_t i = 0; i < data.size(); i += kCipherBlock) encipherBlock(cipher, data.data() + i);
+    wipeCipher(cipher);
 }
 
 }  // namespace rarwriter

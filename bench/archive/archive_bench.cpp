@@ -19,7 +19,7 @@
 
 #include "archive/crc32.h"
 #include "archive/crypt20.h"
-#include "archive/rarextract.h"
+#include "archive/extraction.h"
 
 namespace {
 
@@ -62,15 +62,16 @@ void benchDecipher() {
     for (auto& b : data) b = static_cast<unsigned char>(rng());
     rarextract::buildCrcTable();
     double mb = data.size() / 1e6;
+    rarextract::CipherState cipher;
     double plainS = bestSeconds(3, [&] {
-        rarextract::deriveKeys("bench password", 20);
-        for (std::size_t i = 0; i < data.size(); i += 16) rarextract::decipherBlock(data.data() + i);
+        rarextract::deriveKeys(cipher, "bench password", 20);
+        for (std::size_t i = 0; i < data.size(); i += 16) rarextract::decipherBlock(cipher, data.data() + i);
     });
     double blocksS = bestSeconds(3, [&] {
-        rarextract::deriveKeys("bench password", 20);
-        rarextract::decipherBlocks(data.data(), data.size() / 16);
+        rarextract::deriveKeys(cipher, "bench password", 20);
+        rarextract::decipherBlocks(cipher, data.data(), data.size() / 16);
     });
-    rarextract::wipeCipher();
+    rarextract::wipeCipher(cipher);
     std::printf("decipher 8 MiB: one block at a time %.0f MB/s; decipherBlocks %.0f MB/s (ratio %.2f)\n",
                 mb / plainS, mb / blocksS, plainS / blocksS);
 }
@@ -94,18 +95,19 @@ void plainKeyTable(const char* password, const std::uint8_t (&initial)[256], std
 void benchKeySetup() {
     const char* password = "corpus pass";
     rarextract::buildCrcTable();
-    rarextract::deriveKeys("", 20);  // no characters, no swaps: the initial table
+    rarextract::CipherState cipher;
+    rarextract::deriveKeys(cipher, "", 20);  // no characters, no swaps: the initial table
     std::uint8_t initial[256], plain[256];
-    std::memcpy(initial, rarextract::cipher.table, sizeof initial);
+    std::memcpy(initial, cipher.table, sizeof initial);
     const int n = 200;
     double plainS = bestSeconds(5, [&] {
         for (int i = 0; i < n; ++i) plainKeyTable(password, initial, plain);
     });
     double oursS = bestSeconds(5, [&] {
-        for (int i = 0; i < n; ++i) rarextract::deriveKeys(password, 20);
+        for (int i = 0; i < n; ++i) rarextract::deriveKeys(cipher, password, 20);
     });
-    if (std::memcmp(plain, rarextract::cipher.table, sizeof plain) != 0) std::printf("KEY TABLE MISMATCH\n");
-    rarextract::wipeCipher();
+    if (std::memcmp(plain, cipher.table, sizeof plain) != 0) std::printf("KEY TABLE MISMATCH\n");
+    rarextract::wipeCipher(cipher);
     std::printf("key setup, 11 characters: plain %.0f us, deriveKeys %.0f us (ratio %.2f)\n", plainS / n * 1e6,
                 oursS / n * 1e6, plainS / oursS);
 }
@@ -120,7 +122,9 @@ bool benchMember(const Member& m, double& oursTotal, double& zlibTotal, double& 
     std::string path = std::string(DEMO_SHARED_DIR) + "/test-data/rar/" + m.archive;
     unsigned char* data = nullptr;
     std::uint32_t size = 0;
-    if (!rarextract::extractMember(&data, &size, m.name, path.c_str(), m.password)) {
+    // One context for every run, as the player's data access keeps one.
+    static rarextract::ExtractionContext context;
+    if (rarextract::extract(context, m.name, path.c_str(), m.password, data, size) != rarextract::ExtractReason::Ok) {
         std::printf("%-40s could not be extracted\n", m.name);
         return false;
     }
@@ -134,7 +138,7 @@ bool benchMember(const Member& m, double& oursTotal, double& zlibTotal, double& 
     double ours = bestSeconds(reps, [&] {
         unsigned char* d = nullptr;
         std::uint32_t n = 0;
-        rarextract::extractMember(&d, &n, m.name, path.c_str(), m.password);
+        rarextract::extract(context, m.name, path.c_str(), m.password, d, n);
         std::free(d);
     });
     double theirs = bestSeconds(reps, [&] {
@@ -142,7 +146,7 @@ bool benchMember(const Member& m, double& oursTotal, double& zlibTotal, double& 
         uncompress(out.data(), &n, packed.data(), packedSize);
     });
     double mb = size / 1e6;
-    std::printf("%-34s %8u bytes: extractMember %6.1f MB/s, zlib inflate %6.1f MB/s, ratio %.2f\n",
+    std::printf("%-34s %8u bytes: extract %6.1f MB/s, zlib inflate %6.1f MB/s, ratio %.2f\n",
                 (std::string(m.archive) + ":" + m.name).c_str(), size, mb / ours, mb / theirs, theirs / ours);
     oursTotal += ours;
     zlibTotal += theirs;
@@ -163,7 +167,7 @@ void benchDecompression() {
     };
     double ours = 0, theirs = 0, bytes = 0;
     for (const auto& m : members) benchMember(m, ours, theirs, bytes);
-    std::printf("all members, time-weighted: extractMember %.1f MB/s, zlib inflate %.1f MB/s, ratio %.2f\n",
+    std::printf("all members, time-weighted: extract %.1f MB/s, zlib inflate %.1f MB/s, ratio %.2f\n",
                 bytes / 1e6 / ours, bytes / 1e6 / theirs, theirs / ours);
 }
 

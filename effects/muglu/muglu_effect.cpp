@@ -1,7 +1,12 @@
 #include "effects/muglu/muglu_effect.h"
 
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "effects/muglu/muglu_grid.h"
 #include "platform/lua4/lua4.h"
@@ -63,17 +68,59 @@ MugluEffect::Centres MugluEffect::centresAt(float a, float t) const {
 namespace {
 
 // One row of grid points: U and V moved toward the centre (cx, cy) by (rx, ry) along the
-// direction to it. A point exactly on the centre has no direction and stays.
+// direction to it. A point exactly on the centre has no direction (dx = dy = 0): dividing
+// by 1 instead of 0 leaves it where it is. The vector form gives the same floats as the
+// plain one (square root and division are exactly rounded in both).
+#if defined(__SSE2__)
+inline void pull(float* u, float* v, float cx, float cy, float rx, float ry) {
+    const __m128 centreX = _mm_set1_ps(cx), centreY = _mm_set1_ps(cy);
+    const __m128 pullX = _mm_set1_ps(rx), pullY = _mm_set1_ps(ry);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    for (int i = 0; i < kSide; i += 4) {
+        const __m128 pu = _mm_load_ps(u + i), pv = _mm_load_ps(v + i);
+        const __m128 dx = _mm_sub_ps(centreX, pu), dy = _mm_sub_ps(centreY, pv);
+        const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)));
+        const __m128 onCentre = _mm_cmpeq_ps(d, zero);
+        const __m128 safe = _mm_or_ps(_mm_and_ps(onCentre, one), _mm_andnot_ps(onCentre, d));
+        _mm_store_ps(u + i, _mm_add_ps(pu, _mm_mul_ps(_mm_div_ps(dx, safe), pullX)));
+        _mm_store_ps(v + i, _mm_add_ps(pv, _mm_mul_ps(_mm_div_ps(dy, safe), pullY)));
+    }
+}
+#else
 inline void pull(float* u, float* v, float cx, float cy, float rx, float ry) {
     for (int i = 0; i < kSide; ++i) {
         const float dx = cx - u[i], dy = cy - v[i];
         const float d = std::sqrt(dx * dx + dy * dy);
-        const bool move = d != 0.0f;
-        const float safe = move ? d : 1.0f;
-        u[i] = move ? u[i] + (dx / safe) * rx : u[i];
-        v[i] = move ? v[i] + (dy / safe) * ry : v[i];
+        const float safe = d == 0.0f ? 1.0f : d;
+        u[i] = u[i] + (dx / safe) * rx;
+        v[i] = v[i] + (dy / safe) * ry;
     }
 }
+#endif
+
+// The row's two white colours and texture coordinates; the positions are not touched.
+// (diffuse, specular, tu, tv) lie together at offset 16, one 16-byte store per vertex.
+#if defined(__SSE2__)
+inline void writeRow(MugluVertex* row, const float* u, const float* v) {
+    static_assert(offsetof(MugluVertex, diffuse) == 16 && offsetof(MugluVertex, tv) == 28);
+    const __m128 white = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    for (int i = 0; i < kSide; i += 2) {
+        const __m128 uv = _mm_unpacklo_ps(_mm_load_ss(u + i), _mm_load_ss(v + i));
+        const __m128 uv1 = _mm_unpacklo_ps(_mm_load_ss(u + i + 1), _mm_load_ss(v + i + 1));
+        _mm_storeu_ps(reinterpret_cast<float*>(&row[i].diffuse), _mm_movelh_ps(white, uv));
+        _mm_storeu_ps(reinterpret_cast<float*>(&row[i + 1].diffuse), _mm_movelh_ps(white, uv1));
+    }
+}
+#else
+inline void writeRow(MugluVertex* row, const float* u, const float* v) {
+    for (int i = 0; i < kSide; ++i) {
+        row[i].diffuse = 0xFFFFFFFF;
+        row[i].specular = 0xFFFFFFFF;
+        row[i].tu = u[i];
+        row[i].tv = v[i];
+    }
+}
+#endif
 
 }  // namespace
 
@@ -88,13 +135,7 @@ void MugluEffect::warp(float a, float t, MugluVertex* vertices) const {
         }
         pull(u, v, c.x1, c.y1, r1.x, r1.y);
         pull(u, v, c.x2, c.y2, r2.x, r2.y);
-        MugluVertex* row = vertices + j * kSide;
-        for (int i = 0; i < kSide; ++i) {
-            row[i].diffuse = 0xFFFFFFFF;
-            row[i].specular = 0xFFFFFFFF;
-            row[i].tu = u[i];
-            row[i].tv = v[i];
-        }
+        writeRow(vertices + j * kSide, u, v);
     }
 }
 

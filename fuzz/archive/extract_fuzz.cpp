@@ -1,6 +1,8 @@
-// Archive bytes from the fuzzer go through the reader as a file: the first member found by
-// the listing, with and without a password, and a name that is not there (which makes a
-// solid archive decode every member).
+// Archive bytes from the fuzzer go through the reader as a file: the listing, the one-pass
+// test of every member, the first member found by the listing with and without a password,
+// and a name that is not there (which makes a solid archive decode every member). One
+// context serves every input, as in the player, so state left over from one extraction
+// would show in the next.
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 #include <string>
 
 #include "archive/archive_list.h"
-#include "archive/rarextract.h"
+#include "archive/extraction.h"
 
 namespace {
 
@@ -24,10 +26,15 @@ const char* scratchPath() {
     return gScratch;
 }
 
+rarextract::ExtractionContext& context() {
+    static rarextract::ExtractionContext* c = new rarextract::ExtractionContext;
+    return *c;
+}
+
 void tryExtract(const char* member, const char* password) {
     unsigned char* data = nullptr;
     std::uint32_t size = 0;
-    if (rarextract::extractMember(&data, &size, member, scratchPath(), password)) {
+    if (rarextract::extract(context(), member, scratchPath(), password, data, size) == rarextract::ExtractReason::Ok) {
         // Touch every byte so that a wrong size shows up under the sanitizers.
         volatile unsigned char sink = 0;
         for (std::uint32_t i = 0; i < size; ++i) sink = sink ^ data[i];
@@ -54,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
             return false;
         },
         problem);
+    int visited = 0;
+    rarextract::PassEnd end = rarextract::extractEach(context(), scratchPath(), "password",
+                                                      [&](const rarextract::BlockHeader&, rarextract::ExtractReason) { ++visited; });
+    if (end.members != visited) std::abort();
     tryExtract(first.c_str(), nullptr);
     tryExtract(first.c_str(), "password");
     tryExtract("\x01 not a member", "password");

@@ -74,10 +74,34 @@ int translateAndLoad(lua_State* L, const char* text, size_t size, const char* ch
     }
 }
 
+// How many protected calls (chunks, dofile, dostring, call) are running, kept with the state.
+int& nestingSlot(lua_State* L) {
+    static const char key = 0;
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    int* slot = static_cast<int*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!slot) {
+        lua_pushlightuserdata(L, const_cast<char*>(&key));
+        slot = static_cast<int*>(lua_newuserdata(L, sizeof(int)));
+        *slot = 0;
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    return *slot;
+}
+
 }  // namespace
 
 int protectedCall(lua_State* L, int nargs, int nresults) {
     int base = lua_gettop(L) - nargs;  // the function
+    int& nesting = nestingSlot(L);
+    if (nesting >= kMaxNesting) {
+        // 4.0 runs out of stack here, on entering the function, which has no line yet.
+        lua_settop(L, base - 1);
+        reportMessage(L, "stack overflow");
+        return ErrRun;
+    }
+    ++nesting;
     lua_pushcfunction(L, messageHandler);
     lua_insert(L, base);
     int status = lua_pcall(L, nargs, nresults, base);
@@ -89,6 +113,7 @@ int protectedCall(lua_State* L, int nargs, int nresults) {
         lua_pop(L, 1);
     }
     lua_remove(L, base);
+    --nesting;
     return result;
 }
 

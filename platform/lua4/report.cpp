@@ -173,6 +173,12 @@ int messageHandler(lua_State* L) {
     std::string_view message(text, len);
     Position pos{};
     bool fromVm = locate(L, message, pos);
+    if (message == "stack overflow" || message == "C stack overflow") {
+        // 5.1 runs out of call records or of nested C calls; 4.0 finds its stack full on
+        // entering a function, before it has a current line.
+        message = "stack overflow";
+        pos = Position{};
+    }
     pushReworded(L, message, fromVm);
     if (!callErrorMessage(L, lua_gettop(L), pos))
         lua_pushlightuserdata(L, const_cast<char*>(&kHandlerFailed));

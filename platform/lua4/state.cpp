@@ -4,6 +4,7 @@
 #include "platform/lua4/host.h"
 #include "platform/lua4/libcheck.h"
 #include "platform/lua4/report.h"
+#include "platform/lua4/runtime/runtime.h"
 
 namespace lua4::host {
 
@@ -36,6 +37,7 @@ lua_State* newState() {
     lua_State* L = luaL_newstate();
     if (!L) return nullptr;
     lua_atpanic(L, atPanic);
+    lua4::limitCallDepth(L);
     openReporting(L);
     return L;
 }

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string.h>  // explicit_bzero
+#include <sys/stat.h>
 
-#include "archive/rarextract.h"
+#include "archive/extraction.h"
 
 #ifndef DEMO_ARCHIVE_DEFAULT_PASSWORD
 #error "DEMO_ARCHIVE_DEFAULT_PASSWORD must be defined by the build"
@@ -21,6 +22,14 @@ constexpr std::size_t kPasswordCapacity = 256;
 char gPassword[kPasswordCapacity];
 bool gPasswordSet = false;
 bool gPasswordTooLong = false;
+rarextract::ExtractReason gLastReason = rarextract::ExtractReason::Ok;
+UnpackFailureReport gFailureReport = nullptr;
+
+// Made on the first extraction and kept: its window is reused by every later one.
+rarextract::ExtractionContext& archiveContext() {
+    static rarextract::ExtractionContext* const context = new rarextract::ExtractionContext;
+    return *context;
+}
 
 // Copies the password for one extraction into `out`; false when it does not fit.
 bool resolvePassword(char (&out)[kPasswordCapacity]) {
@@ -89,16 +98,21 @@ bool extract(const std::string& name, DataBuffer& out) {
     char password[kPasswordCapacity] = {};
     if (!resolvePassword(password)) {
         explicit_bzero(password, sizeof password);
+        gLastReason = rarextract::ExtractReason::PasswordTooLong;
         return false;
     }
     unsigned char* data = nullptr;
     std::uint32_t size = 0;
-    int ok = rarextract::extractMember(&data, &size, name.c_str(), kArchiveFile, password);
+    gLastReason = rarextract::extract(archiveContext(), name.c_str(), kArchiveFile, password, data, size);
     explicit_bzero(password, sizeof password);
-    if (!ok) return false;
+    if (gLastReason != rarextract::ExtractReason::Ok) return false;
     out = DataBuffer(data, size);
     return true;
 }
+
+rarextract::ExtractReason lastExtractReason() { return gLastReason; }
+
+void setUnpackFailureReport(UnpackFailureReport report) { gFailureReport = report; }
 
 namespace {
 
@@ -107,7 +121,10 @@ bool readFile(const std::string& path, DataBuffer& out) {
     if (!f) return false;
     bool ok = false;
     long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    // A folder or a device opens too, and its end position says nothing about its bytes.
+    struct stat status {};
+    const bool regular = fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode);
+    if (regular && std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
     if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
         std::size_t size = static_cast<std::size_t>(length);
         // One spare byte so that an empty file still gets a real (non-null) block.
@@ -133,6 +150,7 @@ bool readAll(const std::string& name, DataBuffer& out) {
 
 void printUnpackFailed(const std::string& name) {
     std::printf("Failed to unpack %s\n", name.c_str());
+    if (gFailureReport) gFailureReport(name, gLastReason);
 }
 
 void printTextureLoadFailed(const std::string& name) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "archive/extract_reason.h"
+
 namespace DataSource {
 
 // The process-wide development-mode flag: true unless demo.ini sets packed to 1.
@@ -51,7 +53,16 @@ std::string dataPath(const std::string& name);
 
 // The member `name` of data.rar, decrypted with the password setting. On failure `out` is
 // empty and the result false; nothing is printed (the consumer prints its own message).
+// Every extraction of the process runs on one archive context.
 bool extract(const std::string& name, DataBuffer& out);
+
+// Why the last extract failed (Ok after a success or before any extraction).
+rarextract::ExtractReason lastExtractReason();
+
+// Tools that explain failures set this: printUnpackFailed then passes the name and the
+// reason of the last extraction on, after its own line. The player sets none.
+using UnpackFailureReport = void (*)(const std::string& name, rarextract::ExtractReason reason);
+void setUnpackFailureReport(UnpackFailureReport report);
 
 // Development mode: the whole file dataPath(name), bytes unchanged. Packed mode: extract.
 bool readAll(const std::string& name, DataBuffer& out);

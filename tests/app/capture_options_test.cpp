@@ -15,7 +15,8 @@ TEST(CaptureOptions, ReadsEveryOption) {
     CaptureOptions o;
     std::string error;
     ASSERT_TRUE(parse({"--out", "shots", "--size", "320x200", "--fps", "25", "--from", "1.5",
-                       "--to", "4", "--at", "2", "--at", "3.25", "--no-overlay"},
+                       "--to", "4", "--at", "2", "--at", "3.25", "--reset-at", "3", "--no-overlay",
+                       "--reset-at", "1"},
                       o, error))
         << error;
     EXPECT_EQ(o.outDir, "shots");
@@ -26,6 +27,7 @@ TEST(CaptureOptions, ReadsEveryOption) {
     EXPECT_EQ(o.from, 1.5);
     EXPECT_EQ(o.to, 4.0);
     EXPECT_EQ(o.at, (std::vector<double>{2.0, 3.25}));
+    EXPECT_EQ(o.resetAt, (std::vector<double>{3.0, 1.0}));
     EXPECT_FALSE(o.overlay);
 }
 
@@ -41,6 +43,8 @@ TEST(CaptureOptions, RejectsBadInputWithAReason) {
         {"--out", "d", "--fps", "ten"},
         {"--out", "d", "--at", "nan"},
         {"--out", "d", "--from"},
+        {"--out", "d", "--reset-at"},
+        {"--out", "d", "--reset-at", "inf"},
         {"--out", "d", "--frobnicate"},
     };
     for (const auto& args : bad) {

@@ -1,5 +1,5 @@
 // Shared helpers of the archive tests: a scratch folder, a captured debug log and a short
-// form of extractMember.
+// form of an extraction.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/debug_log.h"
+#include "archive/extraction.h"
 #include "archive/rarextract.h"
 #include "tests/archive/rar_writer.h"
 
@@ -74,16 +75,25 @@ private:
 
 struct Extracted {
     int result = 0;
+    rarextract::ExtractReason reason = rarextract::ExtractReason::Ok;
     Bytes data;
-    bool nullOnFailure = true;  // outData null and outSize 0 after a failure
+    bool nullOnFailure = true;  // data null and size 0 after a failure
 };
+
+// One context for every extraction of a test program, as the player keeps one: each
+// extraction must leave nothing behind that changes the next.
+inline rarextract::ExtractionContext& testContext() {
+    static rarextract::ExtractionContext* context = new rarextract::ExtractionContext;
+    return *context;
+}
 
 inline Extracted extract(const std::string& archive, const std::string& member,
                          const char* password = nullptr) {
     unsigned char* data = reinterpret_cast<unsigned char*>(1);
     std::uint32_t size = 12345;
     Extracted e;
-    e.result = rarextract::extractMember(&data, &size, member.c_str(), archive.c_str(), password);
+    e.reason = rarextract::extract(testContext(), member.c_str(), archive.c_str(), password, data, size);
+    e.result = e.reason == rarextract::ExtractReason::Ok;
     if (e.result) {
         e.data.assign(data, data + size);
         std::free(data);

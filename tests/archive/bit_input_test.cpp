@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "archive/bit_input.h"
-#include "archive/extract_state.h"
 
 using namespace rarextract;
 
@@ -16,21 +15,19 @@ class MemoryStream {
 public:
     explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
         file_ = fmemopen(bytes_.data(), bytes_.size(), "rb");
-        extraction.archive = file_;
-        cipher.version = 0;
-        cipher.remainingPacked = static_cast<std::uint32_t>(bytes_.size());
+        packed_.file = file_;
+        packed_.remaining = static_cast<std::uint32_t>(bytes_.size());
+        buffer_.source = &packed_;
         input.reset(buffer_);
     }
-    ~MemoryStream() {
-        extraction.archive = nullptr;
-        std::fclose(file_);
-    }
+    ~MemoryStream() { std::fclose(file_); }
     BitInput input;
 
 private:
+    PackedInput packed_;
     std::vector<std::uint8_t> bytes_;
     std::FILE* file_;
-    std::uint8_t buffer_[BitInput::kInputSize + kCipherBlock];
+    InputBuffer buffer_;
 };
 
 std::uint32_t bitsAt(const std::vector<std::uint8_t>& bytes, std::size_t bit, unsigned n) {

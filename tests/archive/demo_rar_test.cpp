@@ -63,11 +63,67 @@ TEST(DemoRar, TestReportsEveryMember) {
     EXPECT_EQ(good.exit, 0);
     EXPECT_TRUE(contains(good.out, "OK      pMM.bin")) << good.out;
     EXPECT_TRUE(contains(good.out, "7 of 7 members OK")) << good.out;
-    ToolRun locked = demoRar(dir.path(), {"t", sharedRar("junrar/rar20-password-compressed.rar")});
-    EXPECT_EQ(locked.exit, 1);
-    EXPECT_TRUE(contains(locked.out, "FAILED  SECRET.TXT: ")) << locked.out;
-    EXPECT_TRUE(contains(locked.out, "CRC32 error - file couldn't be decompressed correctly!")) << locked.out;
-    EXPECT_EQ(demoRar(dir.path(), {"t", sharedRar("junrar/rar20-password-compressed.rar"), "-p", "password"}).exit, 0);
+    std::string locked = sharedRar("junrar/rar20-password-compressed.rar");
+    ToolRun none = demoRar(dir.path(), {"t", locked});
+    EXPECT_EQ(none.exit, 1);
+    EXPECT_TRUE(contains(none.out, "FAILED  SECRET.TXT: encrypted member, no password given")) << none.out;
+    ToolRun wrong = demoRar(dir.path(), {"t", locked, "-p", "passwort"});
+    EXPECT_EQ(wrong.exit, 1);
+    EXPECT_TRUE(contains(wrong.out, "FAILED  SECRET.TXT: wrong password")) << wrong.out;
+    EXPECT_EQ(demoRar(dir.path(), {"t", locked, "-p", "password"}).exit, 0);
+    // A solid archive in one pass: each member continues the state of the one before.
+    ToolRun solid = demoRar(dir.path(), {"t", sharedRar("generated/corpus-solid.rar")});
+    EXPECT_EQ(solid.exit, 0) << solid.out;
+    EXPECT_TRUE(contains(solid.out, "3 of 3 members OK")) << solid.out;
+}
+
+// Damage that hides members or the whole archive: `t` fails and says why, `l` lists what
+// it can read and says where the archive breaks off.
+TEST(DemoRar, DamagedArchivesAreReportedByListAndTest) {
+    ScratchDir dir;
+    Bytes sound = storedArchive({{"a.txt", bytesOf("alpha")}, {"b.txt", bytesOf("beta")}});
+    const std::size_t firstHeader = 20;  // marker 7, main header 13
+    auto patched = [&](std::size_t at, std::vector<std::uint8_t> bytes) {
+        Bytes b = sound;
+        for (std::size_t i = 0; i < bytes.size(); ++i) b[at + i] = bytes[i];
+        return b;
+    };
+    Archive empty;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* problem;
+        bool listFails;
+        int membersOk;
+    } cases[] = {
+        {"first header size 0", patched(firstHeader + 5, {0, 0}), "damaged block header at offset 20", true, 0},
+        {"first header size 6", patched(firstHeader + 5, {6, 0}), "damaged block header at offset 20", true, 0},
+        {"main header size 0xFFFF", patched(12, {0xFF, 0xFF}), "damaged main header", true, 0},
+        {"packed size 0xFFFFFFFF", patched(firstHeader + 7, {0xFF, 0xFF, 0xFF, 0xFF}),
+         "packed data of the block at offset 20 runs past the end of the file", true, 1},
+        {"packed size 0x7FFFFFFF", patched(firstHeader + 7, {0xFF, 0xFF, 0xFF, 0x7F}),
+         "packed data of the block at offset 20 runs past the end of the file", true, 1},
+        {"header cut short", Bytes(sound.begin(), sound.begin() + firstHeader + 20), "damaged block header at offset 20",
+         true, 0},
+        {"no members", writeArchive(empty), "no members", false, 0},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir.file("d.rar"), c.bytes);
+        ToolRun test = demoRar(dir.path(), {"t", "d.rar"});
+        EXPECT_EQ(test.exit, 1) << c.name << "\n" << test.out;
+        EXPECT_TRUE(contains(test.err, c.problem)) << c.name << ": " << test.err;
+        EXPECT_TRUE(contains(test.out, std::to_string(c.membersOk) + " of " + std::to_string(c.membersOk) + " members OK"))
+            << c.name << ": " << test.out;
+        ToolRun list = demoRar(dir.path(), {"l", "d.rar"});
+        EXPECT_EQ(list.exit, c.listFails ? 1 : 0) << c.name;
+        EXPECT_TRUE(contains(list.err, c.problem)) << c.name << ": " << list.err;
+    }
+    // The sound archive passes both.
+    writeFile(dir.file("d.rar"), sound);
+    EXPECT_EQ(demoRar(dir.path(), {"t", "d.rar"}).exit, 0);
+    ToolRun list = demoRar(dir.path(), {"l", "d.rar"});
+    EXPECT_EQ(list.exit, 0);
+    EXPECT_TRUE(list.err.empty()) << list.err;
 }
 
 TEST(DemoRar, ExtractWritesOnlyIntoTheCurrentFolder) {
@@ -95,7 +151,7 @@ TEST(DemoRar, ExtractToStandardOutputOrAFile) {
     EXPECT_EQ(readText(dir.file("named.bin")), "file1\r\n");
     ToolRun missing = demoRar(dir.path(), {"x", archive, "nothing.txt", "-p", "password"});
     EXPECT_EQ(missing.exit, 1);
-    EXPECT_FALSE(missing.err.empty());
+    EXPECT_EQ(missing.err, "demo-rar: nothing.txt: member missing\n");
 }
 
 TEST(DemoRar, UsageErrors) {

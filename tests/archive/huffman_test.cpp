@@ -4,7 +4,6 @@
 #include <random>
 #include <vector>
 
-#include "archive/extract_state.h"
 #include "archive/huffman.h"
 
 using namespace rarextract;
@@ -33,16 +32,16 @@ std::uint32_t referenceDecode(const Decoder& d, std::uint32_t peek, unsigned& bi
 std::uint32_t fastDecode(const Decoder& d, std::uint32_t peek, unsigned& bits) {
     std::uint8_t stream[8] = {static_cast<std::uint8_t>(peek >> 8), static_cast<std::uint8_t>(peek)};
     std::FILE* f = fmemopen(stream, sizeof stream, "rb");
-    extraction.archive = f;
-    cipher.version = 0;
-    cipher.remainingPacked = sizeof stream;
-    static std::uint8_t buffer[BitInput::kInputSize + kCipherBlock];
+    PackedInput packed;
+    packed.file = f;
+    packed.remaining = sizeof stream;
+    static InputBuffer buffer;
+    buffer.source = &packed;
     BitInput in;
     in.reset(buffer);
     in.fill();
     std::uint32_t symbol = decodeSymbol(d, in);
     bits = static_cast<unsigned>(sizeof stream * 8 - in.realBitsLeft());
-    extraction.archive = nullptr;
     std::fclose(f);
     return symbol;
 }

@@ -24,10 +24,11 @@ std::uint32_t crcOf(const std::uint8_t* p, std::size_t n) {
 
 Bytes encrypt(Bytes data, const std::string& password, std::uint8_t version) {
     rarextract::buildCrcTable();
-    rarextract::deriveKeys(password.c_str(), version);
+    rarextract::CipherState cipher;
+    rarextract::deriveKeys(cipher, password.c_str(), version);
     data.resize((data.size() + 15) / 16 * 16, 0);
-    for (std::size_t i = 0; i < data.size(); i += 16) rarextract::encipherBlock(data.data() + i);
-    rarextract::wipeCipher();
+    for (std::size_t i = 0; i < data.size(); i += 16) rarextract::encipherBlock(cipher, data.data() + i);
+    rarextract::wipeCipher(cipher);
     return data;
 }
 

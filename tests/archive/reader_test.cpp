@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "archive/reader_state.h"
 #include "tests/archive/archive_test_support.h"
 #include "tests/archive/rar_stream.h"
 
@@ -321,5 +320,5 @@ TEST_F(ReaderTest, PasswordNeverLoggedAndWipedAfterEachExtraction) {
     EXPECT_EQ(extract(path, "s.txt", tooLong.c_str()).result, 0);
     EXPECT_FALSE(log.text().empty());
     EXPECT_EQ(log.text().find(password.substr(0, 8)), std::string::npos);
-    for (char c : rarextract::reader.password) ASSERT_EQ(c, 0);
+    for (char c : testContext().password) ASSERT_EQ(c, 0);
 }

@@ -53,6 +53,10 @@ TEST_F(DataAccessTest, DevelopmentModeReadsDataFilesUnchanged) {
     EXPECT_FALSE(DataSource::readAll("missing.y3d", b));
     EXPECT_EQ(b.data(), nullptr);
     EXPECT_EQ(b.size(), 0u);
+    // A folder is not a data file: "" names data/ itself, "tex" a subfolder.
+    EXPECT_FALSE(DataSource::readAll("", b));
+    EXPECT_FALSE(DataSource::readAll("tex", b));
+    EXPECT_EQ(b.data(), nullptr);
 }
 
 TEST_F(DataAccessTest, PackedModeReadsTheArchiveOnly) {
@@ -122,4 +126,49 @@ TEST_F(DataAccessTest, PasswordNeverPrintedOrLogged) {
     EXPECT_EQ(console.find(password.substr(0, 8)), std::string::npos);
     EXPECT_FALSE(log.text().empty());
     EXPECT_EQ(log.text().find(password.substr(0, 8)), std::string::npos);
+}
+
+namespace {
+
+std::string gReported;
+
+void recordReport(const std::string& name, rarextract::ExtractReason reason) {
+    gReported += name + ": " + rarextract::reasonText(reason) + "\n";
+}
+
+}  // namespace
+
+// The reader's reason reaches the caller; a tool that asks for it hears it after the
+// player's own message, which stays as it is.
+TEST_F(DataAccessTest, FailureReasons) {
+    DataSource::setArchivePassword("right");
+    Member locked;
+    locked.name = "s";
+    locked.data = bytesOf("locked");
+    locked.encrypted = true;
+    Archive a;
+    a.password = "right";
+    a.members = {locked};
+    writeArchiveFile("data.rar", a);
+    DataSource::setDevelopmentMode(false);
+    DataSource::DataBuffer b;
+    EXPECT_TRUE(DataSource::extract("s", b));
+    EXPECT_EQ(DataSource::lastExtractReason(), rarextract::ExtractReason::Ok);
+    EXPECT_FALSE(DataSource::extract("t", b));
+    EXPECT_EQ(DataSource::lastExtractReason(), rarextract::ExtractReason::MemberMissing);
+    DataSource::setArchivePassword("wrong");
+    EXPECT_FALSE(DataSource::extract("s", b));
+    EXPECT_EQ(DataSource::lastExtractReason(), rarextract::ExtractReason::WrongPassword);
+    DataSource::setArchivePassword(std::string(300, 'p').c_str());
+    EXPECT_FALSE(DataSource::extract("s", b));
+    EXPECT_EQ(DataSource::lastExtractReason(), rarextract::ExtractReason::PasswordTooLong);
+
+    gReported.clear();
+    ::testing::internal::CaptureStdout();
+    DataSource::printUnpackFailed("s");
+    DataSource::setUnpackFailureReport(recordReport);
+    DataSource::printUnpackFailed("s");
+    DataSource::setUnpackFailureReport(nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to unpack s\nFailed to unpack s\n");
+    EXPECT_EQ(gReported, "s: password longer than 255 characters\n");
 }

@@ -89,10 +89,45 @@ TEST_F(DemoCheck, TheGoodShowRunsAndIsSummarised) {
               "  texture 0: \"colour.png\" file 8x8\n"
               "  texture 1: \"overlay.png\" file with alpha image 8x8\n"
               "  texture 2: \"target\" capture 256x128\n"
-              "scenes: none (scenes are not supported yet)\n");
+              "scenes: 0\n");
     const Result quiet = run(show("quiet"), "--quiet");
     EXPECT_EQ(quiet.exit, 0);
     EXPECT_EQ(quiet.out, "layers\t0\t1\n");
+}
+
+// Capture markers and grid warps with their arguments; an unknown capture texture is the
+// effect's own message (without a line end) and the layer draws nothing.
+TEST_F(DemoCheck, CaptureAndMugluLayersAreSummarisedWithTheirArguments) {
+    const fs::path folder = show("effects");
+    write(folder / "data/script.lua",
+          "createcapturetexture('target', 256, 128)\nloadtexture('colour.png')\n"
+          "b = layer(3, 'target')\ne = layer(3, 'target', 1)\nx = layer(3, 'nothing', 0)\n"
+          "m = layer(4, 'colour.png', 5, 6, 0)\nn = layer(4)\n"
+          "setmugluradius1(2, m, 0.2, 0.2)\nsetmuglucolor(1, m, 1, 2, 3, 4)\n"
+          "start(0, b) start(0, e) start(1, m) stop(3, m)\n");
+    const Result r = run(folder);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    const std::string layers =
+        "There is no capture texture named nothing created--- summary ---\n";
+    EXPECT_EQ(r.out.substr(0, layers.size()), layers);
+    const char* const expected[] = {
+        "  layer 0: kind 3 (capture)\n"
+        "    arguments: begin, capture texture \"target\" (0)\n"
+        "    intervals: [0, end of show]\n",
+        "  layer 1: kind 3 (capture)\n"
+        "    arguments: end, capture texture \"target\" (0)\n",
+        "  layer 2: kind 3 (capture)\n"
+        "    arguments: begin, capture texture none (draws nothing)\n"
+        "    intervals: none (never drawn)\n",
+        "  layer 3: kind 4 (muglu)\n"
+        "    arguments: texture \"colour.png\" (1), blend 5, 6, filter point\n"
+        "    intervals: [1, 3]\n"
+        "    keys: colour 2 trackoffset1 1 trackoffset2 1 trackradius1 1 trackradius2 1 "
+        "radius1 2 radius2 1\n",
+        "  layer 4: kind 4 (muglu)\n"
+        "    arguments: texture none, blend 2, 1, filter linear\n",
+    };
+    for (const char* part : expected) EXPECT_NE(r.out.find(part), std::string::npos) << part << r.out;
 }
 
 TEST_F(DemoCheck, ScriptProblemsPrintThePlayersMessages) {
@@ -157,6 +192,7 @@ TEST_F(DemoCheck, DemoIniVariants) {
         const char* ini;  // null: no demo.ini at all
         int exit;
         const char* out;
+        const char* err = "";
     };
     const Case cases[] = {
         {"no-ini", nullptr, 0, "No demo.ini, defaulting to unpacked data\nlayers\t0\t1\n"},
@@ -165,7 +201,8 @@ TEST_F(DemoCheck, DemoIniVariants) {
         {"packed-two", "packed 2\n", 0, "layers\t0\t1\n"},
         {"packed-after-setup", "setup 1\npacked 1\n", 0, "layers\t0\t1\n"},
         {"malformed", "\x01garbage\npacked\n", 0, "layers\t0\t1\n"},
-        {"packed", "packed 1\nsetup 0\nzb24bit 0\n", 1, "Failed to unpack script.lua\n"},
+        {"packed", "packed 1\nsetup 0\nzb24bit 0\n", 1, "Failed to unpack script.lua\n",
+         "demo-check: script.lua: cannot open the archive\n"},
     };
     for (const Case& c : cases) {
         const fs::path folder = show(c.name);
@@ -174,7 +211,7 @@ TEST_F(DemoCheck, DemoIniVariants) {
         const Result r = run(folder, "--quiet");
         EXPECT_EQ(r.exit, c.exit) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
     }
 }
 
@@ -193,9 +230,17 @@ TEST_F(DemoCheck, APackedShowRunsFromItsArchiveAlone) {
     EXPECT_EQ(r.exit, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "layers\t0\t1\n");
     EXPECT_EQ(r.err, "");
+    // The player's messages stay as they are; the reason of each failed member follows.
     const Result wrong = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=wrong");
     EXPECT_EQ(wrong.exit, 1);
     EXPECT_EQ(wrong.out, "Failed to unpack script.lua\n");
+    EXPECT_EQ(wrong.err, "demo-check: script.lua: wrong password (CRC error)\n");
+    members.erase(members.begin() + 2);  // grey.png
+    ASSERT_TRUE(rartest::writeFile((folder / "data.rar").string(),
+                                   rartest::storedArchive(members, "e2e-secret")));
+    const Result missing = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=e2e-secret");
+    EXPECT_TRUE(missing.out.find("Failed to unpack grey.png\n") != std::string::npos) << missing.out;
+    EXPECT_EQ(missing.err, "demo-check: grey.png: member missing\n");
 }
 
 TEST_F(DemoCheck, AMissingScriptFailsWithoutAMessage) {

@@ -103,5 +103,18 @@ TEST_F(FileTest, DofileFromAScriptReturnsTheChunksResults) {
     EXPECT_EQ(o.out, "loaded\t2\n1\n");
 }
 
+// A script that runs itself: the innermost dofile finds the stack full, says so once and
+// gives nil; every level above it goes on.
+TEST_F(FileTest, DofileOfItselfFailsOnceAndGoesOn) {
+    std::string self = (dir / "self.lua").string();
+    write("self.lua", ("runs = (runs or 0) + 1\nprint(dofile('" + self + "'))\n").c_str());
+    Output o = captured([&] { return lua_dofile(L, self.c_str()); });
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "error: stack overflow\n");
+    EXPECT_EQ(o.out.substr(0, o.out.find('\n') + 1), "nil\trun-time error\n");
+    o = run("print(runs > 50, runs < 200)");
+    EXPECT_EQ(o.out, "1\t1\n");
+}
+
 }  // namespace
 }  // namespace lua4test

@@ -419,6 +419,12 @@ TEST(Y3dReader, DamagedFilesLoadWhatIsSound) {
              w.beginMorph(m);
              w.end();
          }, "texture corner", 1, 0, 0},
+        {"vertex list for a morph mesh", [](Y3dWriter& w) {
+             w.beginMorph(twoTriangles(1, 1));
+             w.vertexList(quadVertices());
+             w.faceList(-1, {{0, 1, 2}});
+             w.end();
+         }, "whose geometry comes from its frames", 1, 0, 0},
         {"morph frame count larger than the bytes", [](Y3dWriter& w) {
              w.begin(TAG_MORPH);
              w.u32(3), w.u32(1000000);

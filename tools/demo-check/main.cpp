@@ -6,6 +6,7 @@
 
 #include "app/ini/demo_ini.h"
 #include "app/runner/show_runner.h"
+#include "music/music.h"
 #include "platform/d3d/null/null_d3d.h"
 #include "resources/data/data_access.h"
 #include "tools/demo-check/summary.h"
@@ -14,10 +15,19 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: demo-check [--quiet]\n"
+    "       demo-check --music-files\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
-    "player prints while the script runs, then a summary of the show (--quiet: no summary).\n"
+    "player prints while the script runs, then a summary of the show (--quiet: no summary;\n"
+    "--music-files: instead of the summary, a line \"music file: NAME\" for each file the\n"
+    "script hands to loadmusic).\n"
     "Exit status: 0 the script ran, 1 it failed, 2 usage error.\n";
+
+// After the player's "Failed to unpack" line: why the archive reader refused the member.
+void reportUnpackFailure(const std::string& name, rarextract::ExtractReason reason) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "demo-check: %s: %s\n", name.c_str(), rarextract::reasonText(reason));
+}
 
 IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& settings) {
     return createNullWindowedDevice(d3d, 640, 480,
@@ -27,7 +37,7 @@ IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& sett
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quiet = false;
+    bool quiet = false, musicFiles = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
@@ -37,12 +47,17 @@ int main(int argc, char** argv) {
             quiet = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--music-files") == 0) {
+            quiet = musicFiles = true;
+            continue;
+        }
         std::fprintf(stderr, "demo-check: unknown argument '%s'\n%s", argv[i], kUsage);
         return 2;
     }
 
     const DemoIniSettings settings = readDemoIni("demo.ini");
     if (settings.packedMode()) DataSource::setDevelopmentMode(false);
+    DataSource::setUnpackFailureReport(reportUnpackFailure);
 
     setDirect3DFactory(createNullDirect3D8);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -57,6 +72,8 @@ int main(int argc, char** argv) {
     const bool ran = runner.loadScript();
     std::fflush(stderr);
     if (!quiet) printShowSummary(stdout, runner.show(), ran);
+    if (musicFiles)
+        for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
     std::fflush(stdout);
 
     runner.close();

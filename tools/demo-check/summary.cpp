@@ -5,9 +5,11 @@
 #include "anim/tracks.h"
 #include "platform/d3dx/d3dx8.h"
 #include "resources/textures/texture_library.h"
+#include "scene/scene_list.h"
 #include "script/clear.h"
 #include "script/layers.h"
 #include "script/show_state.h"
+#include "tools/demo-check/effect_arguments.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ void printLayer(std::FILE* out, std::size_t index, const Layer& layer) {
     const Effect* effect = layer.effect();
     std::fprintf(out, "  layer %zu: kind %d (%s)\n", index, effect->kindId(),
                  kindName(effect->kindId()));
+    printEffectArguments(out, *effect);
     std::fprintf(out, "    intervals:");
     if (layer.intervals().empty()) std::fprintf(out, " none (never drawn)");
     for (const LayerInterval& interval : layer.intervals()) {
@@ -75,6 +78,21 @@ void printTextures(std::FILE* out) {
     }
 }
 
+void printScenes(std::FILE* out) {
+    const auto scenes = SceneList::scenes();
+    std::fprintf(out, "scenes: %zu\n", scenes.size());
+    for (std::size_t i = 0; i < scenes.size(); ++i) {
+        const Y3dScene& s = *scenes[i];
+        std::fprintf(out, "  scene %zu: \"%s\" nodes %zu (meshes %zu, lights %zu, cameras %zu, dummies %zu)\n",
+                     i, s.name.c_str(), s.nodes.size(), s.meshes.size(), s.lights.size(),
+                     s.cameras.size(), s.dummies.size());
+        std::fprintf(out, "    cameras:");
+        if (s.cameras.empty()) std::fprintf(out, " none");
+        for (const CameraNode* c : s.cameras) std::fprintf(out, " \"%s\"", c->name.c_str());
+        std::fprintf(out, "\n");
+    }
+}
+
 }  // namespace
 
 void printShowSummary(std::FILE* out, const ShowState& state, bool scriptRan) {
@@ -91,5 +109,5 @@ void printShowSummary(std::FILE* out, const ShowState& state, bool scriptRan) {
     for (std::size_t i = 0; i < layerCount(); ++i)
         printLayer(out, i, *findLayer(static_cast<std::int32_t>(i)));
     printTextures(out);
-    std::fprintf(out, "scenes: none (scenes are not supported yet)\n");
+    printScenes(out);
 }

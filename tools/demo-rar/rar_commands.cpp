@@ -7,8 +7,7 @@
 #include <cstdlib>
 
 #include "archive/archive_list.h"
-#include "archive/rarextract.h"
-#include "tools/demo-rar/log_reasons.h"
+#include "archive/extraction.h"
 
 namespace demorar {
 namespace {
@@ -77,6 +76,10 @@ bool writeOutput(const std::string& output, const std::string& member, const uns
     return ok;
 }
 
+void reportArchive(const std::string& archive, const std::string& problem) {
+    std::fprintf(stderr, "demo-rar: %s: %s\n", archive.c_str(), problem.c_str());
+}
+
 }  // namespace
 
 std::string baseName(const std::string& member) {
@@ -88,77 +91,73 @@ std::string baseName(const std::string& member) {
 
 int listBlocks(const std::string& archive) {
     std::string problem;
-    bool listed = rarextract::walkArchive(
+    int members = 0;
+    bool opened = false;
+    bool walked = rarextract::walkArchive(
         archive.c_str(),
         [&](const rarextract::MainHeader& main) {
+            opened = true;
             bool solid = (main.flags & rarextract::kArchiveSolid) != 0;
             std::printf("Archive %s%s\n", archive.c_str(), solid ? " (solid)" : "");
             std::printf("%-10s %-10s %-7s %-4s %-24s %s\n", "Unpacked", "Packed", "Method", "Ver",
                         "Flags", "Name");
         },
-        [](const BlockHeader& b) {
+        [&](const BlockHeader& b) {
+            members += b.type == rarextract::kFileBlock;
             printBlock(b);
             return true;
         },
         problem);
-    if (!listed) std::fprintf(stderr, "demo-rar: %s: %s\n", archive.c_str(), problem.c_str());
-    return listed ? kOk : kFailed;
+    if (!walked) reportArchive(archive, problem);
+    // An empty archive is listed correctly; it is only told, since a show's archive is
+    // never meant to be empty.
+    else if (opened && members == 0) reportArchive(archive, "no members");
+    return walked ? kOk : kFailed;
 }
 
 namespace {
 
-struct TestCount {
-    int members = 0, failures = 0;
-};
-
-void testMember(const std::string& archive, const char* password, const BlockHeader& b,
-                LogReasons& reasons, TestCount& count) {
-    ++count.members;
-    unsigned char* data = nullptr;
-    std::uint32_t size = 0;
-    reasons.mark();
-    if (rarextract::extractMember(&data, &size, b.name, archive.c_str(), password)) {
-        std::printf("OK      %s\n", b.name);
-        std::free(data);
-        return;
-    }
-    ++count.failures;
-    std::string reason = reasons.reasonSinceMark();
-    std::printf("FAILED  %s: %s\n", b.name, reason.empty() ? "not extracted" : reason.c_str());
+// The archive's own problem after a pass, or empty.
+std::string passProblem(const rarextract::PassEnd& end) {
+    if (end.archive != rarextract::ExtractReason::Ok) return rarextract::reasonText(end.archive);
+    std::string broken = rarextract::chainEndText(end.chain, end.offset, end.fileSize);
+    if (!broken.empty()) return broken;
+    return end.members == 0 ? "no members" : "";
 }
 
 }  // namespace
 
 int testMembers(const std::string& archive, const char* password) {
-    LogReasons reasons;
-    TestCount count;
-    std::string problem;
-    // Each member is tested by a complete extraction while the walk holds its own handle.
-    bool walked = rarextract::walkArchive(
-        archive.c_str(), [](const rarextract::MainHeader&) {},
-        [&](const BlockHeader& b) {
-            if (b.type == rarextract::kFileBlock) testMember(archive, password, b, reasons, count);
-            return true;
-        },
-        problem);
-    if (!walked) {
-        std::fprintf(stderr, "demo-rar: %s: %s\n", archive.c_str(), problem.c_str());
+    rarextract::ExtractionContext context;
+    int failures = 0;
+    rarextract::PassEnd end = rarextract::extractEach(
+        context, archive.c_str(), password, [&](const BlockHeader& b, rarextract::ExtractReason reason) {
+            if (reason == rarextract::ExtractReason::Ok) {
+                std::printf("OK      %s\n", b.name);
+                return;
+            }
+            ++failures;
+            std::printf("FAILED  %s: %s\n", b.name, rarextract::reasonText(reason));
+        });
+    std::string problem = passProblem(end);
+    if (end.archive != rarextract::ExtractReason::Ok) {
+        reportArchive(archive, problem);
         return kFailed;
     }
-    std::printf("%d of %d members OK\n", count.members - count.failures, count.members);
-    return count.failures ? kFailed : kOk;
+    std::printf("%d of %d members OK\n", end.members - failures, end.members);
+    if (!problem.empty()) reportArchive(archive, problem);
+    return failures || !problem.empty() ? kFailed : kOk;
 }
 
 int extractOne(const std::string& archive, const std::string& member, const char* password,
                const std::string& output) {
-    LogReasons reasons;
-    reasons.mark();
+    rarextract::ExtractionContext context;
     unsigned char* data = nullptr;
     std::uint32_t size = 0;
-    if (!rarextract::extractMember(&data, &size, member.c_str(), archive.c_str(), password)) {
-        std::string reason = reasons.reasonSinceMark();
-        std::fprintf(stderr, "demo-rar: %s: %s\n", member.c_str(),
-                     reason.empty() ? "not found in the archive" : reason.c_str());
+    rarextract::ExtractReason reason =
+        rarextract::extract(context, member.c_str(), archive.c_str(), password, data, size);
+    if (reason != rarextract::ExtractReason::Ok) {
+        std::fprintf(stderr, "demo-rar: %s: %s\n", member.c_str(), rarextract::reasonText(reason));
         return kFailed;
     }
     bool ok = writeOutput(output, member, data, size);

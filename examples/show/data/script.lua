@@ -123,7 +123,8 @@ setfogcolor(0, s, 0.05, 0.02, 0.11, 1)
 -- A picture drawn into the capture texture "panel" (256 x 256; the virtual
 -- screen maps onto it while it is the target): the backdrop, cleared first, and
 -- a tile spinning on it. The end marker switches back to the screen, and a last
--- image layer shows the panel turned and growing in the lower right corner.
+-- image layer shows the panel turned and growing in the lower right corner,
+-- fading in and out.
 cb = layer(CAPTURE, "panel", BEGIN)
 start(12, cb)
 stop(23, cb)
@@ -141,7 +142,7 @@ setimagerot(23, pt, 720)
 ce = layer(CAPTURE, "panel", END)
 start(12, ce)
 stop(23, ce)
-p = layer(IMAGE, "panel", ONE, ZERO, 1)
+p = layer(IMAGE, "panel", SRCALPHA, INVSRCALPHA, 1)
 start(12, p)
 stop(23, p)
 setimagepos(0, p, 500, 360)
@@ -150,3 +151,7 @@ setimagerot(23, p, 30)
 setimagescale(12, p, 0.3, 0.3)
 setimagescale(16, p, 0.7, 0.7)
 setimagescale(23, p, 0.55, 0.55)
+setimagecolor(12, p, 255, 255, 255, 0)
+setimagecolor(13, p, 255, 255, 255, 255)
+setimagecolor(21, p, 255, 255, 255, 255)
+setimagecolor(23, p, 255, 255, 255, 0)

@@ -50,8 +50,12 @@ HRESULT Device::create(Direct3D* d3d, UINT adapter, HWND focus, DWORD behavior, 
 }
 
 Device::Device(Direct3D* d3d, UINT adapter, HWND focus, HWND window, DWORD behavior)
-    : d3d_(d3d), adapter_(adapter), focus_(focus), windowHandle_(window), behavior_(behavior) {
+    : d3d_(d3d), windowHandle_(window) {
     d3d_->AddRef();
+    direct3d_ = d3d;
+    adapter_ = adapter;
+    focus_ = focus;
+    behavior_ = behavior;
     resources_.reserve(256);
 }
 
@@ -228,18 +232,6 @@ void Device::releaseBindings() {
     safeRelease(depth_);
 }
 
-void Device::releaseStateBlocks() {
-    auto drop = [](StateBlock& b) {
-        for (DWORD s = 0; s < D3D_MAX_TEXTURE_STAGES; ++s)
-            if (b.mask.textures.test(s)) safeRelease(b.values.textures[s]);
-    };
-    for (auto& b : blocks_)
-        if (b) drop(*b);
-    blocks_.clear();
-    if (recording_) drop(*recording_);
-    recording_.reset();
-}
-
 UINT Device::defaultPoolObjects() const {
     return UINT(std::count_if(resources_.begin(), resources_.end(),
                               [](const Resource* r) { return r->pool() == D3DPOOL_DEFAULT; }));
@@ -281,7 +273,7 @@ HRESULT Device::TestCooperativeLevel() {
 }
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
-    const d3d::Check call = d3d::checkResetCall(params, inScene_, recording_ != nullptr);
+    const d3d::Check call = d3d::checkResetCall(params, inScene_, recording());
     if (!call.ok()) return call.code;
     if (!windowUsable()) return D3DERR_DEVICELOST;
     D3DPRESENT_PARAMETERS p = *params;
@@ -328,31 +320,7 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
 }
 
 HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
-    if (!surface || index >= params_.BackBufferCount) return D3DERR_INVALIDCALL;
-    *surface = backBuffer_;
-    backBuffer_->AddRef();
-    return S_OK;
-}
-
-HRESULT Device::GetDirect3D(IDirect3D8** d3d) {
-    if (!d3d) return D3DERR_INVALIDCALL;
-    *d3d = d3d_;
-    d3d_->AddRef();
-    return S_OK;
-}
-
-HRESULT Device::GetDeviceCaps(D3DCAPS8* caps) {
-    if (!caps) return D3DERR_INVALIDCALL;
-    *caps = caps_;
-    return S_OK;
-}
-
-HRESULT Device::GetDisplayMode(D3DDISPLAYMODE* mode) { return d3d::displayModeOf(*d3d_, adapter_, params_, mode); }
-
-HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) {
-    if (!params) return D3DERR_INVALIDCALL;
-    *params = {adapter_, D3DDEVTYPE_HAL, focus_, behavior_};
-    return S_OK;
+    return giveSurface(index < params_.BackBufferCount ? backBuffer_ : nullptr, surface);
 }
 
 // The desktop draws the cursor itself; the device has no cursor of its own to move.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d/device_state.h"
+#include "platform/d3d/device_core.h"
 #include "platform/d3d/gl/gl_d3d.h"
 #include "platform/d3d/gl/gl_programs.h"
 #include "platform/d3d/gl/gl_resources.h"
@@ -16,11 +16,6 @@
 namespace glb {
 
 class Direct3D;
-
-struct StateBlock {
-    D3DStateMask mask;
-    D3DDeviceState values;  // holds a reference on every masked texture
-};
 
 // What changed since the last draw.
 enum Dirty : std::uint32_t {
@@ -74,7 +69,7 @@ struct GLShadow {
     bool borderSent[2] = {false, false};
 };
 
-class Device final : public RefCounted<IDirect3DDevice8>, public ResourceHost {
+class Device final : public RefCounted<d3d::DeviceCore>, public ResourceHost {
 public:
     // Validates the present parameters (filling in the defaults as the platform does) and
     // creates the device with its GL context on the window.
@@ -86,10 +81,6 @@ public:
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion) override;
     HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
-    HRESULT GetDirect3D(IDirect3D8** d3d) override;
-    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
-    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
-    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) override;
     void SetCursorPosition(UINT x, UINT y, DWORD flags) override;
 
     // frame
@@ -97,30 +88,9 @@ public:
     HRESULT EndScene() override;
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
 
-    // states
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
-    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
-    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override;
-    HRESULT BeginStateBlock() override;
-    HRESULT EndStateBlock(DWORD* token) override;
-    HRESULT CaptureStateBlock(DWORD token) override;
+    // states (the others are the device core's): a block is applied through the setters, so
+    // that only what really changes is marked
     HRESULT ApplyStateBlock(DWORD token) override;
-    HRESULT DeleteStateBlock(DWORD token) override;
-    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
-    HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
-
-    // fixed function
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
-    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
-    HRESULT GetMaterial(D3DMATERIAL8* material) override;
-    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
-    HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
-    HRESULT LightEnable(DWORD index, BOOL enable) override;
-    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
 
     // resources
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -136,8 +106,6 @@ public:
     HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override;
 
     // drawing
-    HRESULT SetVertexShader(DWORD fvf) override;
-    HRESULT GetVertexShader(DWORD* fvf) override;
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
@@ -173,7 +141,6 @@ private:
     HRESULT applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
     void bindDefaultTargets();
     void releaseBindings();
-    void releaseStateBlocks();
     UINT defaultPoolObjects() const;
     UINT implicitExtraRefs() const;
     bool windowUsable() const;
@@ -181,10 +148,11 @@ private:
     void applyWindowMode();
 
     // States (gl_device_state.cpp).
-    D3DDeviceState& target() { return recording_ ? recording_->values : state_; }
-    void retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture);
-    StateBlock* block(DWORD token);
-    void applyBlockRest(const StateBlock& block);
+    void applyBlockRest(const d3d::StateBlock& block);
+    // The device core's hooks: a changed state marks what the next draw sends to GL.
+    void changed(Change what, DWORD index, DWORD detail) override;
+    bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const override;
+    D3DSURFACE_DESC renderTargetDesc() const override;
 
     // Drawing (gl_device_draw.cpp, gl_device_gl.cpp).
     HRESULT checkDraw(D3DPRIMITIVETYPE type, UINT primitives) const;
@@ -208,13 +176,8 @@ private:
     GLuint streamUpload(const void* data, UINT bytes, UINT stride, UINT* firstVertex);
 
     Direct3D* d3d_;
-    UINT adapter_;
-    HWND focus_;
     HWND windowHandle_;
     SDL_Window* holder_ = nullptr;
-    DWORD behavior_;
-    D3DPRESENT_PARAMETERS params_{};
-    D3DCAPS8 caps_{};
 
     SDL_GLContext context_ = nullptr;
     std::uint32_t generation_ = 0;
@@ -231,14 +194,10 @@ private:
     GLuint drawFbo_ = 0, presentFbo_ = 0, vao_ = 0, samplers_[kStages] = {}, streamBuffer_ = 0;
     UINT streamSize_ = 0, streamOffset_ = 0;
 
-    D3DDeviceState state_{};
-    std::vector<std::unique_ptr<StateBlock>> blocks_;  // token = position + 1
-    std::unique_ptr<StateBlock> recording_;
     VertexBuffer* stream_ = nullptr;
     UINT streamStride_ = 0;
     IndexBuffer* indices_ = nullptr;
     UINT baseVertexIndex_ = 0;
-    bool inScene_ = false;
 
     std::uint32_t dirty_ = kDirtyAll;
     GLShadow gl_;

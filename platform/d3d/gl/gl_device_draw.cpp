@@ -23,25 +23,6 @@ GLenum glMode(D3DPRIMITIVETYPE type) {
 
 }  // namespace
 
-HRESULT Device::SetVertexShader(DWORD fvf) {
-    if (const d3d::Check c = d3d::checkVertexShader(fvf); !c.ok()) return c.code;
-    if (recording_) {
-        recording_->values.vertexShader = fvf;
-        recording_->mask.vertexShader = true;
-        return S_OK;
-    }
-    if (state_.vertexShader == fvf) return S_OK;
-    state_.vertexShader = fvf;
-    dirty_ |= kDirtyProgram | kDirtyVertexInput;
-    return S_OK;
-}
-
-HRESULT Device::GetVertexShader(DWORD* fvf) {
-    if (!fvf) return D3DERR_INVALIDCALL;
-    *fvf = state_.vertexShader;
-    return S_OK;
-}
-
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
     auto* vb = buffer ? dynamic_cast<VertexBuffer*>(buffer) : nullptr;
     if (stream != 0 || (buffer && (!vb || vb->host() != this))) return D3DERR_INVALIDCALL;
@@ -65,7 +46,7 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex)
 }
 
 HRESULT Device::checkDraw(D3DPRIMITIVETYPE type, UINT primitives) const {
-    d3d::Check c = d3d::checkDraw(inScene_, recording_ != nullptr, state_.vertexShader);
+    d3d::Check c = d3d::checkDraw(inScene_, recording(), state_.vertexShader);
     if (c.ok()) c = d3d::checkPrimitive(type, primitives);
     if (!c.ok()) return c.code;
     if (contextLost_ || surfaceLost_) return D3DERR_DEVICELOST;

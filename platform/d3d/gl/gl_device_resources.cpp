@@ -84,25 +84,16 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
 }
 
 HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** surface) {
-    if (!surface) return D3DERR_INVALIDCALL;
-    *surface = depth_;
-    if (!depth_) return D3DERR_NOTFOUND;
-    depth_->AddRef();
-    return S_OK;
+    return giveSurface(depth_, surface, D3DERR_NOTFOUND);
 }
 
-HRESULT Device::GetRenderTarget(IDirect3DSurface8** surface) {
-    if (!surface) return D3DERR_INVALIDCALL;
-    *surface = renderTarget_;
-    renderTarget_->AddRef();
-    return S_OK;
-}
+HRESULT Device::GetRenderTarget(IDirect3DSurface8** surface) { return giveSurface(renderTarget_, surface); }
 
 HRESULT Device::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) {
     // A null target keeps the current one; the depth buffer is always replaced (null: none).
     Surface* rt = target ? dynamic_cast<Surface*>(target) : renderTarget_;
     Surface* z = depth ? dynamic_cast<Surface*>(depth) : nullptr;
-    if (!rt || (depth && !z) || recording_ || rt->owner() != this || (z && z->owner() != this))
+    if (!rt || (depth && !z) || recording() || rt->owner() != this || (z && z->owner() != this))
         return D3DERR_INVALIDCALL;
     if (const d3d::Check c = d3d::checkSetRenderTarget(rt->desc(), z ? &z->desc() : nullptr); !c.ok()) return c.code;
     rt->AddRef();

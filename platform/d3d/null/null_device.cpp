@@ -10,8 +10,13 @@
 NullDevice::NullDevice(NullDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, HWND focus,
                        DWORD behavior, const D3DPRESENT_PARAMETERS& params,
                        const NullAdapterConfig& config)
-    : d3d_(d3d), adapter_(adapter), type_(type), focus_(focus), behavior_(behavior) {
+    : d3d_(d3d) {
     d3d_->AddRef();
+    direct3d_ = d3d;
+    adapter_ = adapter;
+    type_ = type;
+    focus_ = focus;
+    behavior_ = behavior;
     caps_ = d3d_->caps(adapter, *d3d_->deviceType(adapter, type));
     desktopMode_ = config.desktopMode;
     calls_.reserve(callCapacity_);
@@ -65,25 +70,6 @@ void NullDevice::releaseBindings() {
     safeRelease(indices_);
     safeRelease(renderTarget_);
     safeRelease(depth_);
-}
-
-void NullDevice::releaseStateBlocks() {
-    for (auto& b : blocks_) {
-        if (!b) continue;
-        for (DWORD s = 0; s < D3D_MAX_TEXTURE_STAGES; ++s)
-            if (b->mask.textures.test(s)) safeRelease(b->values.textures[s]);
-        b.reset();
-    }
-    if (recording_) {
-        for (DWORD s = 0; s < D3D_MAX_TEXTURE_STAGES; ++s)
-            if (recording_->mask.textures.test(s)) safeRelease(recording_->values.textures[s]);
-        recording_.reset();
-    }
-}
-
-UINT NullDevice::stateBlockCount() const {
-    return static_cast<UINT>(std::count_if(blocks_.begin(), blocks_.end(),
-                                           [](const auto& b) { return b != nullptr; }));
 }
 
 // References on the implicit surfaces beyond the device's own and its bindings: someone
@@ -245,7 +231,7 @@ HRESULT NullDevice::Reset(D3DPRESENT_PARAMETERS* params) {
         loss_ = Loss::NotReset;
         return record("Reset", hr);
     }
-    d3d::Check check = d3d::checkResetCall(params, inScene_, recording_ != nullptr);
+    d3d::Check check = d3d::checkResetCall(params, inScene_, recording());
     if (!check.ok()) return record("Reset", refuse(check, "Reset"));
     if (loss_ == Loss::Lost) return record("Reset", D3DERR_DEVICELOST);
     D3DPRESENT_PARAMETERS p = *params;
@@ -277,33 +263,7 @@ HRESULT NullDevice::Present(const RECT*, const RECT*, HWND, const void*) {
 }
 
 HRESULT NullDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
-    if (!surface || index >= params_.BackBufferCount) return D3DERR_INVALIDCALL;
-    *surface = backBuffer_;
-    backBuffer_->AddRef();
-    return S_OK;
-}
-
-HRESULT NullDevice::GetDirect3D(IDirect3D8** d3d) {
-    if (!d3d) return D3DERR_INVALIDCALL;
-    *d3d = d3d_;
-    d3d_->AddRef();
-    return S_OK;
-}
-
-HRESULT NullDevice::GetDeviceCaps(D3DCAPS8* caps) {
-    if (!caps) return D3DERR_INVALIDCALL;
-    *caps = caps_;
-    return S_OK;
-}
-
-HRESULT NullDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
-    return d3d::displayModeOf(*d3d_, adapter_, params_, mode);
-}
-
-HRESULT NullDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) {
-    if (!params) return D3DERR_INVALIDCALL;
-    *params = {adapter_, type_, focus_, behavior_};
-    return S_OK;
+    return giveSurface(index < params_.BackBufferCount ? backBuffer_ : nullptr, surface);
 }
 
 void NullDevice::SetCursorPosition(UINT x, UINT y, DWORD flags) {

@@ -4,17 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/d3d/device_state.h"
+#include "platform/d3d/device_core.h"
 #include "platform/d3d/null/null_resources.h"
 
 class NullDirect3D8;
 
-struct NullStateBlock {
-    D3DStateMask mask;
-    D3DDeviceState values;  // holds a reference on every masked texture
-};
-
-class NullDevice final : public NullObject<IDirect3DDevice8>, public NullDeviceControl {
+class NullDevice final : public NullObject<d3d::DeviceCore>, public NullDeviceControl {
 public:
     NullDevice(NullDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
                const D3DPRESENT_PARAMETERS& params, const NullAdapterConfig& config);
@@ -26,10 +21,6 @@ public:
                     const void* dirtyRegion) override;
     HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type,
                           IDirect3DSurface8** surface) override;
-    HRESULT GetDirect3D(IDirect3D8** d3d) override;
-    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
-    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
-    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) override;
     void SetCursorPosition(UINT x, UINT y, DWORD flags) override;
 
     // frame
@@ -38,32 +29,8 @@ public:
     HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                   DWORD stencil) override;
 
-    // states
-    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                 DWORD value) override;
-    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
-                                 DWORD* value) override;
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
-    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) override;
-    HRESULT BeginStateBlock() override;
-    HRESULT EndStateBlock(DWORD* token) override;
-    HRESULT CaptureStateBlock(DWORD token) override;
+    // states (the others are the device core's)
     HRESULT ApplyStateBlock(DWORD token) override;
-    HRESULT DeleteStateBlock(DWORD token) override;
-    HRESULT SetViewport(const D3DVIEWPORT8* viewport) override;
-    HRESULT GetViewport(D3DVIEWPORT8* viewport) override;
-
-    // fixed function
-    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
-    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
-    HRESULT GetMaterial(D3DMATERIAL8* material) override;
-    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
-    HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
-    HRESULT LightEnable(DWORD index, BOOL enable) override;
-    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
 
     // resources
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
@@ -80,8 +47,6 @@ public:
     HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override;
 
     // drawing
-    HRESULT SetVertexShader(DWORD fvf) override;
-    HRESULT GetVertexShader(DWORD* fvf) override;
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* indices, UINT baseVertexIndex) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
@@ -118,8 +83,8 @@ public:
     IDirect3DSurface8* depthStencil() const override { return depth_; }
     IDirect3DSurface8* backBuffer() const override { return backBuffer_; }
     bool inScene() const override { return inScene_; }
-    bool recordingStateBlock() const override { return recording_ != nullptr; }
-    UINT stateBlockCount() const override;
+    bool recordingStateBlock() const override { return recording(); }
+    UINT stateBlockCount() const override { return blockCount(); }
     D3DCOLOR lastClearColour(IDirect3DSurface8* target) const override;
     const D3DPRESENT_PARAMETERS& presentParameters() const override { return params_; }
     UINT defaultPoolObjects() const override;
@@ -168,15 +133,15 @@ private:
     void applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
     void bindDefaultTargets();
     void releaseBindings();
-    void releaseStateBlocks();
     UINT implicitExtraRefs() const;
     void reportLeaks();
 
-    // States.
-    D3DDeviceState& target();  // the recording block's values while recording
-    D3DStateMask* recordingMask();
-    void retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture);
-    NullStateBlock* block(DWORD token, const char* call);
+    // The device core's hooks.
+    void changed(Change, DWORD, DWORD) override {}
+    HRESULT finish(const char* call, const d3d::Check& check, std::uint64_t a0, std::uint64_t a1,
+                   std::uint64_t a2, std::uint64_t a3) override;
+    bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const override;
+    D3DSURFACE_DESC renderTargetDesc() const override;
 
     // The object as one of ours, or null when it belongs to another device or backend.
     template <class T, class I>
@@ -193,15 +158,8 @@ private:
     D3DSURFACE_DESC surfaceDesc(IDirect3DSurface8* surface) const;
 
     NullDirect3D8* d3d_;
-    UINT adapter_;
-    D3DDEVTYPE type_;
-    HWND focus_;
-    DWORD behavior_;
-    D3DPRESENT_PARAMETERS params_{};
-    D3DCAPS8 caps_{};
     D3DDISPLAYMODE desktopMode_{};
 
-    D3DDeviceState state_{};
     Stream streams_[kStreams];
     NullIndexBuffer* indices_ = nullptr;
     UINT baseVertexIndex_ = 0;
@@ -209,9 +167,6 @@ private:
     NullSurface* autoDepth_ = nullptr;
     NullSurface* renderTarget_ = nullptr;
     NullSurface* depth_ = nullptr;
-
-    std::vector<std::unique_ptr<NullStateBlock>> blocks_;  // token = position + 1
-    std::unique_ptr<NullStateBlock> recording_;
 
     std::vector<NullCall> calls_;
     size_t callCapacity_ = kDefaultCallCapacity;
@@ -223,7 +178,6 @@ private:
     Fault faults_[kFaultSlots];
     int faultCount_ = 0;
 
-    bool inScene_ = false;
     Loss loss_ = Loss::None;
     UINT lostPolls_ = 0;
 };

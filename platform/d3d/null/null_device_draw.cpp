@@ -81,18 +81,11 @@ HRESULT NullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
 }
 
 HRESULT NullDevice::GetDepthStencilSurface(IDirect3DSurface8** surface) {
-    if (!surface) return D3DERR_INVALIDCALL;
-    *surface = depth_;
-    if (!depth_) return D3DERR_NOTFOUND;
-    depth_->AddRef();
-    return S_OK;
+    return giveSurface(depth_, surface, D3DERR_NOTFOUND);
 }
 
 HRESULT NullDevice::GetRenderTarget(IDirect3DSurface8** surface) {
-    if (!surface) return D3DERR_INVALIDCALL;
-    *surface = renderTarget_;
-    renderTarget_->AddRef();
-    return S_OK;
+    return giveSurface(renderTarget_, surface);
 }
 
 D3DSURFACE_DESC NullDevice::surfaceDesc(IDirect3DSurface8* surface) const {
@@ -111,7 +104,7 @@ HRESULT NullDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8
     NullSurface* z = depth ? ours<NullSurface>(depth) : nullptr;
     if (!rt || !rt->isAlive() || (depth && (!z || !z->isAlive())))
         return done(invalid(NullRule::InvalidArgument, "SetRenderTarget", "not a live surface"));
-    if (recording_)
+    if (recording())
         return done(invalid(NullRule::StateBlockMisuse, "SetRenderTarget", "while recording"));
     const D3DSURFACE_DESC rtDesc = rt->desc();
     const d3d::Check check = d3d::checkSetRenderTarget(rtDesc, z ? &z->desc() : nullptr);
@@ -171,7 +164,7 @@ IDirect3DIndexBuffer8* NullDevice::indices(UINT* baseVertexIndex) const {
 // ---- drawing ----
 
 HRESULT NullDevice::checkDraw(const char* call, D3DPRIMITIVETYPE type, UINT primitives) {
-    d3d::Check check = d3d::checkDraw(inScene_, recording_ != nullptr, state_.vertexShader);
+    d3d::Check check = d3d::checkDraw(inScene_, recording(), state_.vertexShader);
     if (check.ok()) check = d3d::checkPrimitive(type, primitives);
     return check.ok() ? S_OK : refuse(check, call);
 }

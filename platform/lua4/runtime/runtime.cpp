@@ -151,6 +151,18 @@ int method(lua_State* L) {
 
 int pass(lua_State* L) { return lua_gettop(L); }
 
+// Looked at every kDepthCheckInstructions instructions: a call takes a few, so the depth at
+// which recursion stops is kMaxCallDepth and a few hundred more at most (4.0's stack of 1024 slots
+// holds some hundreds of frames).
+constexpr int kDepthCheckInstructions = 1000;
+
+void depthHook(lua_State* L, lua_Debug*) {
+    lua_Debug ar;
+    if (!lua_getstack(L, kMaxCallDepth, &ar)) return;
+    lua_pushliteral(L, "stack overflow");
+    lua_error(L);
+}
+
 void pushHelper(lua_State* L, const char* field) {
     std::string_view f(field);
     if (f == "concat") lua_pushcfunction(L, concat);
@@ -191,6 +203,8 @@ void markHelper(lua_State* L, int index) {
 }
 
 }  // namespace runtime
+
+void limitCallDepth(lua_State* L) { lua_sethook(L, depthHook, LUA_MASKCOUNT, kDepthCheckInstructions); }
 
 void openRuntime(lua_State* L) {
     if (runtime::isOpen(L)) return;

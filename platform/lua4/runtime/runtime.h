@@ -44,6 +44,13 @@ namespace lua4 {
 // Does nothing when the runtime is open on `L` already.
 void openRuntime(lua_State* L);
 
+// 4.0 has no proper tail calls and a stack of fixed size: endless recursion, `return f(n + 1)`
+// included, ends in "stack overflow". Translated code makes no tail calls, and this installs a
+// count hook on `L` that raises "stack overflow" (a run-time error without a line, as 4.0 gives
+// it) once calls nest deeper than kMaxCallDepth. The hook replaces any other hook of `L`.
+constexpr int kMaxCallDepth = 500;
+void limitCallDepth(lua_State* L);
+
 // Pops a function (or nil) and makes it the method of `tag` for `event`, as settagmethod does.
 // Tags of the built-in types: 0 userdata, 1 nil, 2 number, 3 string, 4 table, 5 function.
 void setTagMethod(lua_State* L, int tag, const char* event);

@@ -1,0 +1,8 @@
+// The `layer` arguments of an effect as it took them, for the show summary.
+#pragma once
+#include <cstdio>
+
+class Effect;
+
+// One line "    arguments: ..." for capture and muglu layers; nothing for the other kinds.
+void printEffectArguments(std::FILE* out, const Effect& effect);
