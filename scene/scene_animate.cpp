@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "scene/affine.h"
 #include "scene/scene_graph.h"
 
 namespace {
@@ -20,15 +21,21 @@ void SceneNode::evaluate(float t) {
     position = {p.x, p.y, p.z};
     rotation = {r.x, r.y, r.z, r.w};
     scale = {s.x, s.y, s.z};
-    D3DXMATRIX scaling, turning, moving;
-    D3DXMatrixScaling(&scaling, s.x, s.y, s.z);
+    // S x R x T: the rotation's rows scaled, the translation in row 4.
+    D3DXMATRIX turning;
     D3DXMatrixRotationQuaternion(&turning, &rotation);
-    D3DXMatrixTranslation(&moving, p.x, p.y, p.z);
-    D3DXMatrixMultiply(&world, &scaling, &turning);
-    D3DXMatrixMultiply(&world, &world, &moving);
+    const float factor[3] = {s.x, s.y, s.z};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) world.m[row][col] = factor[row] * turning.m[row][col];
+        world.m[row][3] = 0.0f;
+    }
+    world.m[3][0] = p.x;
+    world.m[3][1] = p.y;
+    world.m[3][2] = p.z;
+    world.m[3][3] = 1.0f;
     if (parent) {
-        D3DXMatrixMultiply(&world, &world, &parent->world);
-        D3DXVec3TransformCoord(&position, &position, &parent->world);
+        multiplyAffine(world, world, parent->world);
+        position = transformAffine(position, parent->world);
     }
 }
 

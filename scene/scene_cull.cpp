@@ -1,6 +1,10 @@
 // Frustum culling of whole meshes: a sphere test first, the eight box corners only for the
-// meshes that pass it.
+// meshes that pass it and whose centre is not inside the frustum.
 #include "scene/scene_draw.h"
+
+#include <algorithm>
+
+#include "scene/affine.h"
 
 Frustum buildFrustum(const D3DXMATRIX& view, const D3DXMATRIX& projection) {
     D3DXMATRIX m, inverse;
@@ -42,14 +46,21 @@ void cullMeshes(Y3dScene* scene, const CameraNode* camera) {
     const Frustum frustum = buildFrustum(camera->view, camera->projection);
     for (MeshNode* mesh : scene->meshes) {
         mesh->visible = false;
-        D3DXVECTOR3 centre, far;
-        D3DXVec3TransformCoord(&centre, &mesh->sphereCenter, &mesh->world);
-        D3DXVec3TransformCoord(&far, &mesh->farCorner, &mesh->world);
-        const D3DXVECTOR3 reach = far - centre;
-        if (!sphereInFrustum(frustum, centre, D3DXVec3Length(&reach))) continue;
+        const D3DXVECTOR3 centre = transformAffine(mesh->sphereCenter, mesh->world);
+        const D3DXVECTOR3 reach = transformAffine(mesh->farCorner, mesh->world) - centre;
+        const float radius = D3DXVec3Length(&reach);
+        float farthest = -radius;
+        for (const D3DXPLANE& plane : frustum.planes)
+            farthest = std::max(farthest, D3DXPlaneDotCoord(&plane, &centre));
+        if (farthest > radius) continue;  // the sphere test
+        // The centre lies inside the box (it is the mean of the vertices or the box's own
+        // centre), so a centre inside every plane passes the box test as well.
+        if (farthest <= 0) {
+            mesh->visible = true;
+            continue;
+        }
         std::array<D3DXVECTOR3, 8> box;
-        for (int i = 0; i < 8; ++i)
-            D3DXVec3TransformCoord(&box[i], &mesh->boxCorners[i], &mesh->world);
+        for (int i = 0; i < 8; ++i) box[i] = transformAffine(mesh->boxCorners[i], mesh->world);
         mesh->visible = boxInFrustum(frustum, box);
     }
 }

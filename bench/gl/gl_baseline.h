@@ -11,7 +11,8 @@ namespace bench {
 
 class Baseline {
 public:
-    bool open(const Workload& w);
+    // `mipmaps`: full mip chains sampled trilinearly (as scenes draw), else level 0 only.
+    bool open(const Workload& w, bool mipmaps = false);
     void close();
     void frame(const Workload& w, std::uint32_t* pixels);
     std::uint64_t callsPerFrame() const { return calls_; }

@@ -8,22 +8,11 @@
 #include "tests/support/alloc_counter.h"
 #include "framework/timer/frame_timer.h"
 #include "platform/d3d/null/null_d3d.h"
+#include "tools/demo-capture/capture_session.h"
 
 namespace bench {
 
 namespace {
-
-// Microsecond ticks that move only when the benchmark says so.
-class StepClock : public ClockSource {
-public:
-    bool counterFrequency(std::int64_t* ticksPerSecond) override {
-        *ticksPerSecond = 1000000;
-        return true;
-    }
-    std::int64_t counter() override { return now; }
-    std::uint32_t milliseconds() override { return static_cast<std::uint32_t>(now / 1000); }
-    std::int64_t now = 1000000000;
-};
 
 // DemoApp over the null device, started by the framework without a window.
 class NullDemo : public DemoApp {
@@ -47,7 +36,7 @@ NullFrames measureNullFrames(const std::string& folder, double seconds, int fram
     NullFrames result;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    StepClock clock;
+    FixedClock clock;  // demo-capture's: microseconds that move only when told
     frameTimer().setClockSource(clock);
     {
         NullDemo app;

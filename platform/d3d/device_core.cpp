@@ -11,6 +11,15 @@ void dropTextures(StateBlock& b) {
         if (b.mask.textures.test(s)) safeRelease(b.values.textures[s]);
 }
 
+// Hands out a surface with a reference added; `missing` when there is none.
+HRESULT giveSurface(IDirect3DSurface8* surface, IDirect3DSurface8** out, HRESULT missing) {
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = surface;
+    if (!surface) return missing;
+    surface->AddRef();
+    return S_OK;
+}
+
 }  // namespace
 
 HRESULT DeviceCore::GetDirect3D(IDirect3D8** d3d) {
@@ -95,13 +104,17 @@ HRESULT DeviceCore::GetVertexShader(DWORD* fvf) {
     return S_OK;
 }
 
-HRESULT DeviceCore::giveSurface(IDirect3DSurface8* surface, IDirect3DSurface8** out,
-                                HRESULT missing) {
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = surface;
-    if (!surface) return missing;
-    surface->AddRef();
-    return S_OK;
+HRESULT DeviceCore::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
+    IDirect3DSurface8* back = index < params_.BackBufferCount ? surfaceOf(Binding::BackBuffer) : nullptr;
+    return giveSurface(back, surface, D3DERR_INVALIDCALL);
+}
+
+HRESULT DeviceCore::GetRenderTarget(IDirect3DSurface8** surface) {
+    return giveSurface(surfaceOf(Binding::RenderTarget), surface, D3DERR_INVALIDCALL);
+}
+
+HRESULT DeviceCore::GetDepthStencilSurface(IDirect3DSurface8** surface) {
+    return giveSurface(surfaceOf(Binding::Depth), surface, D3DERR_NOTFOUND);
 }
 
 // ---- state blocks ----

@@ -11,6 +11,40 @@
 
 namespace d3d {
 
+// The surfaces a device hands out by what they are bound as.
+enum class Binding { BackBuffer, RenderTarget, Depth };
+
+// The surfaces a device draws with: its own back buffer and automatic depth buffer (null
+// without one), and the bound render target and depth buffer, each binding holding a
+// reference.
+template <class S>
+struct TargetSet {
+    S* back = nullptr;
+    S* autoDepth = nullptr;
+    S* target = nullptr;
+    S* depth = nullptr;
+
+    S* of(Binding binding) const {
+        return binding == Binding::BackBuffer ? back : binding == Binding::RenderTarget ? target : depth;
+    }
+    // References on the back buffer and the automatic depth buffer beyond the device's own
+    // and its bindings' (someone still holds one; Reset waits for it). `refs` reads a
+    // surface's count.
+    template <class Refs>
+    UINT extraRefs(Refs refs) const {
+        UINT extra = 0;
+        for (S* s : {back, autoDepth}) {
+            const UINT expected = s ? 1u + (target == s) + (depth == s) : 0u;
+            if (s && refs(s) > expected) extra += refs(s) - expected;
+        }
+        return extra;
+    }
+    void unbind() {
+        safeRelease(target);
+        safeRelease(depth);
+    }
+};
+
 struct StateBlock {
     D3DStateMask mask;
     D3DDeviceState values;  // holds a reference on every masked texture
@@ -31,6 +65,9 @@ public:
     HRESULT GetLight(DWORD index, D3DLIGHT8* light) override;
     HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
     HRESULT GetVertexShader(DWORD* fvf) override;
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
+    HRESULT GetRenderTarget(IDirect3DSurface8** surface) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override;
 
     // States and state blocks: checked, stored (in the block being recorded, if any), then
     // reported through changed() and finish().
@@ -62,15 +99,12 @@ protected:
                            std::uint64_t a1 = 0, std::uint64_t a2 = 0, std::uint64_t a3 = 0);
     // Whether `texture` is a live texture of this device, with its pool.
     virtual bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const = 0;
-    // The bound render target (viewports must lie inside it).
-    virtual D3DSURFACE_DESC renderTargetDesc() const = 0;
+    // The back buffer, the bound render target and the bound depth buffer (null for none).
+    virtual IDirect3DSurface8* surfaceOf(Binding binding) const = 0;
 
     DeviceCore() = default;
     ~DeviceCore() override = default;
 
-    // Hands out `surface` with a reference added; `missing` when there is none.
-    static HRESULT giveSurface(IDirect3DSurface8* surface, IDirect3DSurface8** out,
-                               HRESULT missing = D3DERR_INVALIDCALL);
     // Points `slot` at `object`, moving one reference from the old object to the new.
     template <class T>
     static void retain(T*& slot, T* object) {
@@ -80,6 +114,15 @@ protected:
     }
     static void retainTexture(IDirect3DBaseTexture8*& slot, IDirect3DBaseTexture8* texture) {
         retain(slot, texture);
+    }
+    // Binds a render target and a depth buffer (or none), moving the references; the
+    // viewport becomes the whole target.
+    template <class S>
+    void bindTargets(TargetSet<S>& targets, S* target, S* depth) {
+        retain(targets.target, target);
+        retain(targets.depth, depth);
+        const D3DSURFACE_DESC& d = target->desc();
+        state_.viewport = D3DVIEWPORT8{0, 0, d.Width, d.Height, 0.0f, 1.0f};
     }
 
     // States: while a block is being recorded, changes go into the block only.

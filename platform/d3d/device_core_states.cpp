@@ -57,7 +57,8 @@ HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
 }
 
 HRESULT DeviceCore::SetViewport(const D3DVIEWPORT8* viewport) {
-    const D3DSURFACE_DESC rt = renderTargetDesc();
+    D3DSURFACE_DESC rt{};
+    surfaceOf(Binding::RenderTarget)->GetDesc(&rt);
     const Check check = checkViewport(viewport, rt.Width, rt.Height);
     if (!check.ok()) return finish("SetViewport", check);
     target().viewport = *viewport;

@@ -56,6 +56,13 @@ UINT formatsFor(DWORD uses, D3DFORMAT* out, UINT capacity) {
     return n;
 }
 
+D3DSURFACE_DESC surfaceDescOf(D3DFORMAT format, DWORD usage, UINT width, UINT height,
+                              D3DPOOL pool) {
+    return D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, usage, pool,
+                           width * height * bytesPerPixel(format), D3DMULTISAMPLE_NONE, width,
+                           height};
+}
+
 bool vertexFormatSupported(DWORD fvf) {
     const DWORD known = kPositionMask | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR |
                         D3DFVF_TEXCOUNT_MASK;

@@ -33,6 +33,10 @@ UINT bytesPerPixel(D3DFORMAT format);
 // `capacity`).
 UINT formatsFor(DWORD uses, D3DFORMAT* out, UINT capacity);
 
+// The description of a surface of that format, use and size (Size from the format's bytes).
+D3DSURFACE_DESC surfaceDescOf(D3DFORMAT format, DWORD usage, UINT width, UINT height,
+                              D3DPOOL pool = D3DPOOL_DEFAULT);
+
 // Largest side of a back buffer or depth-stencil surface.
 constexpr UINT kMaxSurfaceSide = 16384;
 

@@ -173,8 +173,9 @@ int messageHandler(lua_State* L) {
     std::string_view message(text, len);
     Position pos{};
     bool fromVm = locate(L, message, pos);
-    if (fromVm && (message == "stack overflow" || message == "C stack overflow")) {
-        // 4.0 finds its stack full on entering a function, before it has a current line.
+    if (message == "stack overflow" || message == "C stack overflow") {
+        // 5.1 runs out of call records or of nested C calls; 4.0 finds its stack full on
+        // entering a function, before it has a current line.
         message = "stack overflow";
         pos = Position{};
     }

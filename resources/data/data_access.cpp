@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string.h>  // explicit_bzero
+#include <sys/stat.h>
 
 #include "archive/extraction.h"
 
@@ -120,7 +121,10 @@ bool readFile(const std::string& path, DataBuffer& out) {
     if (!f) return false;
     bool ok = false;
     long length = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
+    // A folder or a device opens too, and its end position says nothing about its bytes.
+    struct stat status {};
+    const bool regular = fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode);
+    if (regular && std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
     if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
         std::size_t size = static_cast<std::size_t>(length);
         // One spare byte so that an empty file still gets a real (non-null) block.

@@ -7,21 +7,7 @@
 #include "tests/framework/manual_clock.h"
 #include "tests/support/alloc_counter.h"
 
-
 namespace {
-
-struct QuietModule : EffectModule {
-    struct Quiet : Effect {
-        int kindId() const override { return 7; }
-        bool init(int, lua_State*) override { return true; }
-        void render(float, float) override {}
-        void shutdown(int) override {}
-    };
-    void registerFunctions(lua_State*) override {}
-    int kindCount() const override { return 1; }
-    int kindId(int) const override { return 7; }
-    std::unique_ptr<Effect> create(int) override { return std::make_unique<Quiet>(); }
-};
 
 TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
     if (!alloc_counter::kAvailable) GTEST_SKIP() << "allocations are not counted under the sanitizer";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/demo/demo_app.h"
+#include "script/effect.h"
 #include "framework/timer/frame_timer.h"
 #include "platform/d3d/null/null_d3d.h"
 
@@ -43,4 +44,18 @@ public:
 
 private:
     std::filesystem::path previous_, path_;
+};
+
+// Effects of kind 7 that draw nothing, for shows that need layers but no drawing.
+struct QuietModule : EffectModule {
+    struct Quiet : Effect {
+        int kindId() const override { return 7; }
+        bool init(int, lua_State*) override { return true; }
+        void render(float, float) override {}
+        void shutdown(int) override {}
+    };
+    void registerFunctions(lua_State*) override {}
+    int kindCount() const override { return 1; }
+    int kindId(int) const override { return 7; }
+    std::unique_ptr<Effect> create(int) override { return std::make_unique<Quiet>(); }
 };

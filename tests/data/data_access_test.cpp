@@ -53,6 +53,10 @@ TEST_F(DataAccessTest, DevelopmentModeReadsDataFilesUnchanged) {
     EXPECT_FALSE(DataSource::readAll("missing.y3d", b));
     EXPECT_EQ(b.data(), nullptr);
     EXPECT_EQ(b.size(), 0u);
+    // A folder is not a data file: "" names data/ itself, "tex" a subfolder.
+    EXPECT_FALSE(DataSource::readAll("", b));
+    EXPECT_FALSE(DataSource::readAll("tex", b));
+    EXPECT_EQ(b.data(), nullptr);
 }
 
 TEST_F(DataAccessTest, PackedModeReadsTheArchiveOnly) {

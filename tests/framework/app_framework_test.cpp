@@ -43,6 +43,29 @@ TEST_F(AppFrameworkTest, RunDrawsUntilRenderFailsThenCleansUpAndReturnsZero) {
     EXPECT_FALSE(app.ready());
 }
 
+// Tests and tools start the framework without a window: the same steps, and close ends
+// them once.
+TEST_F(AppFrameworkTest, WithoutAWindowCreateRunsTheSameStepsAndCloseEndsThemOnce) {
+    RecordingApp app;
+    app.openWindow = false;
+    ASSERT_EQ(app.create(nullptr), S_OK);
+    EXPECT_EQ(app.window(), nullptr);
+    EXPECT_NE(app.device(), nullptr);
+    EXPECT_TRUE(app.ready());
+    EXPECT_EQ(app.steps, (Steps{"oneTimeInit", "initDeviceObjects", "restoreDeviceObjects"}));
+    app.steps.clear();
+    EXPECT_EQ(app.renderFrame(), S_OK);
+    EXPECT_EQ(app.steps, (Steps{"frameMove", "render"}));
+    app.steps.clear();
+    app.close();
+    EXPECT_EQ(app.steps,
+              (Steps{"invalidateDeviceObjects", "deleteDeviceObjects", "finalCleanup"}));
+    EXPECT_EQ(app.device(), nullptr);
+    app.steps.clear();
+    app.close();
+    EXPECT_TRUE(app.steps.empty());
+}
+
 struct KeyCase {
     const char* name;
     std::vector<std::pair<UINT, WPARAM>> keys;  // key-down messages, Alt held for sys keys

@@ -30,6 +30,8 @@ const Case kRecursion[] = {
      "error: stack overflow\n"},
     {"call_of_itself_fails_through_every_level",
      "function f() call(f, {}) end\nf()\nprint('not reached')", "", "error: stack overflow\n", LUA_ERRRUN},
+    {"recursion_through_a_library_function",
+     "function f() foreach({1}, f) end\nprint(call(f, {}, 'x'))", "nil\n", "error: stack overflow\n"},
     {"handler_of_call_sees_the_overflow",
      "function f() f() end\nprint(call(f, {}, 'x', function(m) print('handled: ' .. m) end))",
      "handled: stack overflow\nnil\n"},

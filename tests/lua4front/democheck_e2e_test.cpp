@@ -57,4 +57,22 @@ TEST(DemoCheck40, ShowScriptWrittenFor40) {
     fs::remove_all(root);
 }
 
+// A script that recurses without end in return position, as 4.0 runs it: no tail call, so the
+// stack runs out, the protected call gives nil, the unprotected one ends the script; and
+// demo-check returns (it looped for ever while 5.1 made tail calls).
+TEST(DemoCheck40, EndlessReturnCallEndsInStackOverflow) {
+    const fs::path root = fs::temp_directory_path() / ("lua4front-e2e-rec-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::copy(fs::path(DEMO_SOURCE_DIR) / "tests/democheck/shows/good", root, fs::copy_options::recursive);
+    std::ofstream(root / "data/script.lua", std::ios::binary)
+        << "function f(n) return f(n + 1) end\nprint(call(f, {1}, 'x'))\nf(1)\nprint('not reached')\n";
+    const std::string command = "cd '" + root.string() + "' && timeout 60 '" DEMO_BINARY_DIR
+                                "/bin/demo-check' --quiet >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(slurp(root / "out.txt"), "nil\n");
+    EXPECT_EQ(slurp(root / "err.txt"), "error: stack overflow\nerror: stack overflow\n");
+    fs::remove_all(root);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 // y = 240 (1 - (4 / 3) y / 10) on a 640 x 480 frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -193,6 +194,80 @@ TEST(ScenePixels, TransparentMaterialBlendsOverWhatIsBehind) {
     ASSERT_TRUE(p.valid());
     EXPECT_TRUE(near(p.at(320, 240), 0x800080, 3)) << hex(p.at(320, 240));
     EXPECT_EQ(hex(p.at(320, 200)), hex(0x0000FF));  // blue alone around it
+}
+
+TEST(ScenePixels, AdditiveAndTwoSidedMaterials) {
+    Capture c = capture(sceneFile(30, [](Y3dWriter& w) {
+        Y3dMaterialDesc add;
+        add.diffuse = {0, 0, 0};
+        add.emissive = {1, 0, 0};
+        add.flags = 1;  // additive
+        w.beginMaterial(add);
+        w.end();
+        glowing(w, {0, 0, 1});
+        Y3dMaterialDesc both;
+        both.diffuse = {0, 0, 0};
+        both.emissive = {0, 1, 0};
+        both.flags = 4;  // two-sided
+        w.beginMaterial(both);
+        w.end();
+        glowing(w, {1, 1, 0});
+        mesh(w, 1, rectangle(-1, -1, 1, 1, 0), 0);
+        mesh(w, 2, rectangle(-2, -2, 2, 2, 5), 1);
+        // Seen from behind: the corners of these two run counter-clockwise on screen.
+        auto back = [](float x0, float x1) {
+            std::vector<Y3dVertex> v = rectangle(x0, -1, x1, 1, 0);
+            std::swap(v[1], v[3]);
+            return v;
+        };
+        mesh(w, 3, back(-4, -3), 2);  // two-sided: shown
+        mesh(w, 4, back(3, 4), 3);    // one-sided: culled
+    }), {"0.500"});
+    ASSERT_EQ(c.run.exitCode, 0) << c.run.err;
+    const Picture& p = c.at["0.500"];
+    ASSERT_TRUE(p.valid());
+    EXPECT_EQ(hex(p.at(320, 240)), hex(0xFF00FF));  // red added onto blue
+    EXPECT_EQ(hex(p.at(320 - 112, 240)), hex(0x00FF00));  // x = -3.5
+    EXPECT_EQ(hex(p.at(320 + 112, 240)), hex(0x000000));  // x = 3.5
+}
+
+TEST(ScenePixels, ReflectionMapFollowsTheCameraSpaceReflectionVector) {
+    // Red rises with u, green with v over a 256 x 256 reflection map.
+    ShowFolder show;
+    ASSERT_TRUE(show.png("data/ramp.png", 256, 256, [](int x, int y) {
+        return 0xFF000000u | std::uint32_t(x) << 16 | std::uint32_t(y) << 8;
+    }));
+    show.write("data/s.y3d", sceneFile(30, [](Y3dWriter& w) {
+        Y3dMaterialDesc m;
+        m.diffuse = {0, 0, 0};
+        m.specular = {0, 0, 0};
+        w.beginMaterial(m);
+        w.textureMap(2, "ramp.png");
+        w.end();
+        mesh(w, 1, rectangle(-5, -3.75f, 5, 3.75f, 0), 0);
+    }));
+    show.script("setendtime(10) loady3d('s.y3d') s = layer(2, 's.y3d', 'cam') start(0, s) clear(s, 1, 1)");
+    RunResult r = runProgram(show.path(), {captureProgram(), "--out", (show / "out").string(),
+                                           "--no-overlay", "--at", "0.5"}, {}, 60);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Picture p = loadPng(show / "out/at-0.500.png");
+    ASSERT_TRUE(p.valid());
+    // At a vertex (x, y, 0), 10 in front of the eye: u = normalise(x, y, 10), the normal
+    // (0, 0, -1), R = (u.x, u.y, -u.z); the texture matrix gives s = 0.4 R.x + 0.5 and
+    // t = -0.4 R.y - 0.5, wrapped into 0..1.
+    struct Corner {
+        int px, py;
+        float x, y;
+    } corners[] = {{478, 122, 5, 3.75f}, {162, 122, -5, 3.75f}, {478, 357, 5, -3.75f}};
+    for (const Corner& k : corners) {
+        const float len = std::sqrt(k.x * k.x + k.y * k.y + 100);
+        const float s = 0.4f * k.x / len + 0.5f;
+        float t = -0.4f * k.y / len - 0.5f;
+        t -= std::floor(t);
+        const std::uint32_t got = p.at(k.px, k.py);
+        EXPECT_NEAR(int(got >> 16 & 0xFF), s * 256 - 0.5f, 6) << k.x << "," << k.y << ": " << hex(got);
+        EXPECT_NEAR(int(got >> 8 & 0xFF), t * 256 - 0.5f, 6) << k.x << "," << k.y << ": " << hex(got);
+    }
 }
 
 // A morph rectangle whose right edge moves from x = 2 (frame 0) to 3 (frame 30); the scene

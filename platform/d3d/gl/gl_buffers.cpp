@@ -48,46 +48,13 @@ GLuint BufferStore::name(ResourceHost* host) {
     return buffer_;
 }
 
-void BufferStore::freeGL(ResourceHost* host) {
-    if (!buffer_) return;
-    if (host && generation_ == host->contextGeneration()) {
-        host->makeCurrent();
-        host->forgetBuffer(buffer_);
-        DGL(glDeleteBuffers(1, &buffer_));
-    }
-    buffer_ = 0;
-}
-
-// ---- vertex buffers ----
-
-VertexBuffer::VertexBuffer(ResourceHost* host, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : Resource(host, pool), usage_(usage), fvf_(fvf), store_(length, (usage & D3DUSAGE_DYNAMIC) != 0) {}
-
-HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
-    return store_.lock(offset, size, data, flags);
-}
-
-HRESULT VertexBuffer::Unlock() { return store_.unlock(host_); }
-
-HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
-    *desc = D3DVERTEXBUFFER_DESC{D3DFORMAT(0), D3DRTYPE_VERTEXBUFFER, usage_, pool_, store_.length(), fvf_};
-    return S_OK;
-}
+void BufferStore::freeGL(ResourceHost* host) { deleteName(host, generation_, GLObject::Buffer, buffer_); }
 
 // ---- index buffers ----
-
-IndexBuffer::IndexBuffer(ResourceHost* host, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : Resource(host, pool), usage_(usage), format_(format), store_(length, (usage & D3DUSAGE_DYNAMIC) != 0) {}
-
-HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
-    return store_.lock(offset, size, data, flags);
-}
 
 HRESULT IndexBuffer::Unlock() {
     HRESULT hr = store_.unlock(host_);
     if (FAILED(hr)) return hr;
-    // Keep the largest index current so that a draw can check its range without a scan.
     if (store_.lastSize() == store_.length()) {
         wholeMax_ = scanMax(0, store_.length() / indexSize());
         wholeMaxValid_ = true;
@@ -98,12 +65,6 @@ HRESULT IndexBuffer::Unlock() {
         if (m >= wholeMax_) wholeMax_ = m;
         else wholeMaxValid_ = false;  // may have lowered the maximum: rescan when asked
     }
-    return S_OK;
-}
-
-HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
-    *desc = D3DINDEXBUFFER_DESC{format_, D3DRTYPE_INDEXBUFFER, usage_, pool_, store_.length()};
     return S_OK;
 }
 

@@ -65,10 +65,10 @@ Device::~Device() {
     releaseStateBlocks();
     // The program may still hold the back buffer or the depth buffer: they outlive the
     // device as shells that no longer know it.
-    for (Surface* s : {autoDepth_, backBuffer_})
+    for (Surface* s : {targets_.autoDepth, targets_.back})
         if (s) s->orphan();
-    safeRelease(autoDepth_);
-    safeRelease(backBuffer_);
+    safeRelease(targets_.autoDepth);
+    safeRelease(targets_.back);
     // Whatever the program still holds outlives the device as an empty shell.
     std::vector<Resource*> live;
     live.swap(resources_);
@@ -175,21 +175,19 @@ void Device::freeGLObjects() {
 HRESULT Device::applyPresentParameters(const D3DPRESENT_PARAMETERS& p) {
     params_ = p;
     const UINT w = p.BackBufferWidth, h = p.BackBufferHeight;
-    D3DSURFACE_DESC bb{p.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                       w * h * d3d::bytesPerPixel(p.BackBufferFormat), D3DMULTISAMPLE_NONE, w, h};
-    if (!backBuffer_) backBuffer_ = new Surface(Surface::Kind::BackBuffer, this, bb, true);
-    else backBuffer_->resize(w, h, p.BackBufferFormat);
+    const D3DSURFACE_DESC bb = d3d::surfaceDescOf(p.BackBufferFormat, D3DUSAGE_RENDERTARGET, w, h);
+    if (!targets_.back) targets_.back = new Surface(Surface::Kind::BackBuffer, this, bb, true);
+    else targets_.back->resize(w, h, p.BackBufferFormat);
     if (p.EnableAutoDepthStencil) {
-        D3DSURFACE_DESC z{p.AutoDepthStencilFormat, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                          w * h * d3d::bytesPerPixel(p.AutoDepthStencilFormat), D3DMULTISAMPLE_NONE, w, h};
-        if (!autoDepth_) autoDepth_ = new Surface(Surface::Kind::DepthStencil, this, z, true);
-        else autoDepth_->resize(w, h, p.AutoDepthStencilFormat);
+        const D3DSURFACE_DESC z = d3d::surfaceDescOf(p.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, w, h);
+        if (!targets_.autoDepth) targets_.autoDepth = new Surface(Surface::Kind::DepthStencil, this, z, true);
+        else targets_.autoDepth->resize(w, h, p.AutoDepthStencilFormat);
     } else {
-        safeRelease(autoDepth_);
+        safeRelease(targets_.autoDepth);
     }
     makeCurrent();
-    backBuffer_->renderbuffer();
-    if (autoDepth_) autoDepth_->renderbuffer();
+    targets_.back->renderbuffer();
+    if (targets_.autoDepth) targets_.autoDepth->renderbuffer();
     setDefaultDeviceState(state_, p.EnableAutoDepthStencil != 0, w, h);
     bindDefaultTargets();
     applyWindowMode();
@@ -215,21 +213,15 @@ void Device::applyWindowMode() {
 }
 
 void Device::bindDefaultTargets() {
-    backBuffer_->AddRef();
-    if (autoDepth_) autoDepth_->AddRef();
-    safeRelease(renderTarget_);
-    safeRelease(depth_);
-    renderTarget_ = backBuffer_;
-    depth_ = autoDepth_;
-    dirty_ |= kDirtyTarget;
+    bindTargets(targets_, targets_.back, targets_.autoDepth);
+    dirty_ |= kDirtyTarget | kDirtyViewport | kDirtyTransformU;
 }
 
 void Device::releaseBindings() {
     for (auto*& texture : state_.textures) safeRelease(texture);
     safeRelease(stream_);
     safeRelease(indices_);
-    safeRelease(renderTarget_);
-    safeRelease(depth_);
+    targets_.unbind();
 }
 
 UINT Device::defaultPoolObjects() const {
@@ -238,13 +230,7 @@ UINT Device::defaultPoolObjects() const {
 }
 
 UINT Device::implicitExtraRefs() const {
-    UINT extra = 0;
-    for (Surface* s : {backBuffer_, autoDepth_}) {
-        if (!s) continue;
-        const UINT expected = 1 + (renderTarget_ == s) + (depth_ == s);
-        if (s->ownRefs() > expected) extra += s->ownRefs() - expected;
-    }
-    return extra;
+    return targets_.extraRefs([](const Surface* s) { return s->ownRefs(); });
 }
 
 void Device::unregisterResource(Resource* r) {
@@ -306,7 +292,7 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     RECT s = src ? *src : RECT{0, 0, bw, bh};
     RECT d = dst ? *dst : RECT{0, 0, ww, wh};
     DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));
-    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backBuffer_->renderbuffer()));
+    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targets_.back->renderbuffer()));
     DGL(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
     setScissor(false);
     // Rows of the back buffer run top down, the window's bottom up.
@@ -317,10 +303,6 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     gl_.drawFbo = drawFbo_;
     SDL_GL_SwapWindow(window);
     return S_OK;
-}
-
-HRESULT Device::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
-    return giveSurface(index < params_.BackBufferCount ? backBuffer_ : nullptr, surface);
 }
 
 // The desktop draws the cursor itself; the device has no cursor of its own to move.

@@ -19,18 +19,9 @@ class Direct3D;
 
 // What changed since the last draw.
 enum Dirty : std::uint32_t {
-    kDirtyProgram = 1u << 0,
-    kDirtyTransformU = 1u << 1,
-    kDirtyLightingU = 1u << 2,
-    kDirtyPixelU = 1u << 3,
-    kDirtyBlend = 1u << 4,
-    kDirtyDepth = 1u << 5,
-    kDirtyRaster = 1u << 6,
-    kDirtyTextures = 1u << 7,
-    kDirtySampler0 = 1u << 8,
-    kDirtySampler1 = 1u << 9,
-    kDirtyViewport = 1u << 10,
-    kDirtyVertexInput = 1u << 11,
+    kDirtyProgram = 1u << 0, kDirtyTransformU = 1u << 1, kDirtyLightingU = 1u << 2, kDirtyPixelU = 1u << 3,
+    kDirtyBlend = 1u << 4, kDirtyDepth = 1u << 5, kDirtyRaster = 1u << 6, kDirtyTextures = 1u << 7,
+    kDirtySampler0 = 1u << 8, kDirtySampler1 = 1u << 9, kDirtyViewport = 1u << 10, kDirtyVertexInput = 1u << 11,
     kDirtyTarget = 1u << 12,
     kDirtyAll = (1u << 13) - 1,
 };
@@ -80,7 +71,6 @@ public:
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present(const RECT* src, const RECT* dst, HWND overrideWindow, const void* dirtyRegion) override;
-    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
     void SetCursorPosition(UINT x, UINT y, DWORD flags) override;
 
     // frame
@@ -101,8 +91,6 @@ public:
                               IDirect3DIndexBuffer8** buffer) override;
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                       IDirect3DSurface8** surface) override;
-    HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override;
-    HRESULT GetRenderTarget(IDirect3DSurface8** surface) override;
     HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override;
 
     // drawing
@@ -149,10 +137,12 @@ private:
 
     // States (gl_device_state.cpp).
     void applyBlockRest(const d3d::StateBlock& block);
+    template <class B, class I, class... Args>
+    HRESULT createBuffer(const d3d::Check& check, I** out, UINT length, Args... args);
     // The device core's hooks: a changed state marks what the next draw sends to GL.
     void changed(Change what, DWORD index, DWORD detail) override;
     bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const override;
-    D3DSURFACE_DESC renderTargetDesc() const override;
+    IDirect3DSurface8* surfaceOf(d3d::Binding binding) const override;
 
     // Drawing (gl_device_draw.cpp, gl_device_gl.cpp).
     HRESULT checkDraw(D3DPRIMITIVETYPE type, UINT primitives) const;
@@ -186,10 +176,7 @@ private:
     bool clipControl_ = false;
     bool robust_ = false;
 
-    Surface* backBuffer_ = nullptr;
-    Surface* autoDepth_ = nullptr;
-    Surface* renderTarget_ = nullptr;
-    Surface* depth_ = nullptr;
+    d3d::TargetSet<Surface> targets_;
 
     GLuint drawFbo_ = 0, presentFbo_ = 0, vao_ = 0, samplers_[kStages] = {}, streamBuffer_ = 0;
     UINT streamSize_ = 0, streamOffset_ = 0;

@@ -127,7 +127,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
 }
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
-    const d3d::Check c = d3d::checkClear(count, rects, flags, depth_ != nullptr, depth_ && depth_->hasStencil());
+    const d3d::Check c = d3d::checkClear(count, rects, flags, targets_.depth != nullptr, targets_.depth && targets_.depth->hasStencil());
     if (!c.ok()) return c.code;
     if (contextLost_ || surfaceLost_) return D3DERR_DEVICELOST;
     makeCurrent();

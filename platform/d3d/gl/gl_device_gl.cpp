@@ -50,6 +50,14 @@ GLenum blendEquation(DWORD op) {
     }
 }
 
+// Sends `value` through `send` only when GL does not have it already.
+template <class Send>
+void sendChanged(GLenum value, GLenum& shadow, Send send) {
+    if (value == shadow) return;
+    send(value);
+    shadow = value;
+}
+
 GLenum wrapMode(DWORD a) {
     switch (a) {
         case 2: return GL_MIRRORED_REPEAT;
@@ -108,17 +116,17 @@ void Device::applyTarget() {
         gl_.drawFbo = drawFbo_;
     }
     GLuint tex = 0, rb = 0;
-    if (renderTarget_->kind() == Surface::Kind::TextureLevel) tex = renderTarget_->container()->name();
-    else rb = renderTarget_->renderbuffer();
+    if (targets_.target->kind() == Surface::Kind::TextureLevel) tex = targets_.target->container()->name();
+    else rb = targets_.target->renderbuffer();
     if (tex != gl_.colorTexture || rb != gl_.colorRenderbuffer) {
         if (tex) DGL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex,
-                                            GLint(renderTarget_->level())));
+                                            GLint(targets_.target->level())));
         else DGL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb));
         gl_.colorTexture = tex;
         gl_.colorRenderbuffer = rb;
     }
-    GLuint z = depth_ ? depth_->renderbuffer() : 0;
-    bool stencil = depth_ && depth_->hasStencil();
+    GLuint z = targets_.depth ? targets_.depth->renderbuffer() : 0;
+    bool stencil = targets_.depth && targets_.depth->hasStencil();
     if (z != gl_.depthRenderbuffer || stencil != gl_.depthHasStencil) {
         DGL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0));
         if (z) DGL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
@@ -181,22 +189,14 @@ void Device::applyBlend() {
         gl_.srcFactor = src;
         gl_.dstFactor = dst;
     }
-    GLenum eq = blendEquation(rs[D3DRS_BLENDOP]);
-    if (eq != gl_.equation) {
-        DGL(glBlendEquation(eq));
-        gl_.equation = eq;
-    }
+    sendChanged(blendEquation(rs[D3DRS_BLENDOP]), gl_.equation, [](GLenum e) { DGL(glBlendEquation(e)); });
 }
 
 void Device::applyDepth() {
     const DWORD* rs = state_.renderStates;
     toggle(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != 0, gl_.depthTest);
     setDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    GLenum f = compareFunc(rs[D3DRS_ZFUNC]);
-    if (f != gl_.depthFunc) {
-        DGL(glDepthFunc(f));
-        gl_.depthFunc = f;
-    }
+    sendChanged(compareFunc(rs[D3DRS_ZFUNC]), gl_.depthFunc, [](GLenum f) { DGL(glDepthFunc(f)); });
 }
 
 void Device::applyRaster() {
@@ -205,16 +205,11 @@ void Device::applyRaster() {
     // GL's counter-clockwise.
     const DWORD cull = rs[D3DRS_CULLMODE];
     toggle(GL_CULL_FACE, cull == D3DCULL_CW || cull == D3DCULL_CCW, gl_.cull);
-    GLenum face = cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
-    if (gl_.cull && face != gl_.cullFace) {
-        DGL(glCullFace(face));
-        gl_.cullFace = face;
-    }
-    GLenum mode = rs[D3DRS_FILLMODE] == D3DFILL_POINT ? GL_POINT : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
-    if (mode != gl_.polygonMode) {
-        DGL(glPolygonMode(GL_FRONT_AND_BACK, mode));
-        gl_.polygonMode = mode;
-    }
+    if (gl_.cull)
+        sendChanged(cull == D3DCULL_CW ? GL_FRONT : GL_BACK, gl_.cullFace, [](GLenum f) { DGL(glCullFace(f)); });
+    const DWORD fill = rs[D3DRS_FILLMODE];
+    sendChanged(fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL, gl_.polygonMode,
+                [](GLenum m) { DGL(glPolygonMode(GL_FRONT_AND_BACK, m)); });
     const DWORD w = rs[D3DRS_COLORWRITEENABLE];
     const GLboolean m[4] = {GLboolean(w & 1 ? GL_TRUE : GL_FALSE), GLboolean(w & 2 ? GL_TRUE : GL_FALSE),
                             GLboolean(w & 4 ? GL_TRUE : GL_FALSE), GLboolean(w & 8 ? GL_TRUE : GL_FALSE)};

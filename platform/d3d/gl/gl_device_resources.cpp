@@ -24,6 +24,19 @@ HRESULT make(T** out, Args&&... args) {
 
 }  // namespace
 
+// A buffer the rules accepted; GL's own limit on its size is a lack of memory.
+template <class B, class I, class... Args>
+HRESULT Device::createBuffer(const d3d::Check& check, I** out, UINT length, Args... args) {
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (!check.ok()) return check.code;
+    if (length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
+    B* b = nullptr;
+    const HRESULT hr = make(&b, this, length, args...);
+    if (SUCCEEDED(hr)) *out = b;
+    return hr;
+}
+
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DTexture8** texture) {
     if (!texture) return D3DERR_INVALIDCALL;
@@ -44,26 +57,14 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
 
 HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                    IDirect3DVertexBuffer8** buffer) {
-    if (!buffer) return D3DERR_INVALIDCALL;
-    *buffer = nullptr;
-    if (const d3d::Check c = d3d::checkCreateVertexBuffer(length, usage, fvf, pool); !c.ok()) return c.code;
-    if (length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
-    VertexBuffer* vb = nullptr;
-    HRESULT hr = make(&vb, this, length, usage, fvf, pool);
-    if (SUCCEEDED(hr)) *buffer = vb;
-    return hr;
+    return createBuffer<VertexBuffer>(d3d::checkCreateVertexBuffer(length, usage, fvf, pool), buffer, length, usage,
+                                      fvf, pool);
 }
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DIndexBuffer8** buffer) {
-    if (!buffer) return D3DERR_INVALIDCALL;
-    *buffer = nullptr;
-    if (const d3d::Check c = d3d::checkCreateIndexBuffer(length, usage, format, pool); !c.ok()) return c.code;
-    if (length > kMaxBufferBytes) return D3DERR_OUTOFVIDEOMEMORY;
-    IndexBuffer* ib = nullptr;
-    HRESULT hr = make(&ib, this, length, usage, format, pool);
-    if (SUCCEEDED(hr)) *buffer = ib;
-    return hr;
+    return createBuffer<IndexBuffer>(d3d::checkCreateIndexBuffer(length, usage, format, pool), buffer, length, usage,
+                                     format, pool);
 }
 
 HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
@@ -72,8 +73,7 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
     *surface = nullptr;
     if (const d3d::Check c = d3d::checkCreateDepthStencil(width, height, format, multiSample); !c.ok())
         return c.code;
-    D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                         width * height * d3d::bytesPerPixel(format), D3DMULTISAMPLE_NONE, width, height};
+    const D3DSURFACE_DESC desc = d3d::surfaceDescOf(format, D3DUSAGE_DEPTHSTENCIL, width, height);
     Surface* s = nullptr;
     HRESULT hr = make(&s, Surface::Kind::DepthStencil, this, desc, false);
     if (FAILED(hr)) return hr;
@@ -83,26 +83,14 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
     return S_OK;
 }
 
-HRESULT Device::GetDepthStencilSurface(IDirect3DSurface8** surface) {
-    return giveSurface(depth_, surface, D3DERR_NOTFOUND);
-}
-
-HRESULT Device::GetRenderTarget(IDirect3DSurface8** surface) { return giveSurface(renderTarget_, surface); }
-
 HRESULT Device::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) {
     // A null target keeps the current one; the depth buffer is always replaced (null: none).
-    Surface* rt = target ? dynamic_cast<Surface*>(target) : renderTarget_;
+    Surface* rt = target ? dynamic_cast<Surface*>(target) : targets_.target;
     Surface* z = depth ? dynamic_cast<Surface*>(depth) : nullptr;
     if (!rt || (depth && !z) || recording() || rt->owner() != this || (z && z->owner() != this))
         return D3DERR_INVALIDCALL;
     if (const d3d::Check c = d3d::checkSetRenderTarget(rt->desc(), z ? &z->desc() : nullptr); !c.ok()) return c.code;
-    rt->AddRef();
-    if (z) z->AddRef();
-    safeRelease(renderTarget_);
-    safeRelease(depth_);
-    renderTarget_ = rt;
-    depth_ = z;
-    state_.viewport = D3DVIEWPORT8{0, 0, rt->desc().Width, rt->desc().Height, 0.0f, 1.0f};
+    bindTargets(targets_, rt, z);
     dirty_ |= kDirtyTarget | kDirtyViewport | kDirtyTransformU;
     return S_OK;
 }
@@ -112,7 +100,7 @@ HRESULT Device::ReadBackBuffer(DWORD* pixels, UINT width, UINT height) {
     if (contextLost_) return D3DERR_DEVICELOST;
     makeCurrent();
     DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));
-    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backBuffer_->renderbuffer()));
+    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targets_.back->renderbuffer()));
     DGL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
     DGL(glPixelStorei(GL_PACK_ROW_LENGTH, 0));
     // Rows are stored top first, so GL's first row is the picture's top row.

@@ -105,7 +105,7 @@ bool Device::ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const {
     return true;
 }
 
-D3DSURFACE_DESC Device::renderTargetDesc() const { return renderTarget_->desc(); }
+IDirect3DSurface8* Device::surfaceOf(d3d::Binding binding) const { return targets_.of(binding); }
 
 // ---- state blocks ----
 

@@ -32,6 +32,12 @@ protected:
     ~ResourceHost() = default;
 };
 
+// Kinds of GL object a resource owns.
+enum class GLObject { Buffer, Texture, Renderbuffer };
+// Deletes `name` when it belongs to the host's current context (an older context took its
+// objects with it), after the host has forgotten it; `name` becomes 0 either way.
+void deleteName(ResourceHost* host, std::uint32_t generation, GLObject kind, GLuint& name);
+
 class Resource {
 public:
     Resource(ResourceHost* host, D3DPOOL pool) : host_(host), pool_(pool) { host_->registerResource(this); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/d3d/device_rules.h"
+#include "platform/d3d/surface_core.h"
 #include "platform/d3d/gl/gl_formats.h"
 #include "platform/d3d/gl/gl_object.h"
 
@@ -17,7 +18,7 @@ class Texture;
 
 // A surface is a texture level, the back buffer's colour, or a depth-stencil buffer. Level
 // surfaces share their texture's reference count, as on the platform.
-class Surface final : public IDirect3DSurface8 {
+class Surface final : public d3d::SurfaceCore {
 public:
     enum class Kind { TextureLevel, BackBuffer, DepthStencil };
 
@@ -31,12 +32,10 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice8** device) override;
-    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
 
     Kind kind() const { return kind_; }
-    const D3DSURFACE_DESC& desc() const { return desc_; }
     Texture* container() const { return container_; }
     UINT level() const { return level_; }
     bool implicit() const { return implicit_; }
@@ -58,7 +57,6 @@ private:
     Kind kind_;
     Texture* container_ = nullptr;
     UINT level_ = 0;
-    D3DSURFACE_DESC desc_;
     ResourceHost* host_ = nullptr;
     bool implicit_ = false;
     bool hasStencil_ = false;
@@ -131,48 +129,52 @@ private:
     std::uint32_t generation_ = 0;
 };
 
-class VertexBuffer final : public RefCounted<IDirect3DVertexBuffer8>, public Resource {
+// What vertex and index buffers share: the description, the store behind Lock, GL's copy.
+template <class Interface, class Desc>
+class Buffer : public RefCounted<Interface>, public Resource {
 public:
-    VertexBuffer(ResourceHost* host, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+    Buffer(ResourceHost* host, const Desc& desc)
+        : Resource(host, desc.Pool), desc_(desc), store_(desc.Size, (desc.Usage & D3DUSAGE_DYNAMIC) != 0) {}
     HRESULT GetDevice(IDirect3DDevice8** device) override { return getDevice(device); }
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
-    HRESULT Unlock() override;
-    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+    D3DRESOURCETYPE GetType() override { return desc_.Type; }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override {
+        return store_.lock(offset, size, data, flags);
+    }
+    HRESULT Unlock() override { return store_.unlock(host_); }
+    HRESULT GetDesc(Desc* desc) override {
+        if (!desc) return D3DERR_INVALIDCALL;
+        *desc = desc_;
+        return S_OK;
+    }
     BufferStore& store() { return store_; }
 
 protected:
-    ~VertexBuffer() override { freeGL(); }
+    ~Buffer() override { store_.freeGL(host_); }
     void freeGL() override { store_.freeGL(host_); }
 
-private:
-    DWORD usage_, fvf_;
+    Desc desc_;
     BufferStore store_;
 };
 
-class IndexBuffer final : public RefCounted<IDirect3DIndexBuffer8>, public Resource {
+class VertexBuffer final : public Buffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC> {
 public:
-    IndexBuffer(ResourceHost* host, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-    HRESULT GetDevice(IDirect3DDevice8** device) override { return getDevice(device); }
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+    VertexBuffer(ResourceHost* host, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+        : Buffer(host, D3DVERTEXBUFFER_DESC{D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf}) {}
+};
+
+class IndexBuffer final : public Buffer<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC> {
+public:
+    IndexBuffer(ResourceHost* host, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+        : Buffer(host, D3DINDEXBUFFER_DESC{format, D3DRTYPE_INDEXBUFFER, usage, pool, length}) {}
+    // Keeps the largest index current, so that a draw can check its range without a scan.
     HRESULT Unlock() override;
-    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
-    BufferStore& store() { return store_; }
-    UINT indexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+    UINT indexSize() const { return d3d::bytesPerPixel(desc_.Format); }
     // Whether every index in [first, first + count) lies in [minIndex, minIndex + numVertices);
     // scans only when the buffer's largest index does not already say so.
     bool indicesWithin(UINT first, UINT count, UINT minIndex, UINT numVertices) const;
 
-protected:
-    ~IndexBuffer() override { freeGL(); }
-    void freeGL() override { store_.freeGL(host_); }
-
 private:
     UINT scanMax(UINT first, UINT count) const;
-    DWORD usage_;
-    D3DFORMAT format_;
-    BufferStore store_;
     UINT wholeMax_ = 0;  // largest index of the whole buffer, kept up to date by Unlock
     bool wholeMaxValid_ = true;
 };

@@ -19,10 +19,13 @@ private:
 };
 
 Surface::Surface(Texture* container, UINT level, const D3DSURFACE_DESC& desc)
-    : kind_(Kind::TextureLevel), container_(container), level_(level), desc_(desc) {}
+    : kind_(Kind::TextureLevel), container_(container), level_(level) {
+    desc_ = desc;
+}
 
 Surface::Surface(Kind kind, ResourceHost* host, const D3DSURFACE_DESC& desc, bool implicit)
-    : kind_(kind), desc_(desc), host_(host), implicit_(implicit) {
+    : kind_(kind), host_(host), implicit_(implicit) {
+    desc_ = desc;
     GLenum f;
     if (kind == Kind::DepthStencil) depthFormat(desc.Format, &f, &hasStencil_);
     if (!implicit) record_ = std::make_unique<Record>(host, this);
@@ -52,12 +55,6 @@ HRESULT Surface::GetDevice(IDirect3DDevice8** device) {
     return S_OK;
 }
 
-HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
-    *desc = desc_;
-    return S_OK;
-}
-
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (container_) return container_->LockRect(level_, locked, rect, flags);
     return d3d::checkLockRect(desc_, false, locked, rect).code;  // refused: no memory to hand out
@@ -84,23 +81,12 @@ GLuint Surface::renderbuffer() {
 
 void Surface::resize(UINT width, UINT height, D3DFORMAT format) {
     freeGL();
-    desc_.Width = width;
-    desc_.Height = height;
-    desc_.Format = format;
-    desc_.Size = width * height * d3d::bytesPerPixel(format);
+    reshape(width, height, format);
     GLenum f;
     if (kind_ == Kind::DepthStencil) depthFormat(format, &f, &hasStencil_);
 }
 
-void Surface::freeGL() {
-    if (!rb_) return;
-    if (host_ && generation_ == host_->contextGeneration()) {
-        host_->makeCurrent();
-        host_->forgetRenderbuffer(rb_);
-        DGL(glDeleteRenderbuffers(1, &rb_));
-    }
-    rb_ = 0;
-}
+void Surface::freeGL() { deleteName(host_, generation_, GLObject::Renderbuffer, rb_); }
 
 void Surface::orphan() {
     freeGL();

@@ -25,20 +25,10 @@ Texture::~Texture() {
     freeGL();
 }
 
-void Texture::freeGL() {
-    if (!tex_) return;
-    if (host_ && generation_ == host_->contextGeneration()) {
-        host_->makeCurrent();
-        host_->forgetTexture(tex_);
-        DGL(glDeleteTextures(1, &tex_));
-    }
-    tex_ = 0;
-}
+void Texture::freeGL() { deleteName(host_, generation_, GLObject::Texture, tex_); }
 
 D3DSURFACE_DESC Texture::levelDesc(UINT level) const {
-    UINT w = std::max(1u, width_ >> level), h = std::max(1u, height_ >> level);
-    return D3DSURFACE_DESC{format_, D3DRTYPE_SURFACE, usage_, pool_, w * h * tf_.bytesPerPixel,
-                           D3DMULTISAMPLE_NONE, w, h};
+    return d3d::surfaceDescOf(format_, usage_, std::max(1u, width_ >> level), std::max(1u, height_ >> level), pool_);
 }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {

@@ -27,38 +27,23 @@ NullDevice::NullDevice(NullDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, HWND f
 void NullDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
     params_ = params;
     const UINT w = params_.BackBufferWidth, h = params_.BackBufferHeight;
-    const D3DFORMAT bbFormat = params_.BackBufferFormat;
-    if (!backBuffer_) {
-        D3DSURFACE_DESC desc{bbFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
-                             w * h * d3d::bytesPerPixel(bbFormat), D3DMULTISAMPLE_NONE, w, h};
-        backBuffer_ = new NullSurface(this, desc, true);
-    } else {
-        backBuffer_->resize(w, h, bbFormat);
-    }
-    if (params_.EnableAutoDepthStencil) {
-        const D3DFORMAT zf = params_.AutoDepthStencilFormat;
-        if (!autoDepth_) {
-            D3DSURFACE_DESC desc{zf, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                                 w * h * d3d::bytesPerPixel(zf), D3DMULTISAMPLE_NONE, w, h};
-            autoDepth_ = new NullSurface(this, desc, true);
-        } else {
-            autoDepth_->resize(w, h, zf);
-        }
-    } else if (autoDepth_) {
-        autoDepth_->Release();
-        autoDepth_ = nullptr;
-    }
+    // The device's own surfaces are made the first time and re-sized at every reset.
+    const auto provide = [this](NullSurface*& slot, const D3DSURFACE_DESC& desc) {
+        if (!slot) slot = new NullSurface(this, desc, true);
+        else slot->resize(desc.Width, desc.Height, desc.Format);
+    };
+    provide(targets_.back, d3d::surfaceDescOf(params_.BackBufferFormat, D3DUSAGE_RENDERTARGET, w, h));
+    if (params_.EnableAutoDepthStencil)
+        provide(targets_.autoDepth,
+                d3d::surfaceDescOf(params_.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, w, h));
+    else
+        safeRelease(targets_.autoDepth);
     setDefaultDeviceState(state_, params_.EnableAutoDepthStencil != 0, w, h);
     bindDefaultTargets();
 }
 
 void NullDevice::bindDefaultTargets() {
-    if (renderTarget_) renderTarget_->Release();
-    if (depth_) depth_->Release();
-    renderTarget_ = backBuffer_;
-    renderTarget_->AddRef();
-    depth_ = autoDepth_;
-    if (depth_) depth_->AddRef();
+    bindTargets(targets_, targets_.back, targets_.autoDepth);
 }
 
 void NullDevice::releaseBindings() {
@@ -68,20 +53,13 @@ void NullDevice::releaseBindings() {
         stream.stride = 0;
     }
     safeRelease(indices_);
-    safeRelease(renderTarget_);
-    safeRelease(depth_);
+    targets_.unbind();
 }
 
 // References on the implicit surfaces beyond the device's own and its bindings: someone
 // still holds the back buffer or the automatic depth buffer.
 UINT NullDevice::implicitExtraRefs() const {
-    UINT extra = 0;
-    for (NullSurface* s : {backBuffer_, autoDepth_}) {
-        if (!s) continue;
-        const UINT expected = 1 + (renderTarget_ == s) + (depth_ == s);
-        if (s->refs() > expected) extra += s->refs() - expected;
-    }
-    return extra;
+    return targets_.extraRefs([](const NullSurface* s) { return s->refs(); });
 }
 
 UINT NullDevice::defaultPoolObjects() const {
@@ -105,9 +83,9 @@ void NullDevice::destroy() {
     releaseBindings();
     releaseStateBlocks();
     // The device's own references on its implicit surfaces; anything left after is a leak.
-    if (autoDepth_) autoDepth_->Release();
-    if (backBuffer_) backBuffer_->Release();
-    autoDepth_ = backBuffer_ = nullptr;
+    if (targets_.autoDepth) targets_.autoDepth->Release();
+    if (targets_.back) targets_.back->Release();
+    targets_.autoDepth = targets_.back = nullptr;
     reportLeaks();
     std::vector<NullCall>().swap(calls_);
     std::vector<Payload>().swap(payloads_);
@@ -205,8 +183,7 @@ HRESULT NullDevice::invalid(NullRule rule, const char* call, const char* detail)
 }
 
 HRESULT NullDevice::refuse(const d3d::Check& check, const char* call) {
-    nullReport(check.rule, check.code, call, "%s", check.detail);
-    return check.code;
+    return nullRefuse(check, call);
 }
 
 // ---- device life ----
@@ -262,10 +239,6 @@ HRESULT NullDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     return record("Present", S_OK);
 }
 
-HRESULT NullDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface8** surface) {
-    return giveSurface(index < params_.BackBufferCount ? backBuffer_ : nullptr, surface);
-}
-
 void NullDevice::SetCursorPosition(UINT x, UINT y, DWORD flags) {
     record("SetCursorPosition", S_OK, x, y, flags);
 }
@@ -291,18 +264,18 @@ HRESULT NullDevice::EndScene() {
 
 HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour,
                           float z, DWORD stencil) {
-    const bool stencilBits = depth_ && d3d::formatAllows(depth_->desc().Format, d3d::kUseStencil);
-    const d3d::Check check = d3d::checkClear(count, rects, flags, depth_ != nullptr, stencilBits);
+    const bool stencilBits = targets_.depth && d3d::formatAllows(targets_.depth->desc().Format, d3d::kUseStencil);
+    const d3d::Check check = d3d::checkClear(count, rects, flags, targets_.depth != nullptr, stencilBits);
     const HRESULT hr = check.ok() ? S_OK : refuse(check, "Clear");
     if (SUCCEEDED(hr)) {
-        if ((flags & D3DCLEAR_TARGET) && renderTarget_) renderTarget_->lastClearColour = colour;
+        if ((flags & D3DCLEAR_TARGET) && targets_.target) targets_.target->lastClearColour = colour;
         ++counters_.clears;
     }
     return record("Clear", hr, count, flags, colour, std::bit_cast<DWORD>(z), stencil);
 }
 
 D3DCOLOR NullDevice::lastClearColour(IDirect3DSurface8* target) const {
-    const NullSurface* surface = target ? ours<NullSurface>(target) : renderTarget_;
+    const NullSurface* surface = target ? ours<NullSurface>(target) : targets_.target;
     return surface ? surface->lastClearColour : 0;
 }
 
@@ -310,6 +283,6 @@ HRESULT NullDevice::ReadBackBuffer(DWORD* pixels, UINT width, UINT height) {
     if (!pixels || width != params_.BackBufferWidth || height != params_.BackBufferHeight)
         return D3DERR_INVALIDCALL;
     std::fill(pixels, pixels + static_cast<size_t>(width) * height,
-              backBuffer_->lastClearColour);
+              targets_.back->lastClearColour);
     return S_OK;
 }

@@ -19,8 +19,6 @@ public:
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present(const RECT* src, const RECT* dst, HWND overrideWindow,
                     const void* dirtyRegion) override;
-    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type,
-                          IDirect3DSurface8** surface) override;
     void SetCursorPosition(UINT x, UINT y, DWORD flags) override;
 
     // frame
@@ -42,8 +40,6 @@ public:
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
                                       D3DMULTISAMPLE_TYPE multiSample,
                                       IDirect3DSurface8** surface) override;
-    HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override;
-    HRESULT GetRenderTarget(IDirect3DSurface8** surface) override;
     HRESULT SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override;
 
     // drawing
@@ -79,9 +75,9 @@ public:
     DWORD vertexShader() const override { return state_.vertexShader; }
     IDirect3DVertexBuffer8* streamSource(UINT stream, UINT* stride) const override;
     IDirect3DIndexBuffer8* indices(UINT* baseVertexIndex) const override;
-    IDirect3DSurface8* renderTarget() const override { return renderTarget_; }
-    IDirect3DSurface8* depthStencil() const override { return depth_; }
-    IDirect3DSurface8* backBuffer() const override { return backBuffer_; }
+    IDirect3DSurface8* renderTarget() const override { return targets_.target; }
+    IDirect3DSurface8* depthStencil() const override { return targets_.depth; }
+    IDirect3DSurface8* backBuffer() const override { return targets_.back; }
     bool inScene() const override { return inScene_; }
     bool recordingStateBlock() const override { return recording(); }
     UINT stateBlockCount() const override { return blockCount(); }
@@ -141,7 +137,7 @@ private:
     HRESULT finish(const char* call, const d3d::Check& check, std::uint64_t a0, std::uint64_t a1,
                    std::uint64_t a2, std::uint64_t a3) override;
     bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const override;
-    D3DSURFACE_DESC renderTargetDesc() const override;
+    IDirect3DSurface8* surfaceOf(d3d::Binding binding) const override;
 
     // The object as one of ours, or null when it belongs to another device or backend.
     template <class T, class I>
@@ -149,6 +145,10 @@ private:
         T* cast = dynamic_cast<T*>(object);
         return cast && cast->owner() == this ? cast : nullptr;
     }
+
+    template <class Buffer, class Interface, class Desc>
+    HRESULT createBuffer(const char* call, const d3d::Check& check, const Desc& desc, DWORD detail,
+                         Interface** out);
 
     // Drawing.
     HRESULT checkDraw(const char* call, D3DPRIMITIVETYPE type, UINT primitives);
@@ -163,10 +163,7 @@ private:
     Stream streams_[kStreams];
     NullIndexBuffer* indices_ = nullptr;
     UINT baseVertexIndex_ = 0;
-    NullSurface* backBuffer_ = nullptr;
-    NullSurface* autoDepth_ = nullptr;
-    NullSurface* renderTarget_ = nullptr;
-    NullSurface* depth_ = nullptr;
+    d3d::TargetSet<NullSurface> targets_;
 
     std::vector<NullCall> calls_;
     size_t callCapacity_ = kDefaultCallCapacity;

@@ -29,36 +29,36 @@ HRESULT NullDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD us
     return done(S_OK);
 }
 
-HRESULT NullDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                       IDirect3DVertexBuffer8** buffer) {
+// A buffer of `desc`, recorded as `call` with the arguments it was given.
+template <class Buffer, class Interface, class Desc>
+HRESULT NullDevice::createBuffer(const char* call, const d3d::Check& check, const Desc& desc,
+                                 DWORD detail, Interface** out) {
     const auto done = [&](HRESULT hr) {
-        return record("CreateVertexBuffer", hr, length, usage, fvf, pool);
+        return record(call, hr, desc.Size, desc.Usage, detail, desc.Pool);
     };
     HRESULT hr;
-    if (!buffer) return done(invalid(NullRule::InvalidArgument, "CreateVertexBuffer", "no out"));
-    *buffer = nullptr;
-    if (takeFault("CreateVertexBuffer", &hr)) return done(hr);
-    const d3d::Check check = d3d::checkCreateVertexBuffer(length, usage, fvf, pool);
-    if (!check.ok()) return done(refuse(check, "CreateVertexBuffer"));
-    D3DVERTEXBUFFER_DESC desc{D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf};
-    *buffer = new NullVertexBuffer(this, desc);
+    if (!out) return done(invalid(NullRule::InvalidArgument, call, "no out"));
+    *out = nullptr;
+    if (takeFault(call, &hr)) return done(hr);
+    if (!check.ok()) return done(refuse(check, call));
+    *out = new Buffer(this, desc);
     return done(S_OK);
+}
+
+HRESULT NullDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                       IDirect3DVertexBuffer8** buffer) {
+    const D3DVERTEXBUFFER_DESC desc{D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf};
+    return createBuffer<NullVertexBuffer>("CreateVertexBuffer",
+                                          d3d::checkCreateVertexBuffer(length, usage, fvf, pool),
+                                          desc, fvf, buffer);
 }
 
 HRESULT NullDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                       IDirect3DIndexBuffer8** buffer) {
-    const auto done = [&](HRESULT hr) {
-        return record("CreateIndexBuffer", hr, length, usage, format, pool);
-    };
-    HRESULT hr;
-    if (!buffer) return done(invalid(NullRule::InvalidArgument, "CreateIndexBuffer", "no out"));
-    *buffer = nullptr;
-    if (takeFault("CreateIndexBuffer", &hr)) return done(hr);
-    const d3d::Check check = d3d::checkCreateIndexBuffer(length, usage, format, pool);
-    if (!check.ok()) return done(refuse(check, "CreateIndexBuffer"));
-    D3DINDEXBUFFER_DESC desc{format, D3DRTYPE_INDEXBUFFER, usage, pool, length};
-    *buffer = new NullIndexBuffer(this, desc);
-    return done(S_OK);
+    const D3DINDEXBUFFER_DESC desc{format, D3DRTYPE_INDEXBUFFER, usage, pool, length};
+    return createBuffer<NullIndexBuffer>("CreateIndexBuffer",
+                                         d3d::checkCreateIndexBuffer(length, usage, format, pool),
+                                         desc, format, buffer);
 }
 
 HRESULT NullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
@@ -74,18 +74,9 @@ HRESULT NullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
     if (takeFault("CreateDepthStencilSurface", &hr)) return done(hr);
     const d3d::Check check = d3d::checkCreateDepthStencil(width, height, format, multiSample);
     if (!check.ok()) return done(refuse(check, "CreateDepthStencilSurface"));
-    D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
-                         width * height * d3d::bytesPerPixel(format), multiSample, width, height};
-    *surface = new NullSurface(this, desc, false);
+    *surface = new NullSurface(
+        this, d3d::surfaceDescOf(format, D3DUSAGE_DEPTHSTENCIL, width, height), false);
     return done(S_OK);
-}
-
-HRESULT NullDevice::GetDepthStencilSurface(IDirect3DSurface8** surface) {
-    return giveSurface(depth_, surface, D3DERR_NOTFOUND);
-}
-
-HRESULT NullDevice::GetRenderTarget(IDirect3DSurface8** surface) {
-    return giveSurface(renderTarget_, surface);
 }
 
 D3DSURFACE_DESC NullDevice::surfaceDesc(IDirect3DSurface8* surface) const {
@@ -100,22 +91,15 @@ HRESULT NullDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8
     HRESULT hr;
     if (takeFault("SetRenderTarget", &hr)) return done(hr);
     // A null target keeps the current one; the depth buffer is always replaced.
-    NullSurface* rt = target ? ours<NullSurface>(target) : renderTarget_;
+    NullSurface* rt = target ? ours<NullSurface>(target) : targets_.target;
     NullSurface* z = depth ? ours<NullSurface>(depth) : nullptr;
     if (!rt || !rt->isAlive() || (depth && (!z || !z->isAlive())))
         return done(invalid(NullRule::InvalidArgument, "SetRenderTarget", "not a live surface"));
     if (recording())
         return done(invalid(NullRule::StateBlockMisuse, "SetRenderTarget", "while recording"));
-    const D3DSURFACE_DESC rtDesc = rt->desc();
-    const d3d::Check check = d3d::checkSetRenderTarget(rtDesc, z ? &z->desc() : nullptr);
+    const d3d::Check check = d3d::checkSetRenderTarget(rt->desc(), z ? &z->desc() : nullptr);
     if (!check.ok()) return done(refuse(check, "SetRenderTarget"));
-    rt->AddRef();
-    if (z) z->AddRef();
-    safeRelease(renderTarget_);
-    safeRelease(depth_);
-    renderTarget_ = rt;
-    depth_ = z;
-    state_.viewport = D3DVIEWPORT8{0, 0, rtDesc.Width, rtDesc.Height, 0.0f, 1.0f};
+    bindTargets(targets_, rt, z);
     return done(S_OK);
 }
 

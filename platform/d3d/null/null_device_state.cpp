@@ -40,7 +40,7 @@ bool NullDevice::ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const
     return true;
 }
 
-D3DSURFACE_DESC NullDevice::renderTargetDesc() const { return surfaceDesc(renderTarget_); }
+IDirect3DSurface8* NullDevice::surfaceOf(d3d::Binding binding) const { return targets_.of(binding); }
 
 HRESULT NullDevice::ApplyStateBlock(DWORD token) {
     d3d::Check check;

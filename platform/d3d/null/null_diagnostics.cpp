@@ -37,6 +37,14 @@ void nullReport(NullRule rule, HRESULT code, const char* call, const char* forma
     list.push_back(v);
 }
 
+HRESULT nullRefuse(const d3d::Check& check, const char* call, const void* object) {
+    if (object)
+        nullReport(check.rule, check.code, call, "%s (object %p)", check.detail, object);
+    else
+        nullReport(check.rule, check.code, call, "%s", check.detail);
+    return check.code;
+}
+
 const std::vector<NullViolation>& nullViolations() { return diagnostics().violations; }
 void clearNullViolations() { diagnostics().violations.clear(); }
 

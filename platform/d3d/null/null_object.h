@@ -25,6 +25,8 @@ std::vector<NullLifetime*> nullLiveObjectsOf(const NullDevice* device);
 void nullBury(NullLifetime* object);
 void nullReport(NullRule rule, HRESULT code, const char* call, const char* format = "", ...)
     __attribute__((format(printf, 4, 5)));
+// Reports the rule a refused call (on `object`, if given) breaks; gives the code it returns.
+HRESULT nullRefuse(const d3d::Check& check, const char* call, const void* object = nullptr);
 
 template <class Interface>
 class NullObject : public Interface, public NullLifetime {

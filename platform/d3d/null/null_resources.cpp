@@ -18,13 +18,16 @@ HRESULT giveDevice(NullDevice* device, IDirect3DDevice8** out) {
 // ---- surfaces ----
 
 NullSurface::NullSurface(NullDevice* device, const D3DSURFACE_DESC& desc, bool implicit)
-    : NullObject(true), device_(device), desc_(desc), implicit_(implicit) {
+    : NullObject(true), device_(device), implicit_(implicit) {
+    desc_ = desc;
     own_.assign(desc.Size, 0);
     bits_ = own_.data();
 }
 
 NullSurface::NullSurface(NullTexture* parent, const D3DSURFACE_DESC& desc, BYTE* bits)
-    : NullObject(false), parent_(parent), desc_(desc), bits_(bits) {}
+    : NullObject(false), parent_(parent), bits_(bits) {
+    desc_ = desc;
+}
 
 ULONG NullSurface::AddRef() {
     return parent_ ? parent_->AddRef() : NullObject::AddRef();
@@ -39,19 +42,10 @@ bool NullSurface::isAlive() const { return parent_ ? parent_->alive() : alive();
 
 HRESULT NullSurface::GetDevice(IDirect3DDevice8** device) { return giveDevice(this->device(), device); }
 
-HRESULT NullSurface::GetDesc(D3DSURFACE_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
-    *desc = desc_;
-    return S_OK;
-}
-
 HRESULT NullSurface::lock(D3DLOCKED_RECT* locked, const RECT* rect, const char* call) {
     if (!isAlive()) return D3DERR_INVALIDCALL;
     const d3d::Check check = d3d::checkLockRect(desc_, locked_, locked, rect);
-    if (!check.ok()) {
-        nullReport(check.rule, check.code, call, "%s", check.detail);
-        return check.code;
-    }
+    if (!check.ok()) return nullRefuse(check, call, this);
     const INT pitch = static_cast<INT>(desc_.Width * d3d::bytesPerPixel(desc_.Format));
     locked->Pitch = pitch;
     locked->pBits = bits_ + d3d::lockOffset(desc_, pitch, rect);
@@ -65,19 +59,13 @@ HRESULT NullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
 
 HRESULT NullSurface::UnlockRect() {
     const d3d::Check check = d3d::checkUnlock(locked_);
-    if (!check.ok()) {
-        nullReport(check.rule, check.code, "UnlockRect", "surface %p", static_cast<void*>(this));
-        return check.code;
-    }
+    if (!check.ok()) return nullRefuse(check, "UnlockRect", this);
     locked_ = false;
     return S_OK;
 }
 
 void NullSurface::resize(UINT width, UINT height, D3DFORMAT format) {
-    desc_.Width = width;
-    desc_.Height = height;
-    desc_.Format = format;
-    desc_.Size = width * height * d3d::bytesPerPixel(format);
+    reshape(width, height, format);
     own_.assign(desc_.Size, 0);
     bits_ = own_.data();
 }
@@ -101,9 +89,8 @@ NullTexture::NullTexture(NullDevice* device, UINT width, UINT height, UINT level
     for (UINT i = 0; i < levels; ++i) {
         const UINT w = std::max(1u, width >> i), h = std::max(1u, height >> i);
         memory_.emplace_back(static_cast<size_t>(w) * h * bpp, BYTE{0});
-        D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, usage, pool, w * h * bpp,
-                             D3DMULTISAMPLE_NONE, w, h};
-        levels_.push_back(std::make_unique<NullSurface>(this, desc, memory_.back().data()));
+        levels_.push_back(std::make_unique<NullSurface>(
+            this, d3d::surfaceDescOf(format, usage, w, h, pool), memory_.back().data()));
     }
 }
 
@@ -170,11 +157,7 @@ template <class I, class D>
 HRESULT NullBuffer<I, D>::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
     if (!this->alive()) return D3DERR_INVALIDCALL;
     const d3d::Check check = d3d::checkLockBuffer(desc_.Size, locked_, offset, size, data);
-    if (!check.ok()) {
-        nullReport(check.rule, check.code, "Lock", "%s (buffer %p, %u+%u of %u bytes)",
-                   check.detail, static_cast<void*>(this), offset, size, desc_.Size);
-        return check.code;
-    }
+    if (!check.ok()) return nullRefuse(check, "Lock", this);
     *data = memory_.data() + offset;
     locked_ = true;
     return S_OK;
@@ -183,10 +166,7 @@ HRESULT NullBuffer<I, D>::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
 template <class I, class D>
 HRESULT NullBuffer<I, D>::Unlock() {
     const d3d::Check check = d3d::checkUnlock(locked_);
-    if (!check.ok()) {
-        nullReport(check.rule, check.code, "Unlock", "buffer %p", static_cast<void*>(this));
-        return check.code;
-    }
+    if (!check.ok()) return nullRefuse(check, "Unlock", this);
     locked_ = false;
     return S_OK;
 }

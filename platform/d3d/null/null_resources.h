@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "platform/d3d/null/null_object.h"
+#include "platform/d3d/surface_core.h"
 
 class NullTexture;
 
 // A surface: the back buffer, a depth buffer, or one level of a texture. A texture's
 // levels share the texture's reference count, as on the platform.
-class NullSurface final : public NullObject<IDirect3DSurface8> {
+class NullSurface final : public NullObject<d3d::SurfaceCore> {
 public:
     NullSurface(NullDevice* device, const D3DSURFACE_DESC& desc, bool implicit);
     NullSurface(NullTexture* parent, const D3DSURFACE_DESC& desc, BYTE* bits);
@@ -17,13 +18,11 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice8** device) override;
-    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
     NullLiveObject liveInfo() const override;
     const NullDevice* owner() const override { return device(); }
 
-    const D3DSURFACE_DESC& desc() const { return desc_; }
     void resize(UINT width, UINT height, D3DFORMAT format);
     bool implicit() const { return implicit_; }
     NullTexture* parent() const { return parent_; }
@@ -37,7 +36,6 @@ private:
 
     NullDevice* device_ = nullptr;
     NullTexture* parent_ = nullptr;
-    D3DSURFACE_DESC desc_;
     std::vector<BYTE> own_;  // memory of a stand-alone surface
     BYTE* bits_ = nullptr;
     bool implicit_ = false;
