@@ -39,6 +39,8 @@ public:
     void kill();
     // Asks the program to close (SIGTERM, as a session ending does).
     void terminate();
+    // Ctrl+C in its terminal (SIGINT).
+    void interrupt();
     // Exit status and output; call after the program ended.
     RunResult result() const;
     std::string outputSoFar() const;
