@@ -41,7 +41,7 @@ bool savePng(const std::uint32_t* pixels, unsigned width, unsigned height,
 class CaptureSession {
 public:
     // `fps`: the capture's step; the overlay shows it as the frame rate.
-    CaptureSession(unsigned width, unsigned height, bool overlay, double fps);
+    CaptureSession(unsigned width, unsigned height, bool overlay, double fps = 30.0);
     ~CaptureSession();
 
     // Creates the player in the current folder and runs its first frame, which loads the
