@@ -25,19 +25,24 @@ Y3dScene* findByName(const std::string& name) {
 
 std::span<const std::unique_ptr<Y3dScene>> scenes() { return list(); }
 
-void forgetBuffers() {
+void forgetDeviceObjects() {
     for (const auto& scene : list()) {
         for (MeshNode* mesh : scene->meshes) {
             mesh->vertexBuffer = nullptr;
             mesh->buffersReady = false;
+            mesh->lastMorphTime = -1.0f;
             for (FaceGroup& group : mesh->groups) group.indexBuffer = nullptr;
         }
+        for (const auto& material : scene->materials)
+            for (TextureSlot& slot : material->maps) slot.texture = -1;
     }
 }
 
-void prepareAllBuffers() {
-    for (const auto& scene : list())
+void restoreDeviceObjects() {
+    for (const auto& scene : list()) {
         for (MeshNode* mesh : scene->meshes) mesh->prepareBuffers(scene.get());
+        for (const auto& material : scene->materials) resolveTextures(*material);
+    }
 }
 
 void clear() { list().clear(); }

@@ -15,11 +15,12 @@ Y3dScene* append(std::unique_ptr<Y3dScene> scene);
 Y3dScene* findByName(const std::string& name);
 std::span<const std::unique_ptr<Y3dScene>> scenes();
 
-// Forgets every scene's device buffers after the buffer registry released them all (their
-// pointers would dangle): the meshes stop drawing until prepareAllBuffers runs again.
-void forgetBuffers();
-// prepareBuffers on every mesh of every scene (after forgetBuffers, on a new device).
-void prepareAllBuffers();
+// After the buffer registry released every buffer and the texture library was emptied (the
+// device objects deleted): forgets the scenes' buffers and texture indices, which would
+// dangle, so the meshes stop drawing.
+void forgetDeviceObjects();
+// On a (new) device: every mesh's buffers and every material's textures again.
+void restoreDeviceObjects();
 
 // For tests: destroys every scene.
 void clear();

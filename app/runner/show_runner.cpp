@@ -6,6 +6,7 @@
 #include "resources/buffers/current_device.h"
 #include "resources/buffers/render_states.h"
 #include "resources/textures/texture_library.h"
+#include "scene/scene_list.h"
 #include "script/clear.h"
 #include "script/effect.h"
 #include "script/effect_hooks.h"
@@ -38,6 +39,7 @@ void ShowRunner::attach(IDirect3DDevice8* device) {
     device_ = device;
     setCurrentDevice(device);
     setDefaultTextureFilters();
+    SceneList::restoreDeviceObjects();  // scenes loaded before an earlier detach
 }
 
 void ShowRunner::restore() {
@@ -65,6 +67,7 @@ void ShowRunner::detach() {
     destroyAllLayers();
     BufferRegistry::releaseAll();
     TextureLibrary::deleteAllTextures();
+    SceneList::forgetDeviceObjects();  // the scenes stay loaded; their buffers are gone
     // The owner releases the device next; nothing may draw through a stale copy.
     setCurrentDevice(nullptr);
     device_ = nullptr;

@@ -45,10 +45,10 @@ public:
     bool start(const ShowRunnerOptions& options);
     // `device` becomes the current device, with the default texture filters.
     void attach(IDirect3DDevice8* device);
-    // Depth test on; capture textures made again.
+    // Depth test on; capture textures and the effects' device objects made again.
     void restore();
-    // Capture textures released and the device's own bindings dropped, so that no
-    // default-pool object is left and the device can be reset.
+    // The effects' device objects and the capture textures released and the device's own
+    // bindings dropped, so that no default-pool object is left and the device can be reset.
     void invalidate();
     // Music stopped; layers, registered buffers and textures deleted; no current device.
     void detach();

@@ -115,6 +115,31 @@ TEST_F(Graph, BuffersGoThroughTheRegistryAndHoldTheData) {
     EXPECT_EQ(mesh.vertexBuffer, nullptr);
 }
 
+TEST_F(Graph, DeviceObjectsAreForgottenAndMadeAgain) {
+    Y3dScene* s = build([](Y3dWriter& w) {
+        w.beginMaterial({"plain"});
+        w.textureMap(0, "blue.png");
+        w.end();
+        w.beginMesh();
+        w.vertexList(squareVertices(1));
+        w.faceList(0, squareTriangles());
+        w.end();
+    });
+    BufferRegistry::releaseAll();
+    TextureLibrary::deleteAllTextures();
+    SceneList::forgetDeviceObjects();
+    const MeshNode& mesh = *s->meshes[0];
+    EXPECT_FALSE(mesh.buffersReady);
+    EXPECT_EQ(mesh.vertexBuffer, nullptr);
+    EXPECT_EQ(mesh.groups[0].indexBuffer, nullptr);
+    EXPECT_EQ(s->materials[0]->maps[0].texture, -1);
+    SceneList::restoreDeviceObjects();
+    EXPECT_TRUE(mesh.buffersReady);
+    EXPECT_NE(mesh.groups[0].indexBuffer, nullptr);
+    EXPECT_EQ(s->materials[0]->maps[0].texture, TextureLibrary::findTexture("blue.png"));
+    EXPECT_EQ(TextureLibrary::textureCount(), 1);
+}
+
 TEST_F(Graph, TexturesFollowTheLibrarysSharingRules) {
     Y3dScene* s = build([](Y3dWriter& w) {
         w.beginMaterial({"plain"});

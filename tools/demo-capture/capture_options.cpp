@@ -7,12 +7,11 @@
 #include <cstring>
 #include <limits>
 
-
 const char* const kCaptureUsage =
     "usage: demo-capture --out DIR [--size WxH] [--fps N] [--from S] [--to S] [--at S]...\n"
-    "       demo-capture --video FILE [--crf N | --bitrate RATE] [--size WxH] [--fps N]\n"
-    "                    [--from S] [--to S] [--out DIR]\n"
-    "                    [--reset-at S]... [--no-overlay]\n"
+    "                    [--reset-at S]... [--no-overlay] [--script-time S]\n"
+    "       demo-capture --video FILE [--crf N | --bitrate RATE] [--out DIR] [--size WxH]\n"
+    "                    [--fps N] [--from S] [--to S] [--reset-at S]... [--no-overlay]\n"
     "Run in a show's folder: plays the show on the OpenGL device without a display and\n"
     "writes what the player shows as PNG files in DIR.\n"
     "  --out DIR     folder for the files (created if missing)\n"
@@ -32,6 +31,8 @@ const char* const kCaptureUsage =
     "  --crf N       the video's constant quality, lower is better (H.264 0-51, default\n"
     "                18; VP9 0-63, default 31)\n"
     "  --bitrate R   the video's bits per second instead, e.g. 8M or 2500k\n"
+    "  --script-time S  stop the script when it runs longer than S seconds (default\n"
+    "                10; 0: no limit); SIGINT and SIGTERM stop it and the capture too\n"
     "Frames are frame-NNNNNN.png; music.wav holds the music of the captured span when the\n"
     "show loads music. Exit status 0 on success, 1 on failure.\n";
 
@@ -131,6 +132,10 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& o,
             ++i;
         } else if (arg == "--bitrate") {
             if (!parseBitrate(value, o.bitrate)) return needs("a rate such as 8M or 2500k");
+            ++i;
+        } else if (arg == "--script-time") {
+            if (!parseNumber(value, o.scriptTime) || o.scriptTime < 0)
+                return needs("seconds, 0 or more");
             ++i;
         } else if (arg == "--from" || arg == "--to" || arg == "--at" || arg == "--reset-at") {
             double t = 0;

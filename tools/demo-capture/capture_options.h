@@ -16,6 +16,8 @@ struct CaptureOptions {
     std::string video;             // a video file of the frame sequence and the music
     int crf = -1;                  // the video's constant quality; -1: the codec's default
     long long bitrate = 0;         // the video's bits per second instead; 0: none
+    // A script running longer than this many seconds is stopped; 0: no limit.
+    double scriptTime = 10.0;
     bool overlay = true;
     bool help = false;
 };

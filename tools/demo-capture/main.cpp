@@ -1,11 +1,9 @@
 // demo-capture: renders a show to PNG files or a video exactly as the player draws it.
-#include <signal.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/lua4/script_stop.h"
 #include "tools/demo-capture/capture_options.h"
 #include "tools/demo-capture/capture_sequence.h"
 #include "tools/demo-capture/capture_session.h"
@@ -36,6 +34,7 @@ int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::st
     for (std::size_t i = 0; i < o.at.size(); ++i) {
         const double t = o.at[i];
         const ShowState& show = session.show();
+        if (const char* signal = stopSignal()) return fail(std::string("stopped by ") + signal);
         if (!session.canStepTo(t))
             return fail("show time " + timeText(t) + " lies too far from the show's start time " +
                         timeText(show.startTime) + " to step to");
@@ -62,30 +61,19 @@ int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::st
     return 0;
 }
 
-// SIGINT and SIGTERM during the frame sequence end it early with whole frames.
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-void onStopSignal(int signal) { g_stopSignal = signal; }
-
+// SIGINT or SIGTERM during the capture: its name, else null.
 const char* stopSignal() {
-    switch (g_stopSignal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
+    switch (lua4::scriptStopCause()) {
+    case lua4::STOP_SIGINT: return "SIGINT";
+    case lua4::STOP_SIGTERM: return "SIGTERM";
     default: return nullptr;
     }
-}
-
-void stopOnSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CaptureOptions options;
     std::string error;
     if (!parseCaptureOptions(argc, argv, options, error)) {
@@ -107,9 +95,11 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
+    // Installed before the video system starts, which then leaves these signals alone.
+    lua4::stopScriptsOnSignals();
+    lua4::setScriptTimeLimit(options.scriptTime);
     CaptureSession session(options.width, options.height, options.overlay, options.fps);
     if (!session.start(error)) return fail(error);
     if (!options.at.empty()) return captureTimes(session, options, options.outDir);
-    stopOnSignals();
     return captureSequence(session, options, stopSignal);
 }
