@@ -16,6 +16,15 @@ int fail(const std::string& why) {
     return 1;
 }
 
+// SIGINT or SIGTERM during the capture: its name, else null.
+const char* stopSignal() {
+    switch (lua4::scriptStopCause()) {
+    case lua4::STOP_SIGINT: return "SIGINT";
+    case lua4::STOP_SIGTERM: return "SIGTERM";
+    default: return nullptr;
+    }
+}
+
 // Two --at times that would write the same file: the reason, else "".
 std::string sameFileNames(const std::vector<double>& times) {
     for (std::size_t i = 0; i < times.size(); ++i)
@@ -59,15 +68,6 @@ int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::st
         return fail(std::to_string(skipped) + " of " + std::to_string(o.at.size()) +
                     " --at time(s) outside the show: no picture for them");
     return 0;
-}
-
-// SIGINT or SIGTERM during the capture: its name, else null.
-const char* stopSignal() {
-    switch (lua4::scriptStopCause()) {
-    case lua4::STOP_SIGINT: return "SIGINT";
-    case lua4::STOP_SIGTERM: return "SIGTERM";
-    default: return nullptr;
-    }
 }
 
 }  // namespace
