@@ -11,7 +11,7 @@ packages=(
   # platform layer: window, drawing, images, audio, fonts, Lua, set-up dialog
   libsdl2-dev libx11-dev libsdl2-image-dev libpng-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libsndfile1-dev libfreetype-dev libfontconfig-dev fonts-liberation
-  liblua5.1-0-dev libimgui-dev
+  liblua5.1-0-dev libimgui-dev libassimp-dev
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )
