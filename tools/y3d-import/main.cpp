@@ -1,6 +1,5 @@
 // y3d-import [options] INPUT OUTPUT.y3d: makes a .y3d scene from the files 3D tools export.
 #include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <cstdio>
@@ -9,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/y3d-import/import_scene.h"
+#include "tools/y3d-import/convert/import_scene.h"
 
 namespace {
 
@@ -80,14 +79,10 @@ int main(int argc, char** argv) {
     if (!bad.empty() || a.input.empty()) return usage(bad);
 
     Assimp::Importer importer;
-    importer.SetPropertyInteger(AI_CONFIG_PP_SLM_VERTEX_LIMIT, 65535);
-    const aiScene* scene = importer.ReadFile(
-        a.input, aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices |
-                     aiProcess_SortByPType | aiProcess_SplitLargeMeshes | aiProcess_ValidateDataStructure);
-    if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
-        const std::string why = importer.GetErrorString();
-        std::fprintf(stderr, "y3d-import: cannot read %s: %s\n", a.input.c_str(),
-                     why.empty() ? "the file is incomplete" : why.c_str());
+    std::string why;
+    const aiScene* scene = readSourceScene(importer, a.input, why);
+    if (!scene) {
+        std::fprintf(stderr, "y3d-import: cannot read %s: %s\n", a.input.c_str(), why.c_str());
         return 1;
     }
     ImportReport report;

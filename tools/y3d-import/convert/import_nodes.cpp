@@ -5,8 +5,8 @@
 #include <cmath>
 #include <functional>
 
-#include "tools/y3d-import/import_internal.h"
-#include "tools/y3d-import/import_math.h"
+#include "tools/y3d-import/convert/import_internal.h"
+#include "tools/y3d-import/convert/import_math.h"
 
 namespace y3dimport {
 namespace {
@@ -51,7 +51,8 @@ void classify(Converter& c, NodeInfo& info) {
         const aiCamera* cam = s.mCameras[i];
         if (!cam || name != cam->mName.C_Str()) continue;
         info.kind = NodeKind::Camera, info.index = i;
-        info.fix = frameFacing(mirror(cam->mLookAt), mirror(cam->mUp), mirror(cam->mPosition) * k);
+        const aiVector3D at = fromGltf(s) ? aiVector3D(0, 0, 0) : mirror(cam->mPosition) * k;
+        info.fix = frameFacing(mirror(cam->mLookAt), mirror(cam->mUp), at);
         return;
     }
     for (unsigned i = 0; i < s.mNumLights && s.mLights; ++i) {
@@ -70,6 +71,12 @@ void classify(Converter& c, NodeInfo& info) {
 }
 
 }  // namespace
+
+bool fromGltf(const aiScene& s) {
+    aiString format;
+    return s.mMetaData && s.mMetaData->Get("SourceAsset_Format", format) &&
+           std::string(format.C_Str()).rfind("glTF", 0) == 0;
+}
 
 std::string nodeName(const aiNode& n) { return n.mName.length ? n.mName.C_Str() : "node"; }
 

@@ -6,21 +6,13 @@
 #include <cmath>
 #include <string>
 
-#include "tools/y3d-import/import_internal.h"
-#include "tools/y3d-import/import_math.h"
+#include "tools/y3d-import/convert/import_internal.h"
+#include "tools/y3d-import/convert/import_math.h"
 
 namespace y3dimport {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-// glTF keeps vertical fields of view and half cone angles; the library passes the first on
-// as vertical fov x aspect, the second unchanged.
-bool fromGltf(const aiScene& s) {
-    aiString format;
-    return s.mMetaData && s.mMetaData->Get("SourceAsset_Format", format) &&
-           std::string(format.C_Str()).rfind("glTF", 0) == 0;
-}
 
 // The player's horizontal fov for its 4:3 frame, keeping the source's vertical fov there.
 float horizontalFov(const aiScene& s, const aiCamera& cam) {

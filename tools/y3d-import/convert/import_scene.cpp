@@ -1,6 +1,6 @@
-#include "tools/y3d-import/import_scene.h"
+#include "tools/y3d-import/convert/import_scene.h"
 
-#include "tools/y3d-import/import_internal.h"
+#include "tools/y3d-import/convert/import_internal.h"
 
 using namespace y3dimport;
 

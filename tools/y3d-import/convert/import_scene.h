@@ -37,3 +37,11 @@ ImportResult convertScene(const aiScene& scene, const ImportOptions& options, Im
 // made.
 bool copyTextures(const aiScene& scene, const std::string& inputFolder, const std::string& folder,
                   const ImportOptions& options, ImportReport& report);
+
+namespace Assimp {
+class Importer;
+}
+// Reads `path` with the post-processing the converter expects (triangles, normals where the
+// file has none, meshes split at 65535 vertices, the library's own validation). Null with
+// `error` set when the library rejects the file.
+const aiScene* readSourceScene(Assimp::Importer& importer, const std::string& path, std::string& error);

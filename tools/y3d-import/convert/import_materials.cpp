@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/y3d-import/import_internal.h"
+#include "tools/y3d-import/convert/import_internal.h"
 
 namespace y3dimport {
 namespace {

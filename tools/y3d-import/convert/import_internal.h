@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scene/y3d_writer.h"
-#include "tools/y3d-import/import_scene.h"
+#include "tools/y3d-import/convert/import_scene.h"
 
 namespace y3dimport {
 
@@ -47,6 +47,10 @@ struct Converter {
 };
 
 std::string nodeName(const aiNode& n);
+// glTF keeps vertical fields of view and half cone angles, and its cameras have no position
+// of their own; the library passes on vertical fov x aspect, the half angles, and the node's
+// translation as the camera's position.
+bool fromGltf(const aiScene& s);
 bool collectNodes(Converter& c);
 bool sampleAnimation(Converter& c);
 bool writeMaterials(Converter& c);

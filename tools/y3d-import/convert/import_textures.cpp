@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "tools/y3d-import/import_scene.h"
+#include "tools/y3d-import/convert/import_scene.h"
 
 namespace fs = std::filesystem;
 

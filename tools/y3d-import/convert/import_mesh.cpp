@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "tools/y3d-import/import_internal.h"
-#include "tools/y3d-import/import_math.h"
+#include "tools/y3d-import/convert/import_internal.h"
+#include "tools/y3d-import/convert/import_math.h"
 
 namespace y3dimport {
 namespace {
