@@ -11,7 +11,7 @@ const aiScene* readSourceScene(Assimp::Importer& importer, const std::string& pa
                   aiProcess_SortByPType | aiProcess_SplitLargeMeshes | aiProcess_ValidateDataStructure);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
         error = importer.GetErrorString();
-        if (error.empty()) error = "the file is incomplete";
+        if (error.empty()) error = scene && scene->mNumMeshes == 0 ? "the file holds no meshes" : "the file is incomplete";
         return nullptr;
     }
     return scene;
