@@ -4,6 +4,8 @@
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
+#include "platform/lua4/script_stop.h"
+#include "platform/win/win.h"
 #include "resources/data/data_access.h"
 
 DemoApp* DemoApp::s_demo = nullptr;
@@ -34,6 +36,10 @@ HRESULT DemoApp::oneTimeInit() {
     options.music = true;
     options.musicWindow = window();
     runner_.start(options);
+    // A script that runs long (or forever) must not make the window deaf: Esc, Alt+F4,
+    // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
+    // program as for Esc.
+    lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
     font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
     if (DataSource::developmentMode()) startWatcher();
     reloadRequested_ = true;

@@ -56,6 +56,8 @@ public:
     static DemoApp* instance() { return s_demo; }
 
     static constexpr const char* kScriptFile = "data/script.lua";
+    // How often a running script lets the window look at its events, in seconds.
+    static constexpr double kScriptPollInterval = 0.02;
 
 private:
     void startWatcher();

@@ -1,4 +1,6 @@
 // The player. No arguments: the working directory is the show's folder.
+#include <cstdio>
+
 #include "app/demo/demo_app.h"
 #include "app/demo/startup.h"
 #include "framework/enum/setup_dialog_window.h"
@@ -11,6 +13,8 @@ int showSetupDialog(AppFramework& app) { return runSetupDialogWindow(app.enumera
 }  // namespace
 
 int main() {
+    // The script's print and the reports reach a pipe or a file line by line, as a terminal.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     DemoApp app;
     applyDemoIni(app, readDemoIni("demo.ini"));
     setDirect3DFactory(createGLDirect3D8);

@@ -9,6 +9,7 @@
 
 #include "platform/lua4/runtime/runtime.h"
 #include "platform/lua4/front/translate.h"
+#include "platform/lua4/script_stop.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-enum class Run { Plain51, Runtime, GuardedRuntime };
+enum class Run { Plain51, Runtime, GuardedRuntime, StoppableRuntime };
 
 // One run of `code` on a fresh state: its time, or -1 when it fails; `result` gets the result
 // global, which the caller checks.
@@ -94,6 +95,12 @@ double runOnce(const std::string& code, Run how, double& result) {
     luaL_openlibs(L);
     if (how != Run::Plain51) lua4::openRuntime(L);
     if (how == Run::GuardedRuntime) lua4::limitCallDepth(L);
+    if (how == Run::StoppableRuntime) {
+        // As the tools run a script: the stop check with a time limit that is never reached.
+        lua4::guardScript(L);
+        lua4::setScriptTimeLimit(1000);
+        lua4::beginScriptRun();
+    }
     double time = -1;
     if (luaL_loadbuffer(L, code.data(), code.size(), "=bench") != 0) {
         std::fprintf(stderr, "load: %s\n", lua_tostring(L, -1));
@@ -209,8 +216,10 @@ int runRatio() {
         return 1;
     }
     const std::string script51 = kScript51;
-    Variant runs[] = {{&t.code, Run::GuardedRuntime}, {&unguarded, Run::Runtime}, {&script51, Run::Plain51}};
-    if (!runRounds(runs, 3) || runs[0].result != runs[2].result || runs[1].result != runs[2].result) {
+    Variant runs[] = {{&t.code, Run::GuardedRuntime}, {&unguarded, Run::Runtime}, {&script51, Run::Plain51},
+                      {&t.code, Run::StoppableRuntime}};
+    if (!runRounds(runs, 4) || runs[0].result != runs[2].result || runs[1].result != runs[2].result ||
+        runs[3].result != runs[2].result) {
         std::fprintf(stderr, "results differ: %.17g %.17g %.17g\n", runs[0].result, runs[1].result,
                      runs[2].result);
         return 1;
@@ -220,6 +229,8 @@ int runRatio() {
                 t51, t40 / t51);
     std::printf("  without 4.0's call depth (tail calls, no depth limit) %.3f s: the limit costs %.2f\n",
                 t40u, t40 / t40u);
+    std::printf("  with the stop check and a time limit (as the tools run scripts) %.3f s: it costs %.3f"
+                " (goal <= 1.05)\n", runs[3].best, runs[3].best / t40);
     return 0;
 }
 

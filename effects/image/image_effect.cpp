@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/common/flat_states.h"
 #include "platform/lua4/lua4.h"
 #include "resources/buffers/current_device.h"
 #include "resources/textures/texture_library.h"
@@ -88,29 +89,7 @@ void ImageEffect::buildVertices(float t, DWORD viewportWidth, DWORD viewportHeig
 }
 
 void ImageEffect::applyStates(IDirect3DDevice8* d) const {
-    TextureLibrary::bindTexture(0, texture_);
-    TextureLibrary::bindTexture(1, -1);
-    d->SetTextureStageState(0, D3DTSS_MINFILTER, filter_);
-    d->SetTextureStageState(0, D3DTSS_MIPFILTER, filter_);
-    d->SetTextureStageState(0, D3DTSS_MAGFILTER, filter_);
-    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    d->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
-    d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    d->SetRenderState(D3DRS_ALPHAREF, 0);
-    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    d->SetRenderState(D3DRS_DESTBLEND, destBlend_);
-    d->SetRenderState(D3DRS_SRCBLEND, sourceBlend_);
-    d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-    d->SetRenderState(D3DRS_SPECULARENABLE, 0);
-    d->SetRenderState(D3DRS_LIGHTING, 0);
-    d->SetRenderState(D3DRS_ZENABLE, 0);
+    applyFlatStates(d, {texture_, filter_, filter_, filter_, sourceBlend_, destBlend_});
 }
 
 void ImageEffect::render(float time, float) {

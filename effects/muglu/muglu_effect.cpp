@@ -8,6 +8,7 @@
 #include <immintrin.h>
 #endif
 
+#include "effects/common/flat_states.h"
 #include "effects/muglu/muglu_grid.h"
 #include "platform/lua4/lua4.h"
 #include "resources/buffers/current_device.h"
@@ -149,29 +150,7 @@ void MugluEffect::updateGrid(float angle, float time) {
 }
 
 void MugluEffect::applyStates(IDirect3DDevice8* d) const {
-    TextureLibrary::bindTexture(0, texture_);
-    TextureLibrary::bindTexture(1, -1);
-    d->SetTextureStageState(0, D3DTSS_MINFILTER, minFilter_);
-    d->SetTextureStageState(0, D3DTSS_MIPFILTER, mipFilter_);
-    d->SetTextureStageState(0, D3DTSS_MAGFILTER, magFilter_);
-    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-    d->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
-    d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    d->SetRenderState(D3DRS_ALPHAREF, 0);
-    d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-    d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-    d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-    d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    d->SetRenderState(D3DRS_DESTBLEND, destBlend_);
-    d->SetRenderState(D3DRS_SRCBLEND, sourceBlend_);
-    d->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
-    d->SetRenderState(D3DRS_SPECULARENABLE, 0);
-    d->SetRenderState(D3DRS_LIGHTING, 0);
-    d->SetRenderState(D3DRS_ZENABLE, 0);
+    applyFlatStates(d, {texture_, minFilter_, mipFilter_, magFilter_, sourceBlend_, destBlend_});
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
 

@@ -56,6 +56,13 @@ Check checkClear(DWORD count, const D3DRECT* rects, DWORD flags, bool depthBound
     return allow();
 }
 
+Check checkReadBack(const DWORD* pixels, UINT width, UINT height,
+                    const D3DPRESENT_PARAMETERS& params) {
+    if (!pixels || width != params.BackBufferWidth || height != params.BackBufferHeight)
+        return refuse(Rule::InvalidArgument, "not the back buffer's size");
+    return allow();
+}
+
 // ---- states ----
 
 Check checkRenderState(D3DRENDERSTATETYPE state) {

@@ -75,6 +75,10 @@ Check checkPresent(bool inScene);
 Check checkClear(DWORD count, const D3DRECT* rects, DWORD flags, bool depthBound,
                  bool depthHasStencil);
 
+// ReadBackBuffer: the whole back buffer of the parameters' size.
+Check checkReadBack(const DWORD* pixels, UINT width, UINT height,
+                    const D3DPRESENT_PARAMETERS& params);
+
 // ---- resources ----
 
 Check checkCreateTexture(const D3DCAPS8& caps, UINT width, UINT height, DWORD usage,

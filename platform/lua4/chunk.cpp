@@ -10,6 +10,7 @@
 #include "platform/lua4/libcheck.h"
 #include "platform/lua4/report.h"
 #include "platform/lua4/reword.h"
+#include "platform/lua4/script_stop.h"
 
 namespace lua4::host {
 
@@ -101,6 +102,7 @@ int protectedCall(lua_State* L, int nargs, int nresults) {
         reportMessage(L, "stack overflow");
         return ErrRun;
     }
+    if (nesting == 0) beginScriptRun();
     ++nesting;
     lua_pushcfunction(L, messageHandler);
     lua_insert(L, base);
@@ -114,6 +116,8 @@ int protectedCall(lua_State* L, int nargs, int nresults) {
     }
     lua_remove(L, base);
     --nesting;
+    // A stopped script ends as a whole: no call, dofile or dostring inside it goes on.
+    if (result != Ok && nesting > 0 && scriptStopCause() != STOP_NONE) raise(L, nullptr);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/lua4/libcheck.h"
 #include "platform/lua4/report.h"
 #include "platform/lua4/runtime/runtime.h"
+#include "platform/lua4/script_stop.h"
 
 namespace lua4::host {
 
@@ -37,7 +38,7 @@ lua_State* newState() {
     lua_State* L = luaL_newstate();
     if (!L) return nullptr;
     lua_atpanic(L, atPanic);
-    lua4::limitCallDepth(L);
+    lua4::guardScript(L);
     openReporting(L);
     return L;
 }

@@ -271,3 +271,10 @@ int ShowCursor(BOOL show);
 BOOL GetCursorPos(POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 HGDIOBJ GetStockObject(int object);
+
+// For code that keeps the thread busy (a long script run): fetches the desktop's events
+// without taking them from the queue and tells whether one of them asks the program to end:
+// the window's close, a quit request (SIGINT, SIGTERM), Esc or Alt+F4. Returns what was asked
+// ("Esc", "Alt+F4", "closing the window", "a quit request"), or null. The events stay queued,
+// so the message loop handles them as usual once it runs again.
+const char* winPendingCloseRequest();

@@ -115,11 +115,15 @@ public:
         });
     }
     // The frames written so far, interleaved stereo.
+    // One read of the whole file: the device keeps appending, so a byte-wise read could fall
+    // behind it for good in a slow (sanitizer) build.
     std::vector<std::int16_t> samples() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::int16_t> s(bytes.size() / 4 * 2);
-        if (!s.empty()) std::memcpy(s.data(), bytes.data(), s.size() * 2);
+        std::ifstream in(path_, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+        std::vector<std::int16_t> s(size > 0 ? std::size_t(size) / 4 * 2 : 0);
+        in.seekg(0);
+        if (!s.empty() && !in.read(reinterpret_cast<char*>(s.data()), std::streamsize(s.size() * 2)))
+            s.resize(std::size_t(in.gcount()) / 4 * 2);
         return s;
     }
 

@@ -297,6 +297,8 @@ TEST_F(NullDeviceTest, ReadBackBufferGivesTheLastClearColour) {
     EXPECT_EQ(pixels.front(), 0x80FF0000u);
     EXPECT_EQ(pixels.back(), 0x80FF0000u);
     EXPECT_EQ(device->ReadBackBuffer(pixels.data(), 320, 240), D3DERR_INVALIDCALL);
+    EXPECT_EQ(violations(NullRule::InvalidArgument), 1) << "reported as a broken rule";
+    clearNullViolations();
 }
 
 TEST_F(NullDeviceTest, ClearOfDepthWithoutDepthBufferIsRefused) {

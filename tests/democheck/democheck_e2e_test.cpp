@@ -256,7 +256,7 @@ TEST_F(DemoCheck, Usage) {
     const fs::path folder = show("usage");
     const Result help = run(folder, "--help");
     EXPECT_EQ(help.exit, 0);
-    EXPECT_EQ(help.out.rfind("usage: demo-check [--quiet]\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: demo-check [--quiet]", 0), 0u) << help.out;
     for (const char* args : {"--bogus", "extra", "--quiet --loud"}) {
         const Result bad = run(folder, args);
         EXPECT_EQ(bad.exit, 2) << args;

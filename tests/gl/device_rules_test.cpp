@@ -337,6 +337,11 @@ TEST_P(DeviceRules, StateArgumentsOutsideTheirRanges) {
         {"pretransformed normal", [&] { return d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_NORMAL); }},
         {"clear flags", [&] { return d->Clear(0, nullptr, 0x10, 0, 1.0f, 0); }},
         {"clear rects", [&] { return d->Clear(2, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0); }},
+        {"read back at another size",
+         [&] {
+             DWORD pixels[4];
+             return d->ReadBackBuffer(pixels, 2, 2);
+         }},
     };
     for (const auto& c : cases) expectResult(c.call(), D3DERR_INVALIDCALL, kArg, c.name);
 }
@@ -383,6 +388,22 @@ TEST_P(DeviceRules, DrawsOutsideTheirBuffersOrBrackets) {
          D3DERR_INVALIDCALL, NullRule::DrawOutOfBounds},
         {"indices past the buffer", [d] { return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 2); },
          D3DERR_INVALIDCALL, NullRule::DrawOutOfBounds},
+        {"base vertex past the stream",
+         [d, ib] {
+             d->SetIndices(ib, 1);
+             const HRESULT hr = d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 1);
+             d->SetIndices(ib, 0);
+             return hr;
+         },
+         D3DERR_INVALIDCALL, NullRule::DrawOutOfBounds},
+        {"stream stride below the format",
+         [d, vb] {
+             d->SetStreamSource(0, vb, 8);
+             const HRESULT hr = d->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+             d->SetStreamSource(0, vb, sizeof(TLVertex));
+             return hr;
+         },
+         D3DERR_INVALIDCALL, kArg},
         {"stride below the format", [d] { return d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, &d, 8); },
          D3DERR_INVALIDCALL, kArg},
         {"no user vertices", [d] { return d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, nullptr, 32); },

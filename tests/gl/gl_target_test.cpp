@@ -53,6 +53,31 @@ TEST_F(Targets, PictureDrawnIntoATextureShowsUpright) {
     dev->SetTexture(0, nullptr);
 }
 
+TEST_F(Targets, TargetsWithoutAlphaReadBackOpaque) {
+    IDirect3DSurface8 *screen = nullptr, *screenDepth = nullptr;
+    ASSERT_EQ(dev->GetRenderTarget(&screen), S_OK);
+    ASSERT_EQ(dev->GetDepthStencilSurface(&screenDepth), S_OK);
+    for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+        ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &rt), S_OK);
+        IDirect3DSurface8* level = nullptr;
+        ASSERT_EQ(rt->GetSurfaceLevel(0, &level), S_OK);
+        ASSERT_EQ(dev->SetRenderTarget(level, nullptr), S_OK);
+        ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0), S_OK);  // alpha 0
+        ASSERT_EQ(dev->SetRenderTarget(screen, screenDepth), S_OK);
+        level->Release();
+        clear(0xFF000000);
+        dev->SetTexture(0, rt);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        rect(0, 0, 16, 16, 0xFFFFFFFF);
+        EXPECT_EQ(pixel(4, 4), 0xFFFF0000u) << format;
+        dev->SetTexture(0, nullptr);
+        safeRelease(rt);
+    }
+    screen->Release();
+    screenDepth->Release();
+}
+
 TEST_F(Targets, DepthBufferOfTheTextureTargetWorks) {
     makeTarget(32, 32);
     IDirect3DSurface8 *screen = nullptr, *level = nullptr;

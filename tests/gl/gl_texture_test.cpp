@@ -1,4 +1,4 @@
-// Textures: upload through LockRect, the two formats, stage operations and arguments,
+// Textures: upload through LockRect, every texture format, stage operations and arguments,
 // filters and mip levels, reflection-vector coordinates through the texture matrix.
 #include <cmath>
 #include <initializer_list>
@@ -29,8 +29,8 @@ protected:
                 for (UINT x = 0; x < d.Width; ++x) {
                     auto* row = static_cast<BYTE*>(lr.pBits) + size_t(y) * size_t(lr.Pitch);
                     DWORD v = fill(l, x, y);
-                    if (format == D3DFMT_A4R4G4B4) std::memcpy(row + x * 2, &v, 2);
-                    else std::memcpy(row + x * 4, &v, 4);
+                    const UINT bytes = d3d::bytesPerPixel(format);
+                    std::memcpy(row + x * bytes, &v, bytes);
                 }
             EXPECT_EQ(t->UnlockRect(l), S_OK);
         }
@@ -130,12 +130,28 @@ TEST_F(Stages, StageWithoutTextureReadsOpaqueWhite) {
     EXPECT_TRUE(colourNear(pixel(4, 4), kD));
 }
 
-TEST_F(Stages, A4R4G4B4TexelsExpandToEightBits) {
-    dev->SetTexture(0, make(1, 1, 1, D3DFMT_A4R4G4B4, [](UINT, UINT, UINT) { return DWORD(0x8F40); }));
+TEST_F(Stages, TexelsOfEveryFormatReadAsTheirColourAndFormatsWithoutAlphaAsOpaque) {
+    const struct {
+        const char* name;
+        D3DFORMAT format;
+        DWORD texel, expected;
+    } cases[] = {
+        {"a8r8g8b8", D3DFMT_A8R8G8B8, 0x80123456, 0x80123456},
+        {"x8r8g8b8", D3DFMT_X8R8G8B8, 0x00123456, 0xFF123456},
+        {"a4r4g4b4", D3DFMT_A4R4G4B4, 0x8F40, 0x88FF4400},
+        {"r5g6b5", D3DFMT_R5G6B5, 0x8408, 0xFF848142},  // red 16, green 32, blue 8
+        {"x1r5g5b5", D3DFMT_X1R5G5B5, 0x7C10, 0xFFFF0084},  // top bit clear, still opaque
+        {"a1r5g5b5Opaque", D3DFMT_A1R5G5B5, 0x83E0, 0xFF00FF00},
+        {"a1r5g5b5Clear", D3DFMT_A1R5G5B5, 0x03E0, 0x0000FF00},
+    };
     stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-    clear(0);
-    rect(0, 0, 8, 8, 0xFFFFFFFF);
-    EXPECT_TRUE(colourNear(pixel(4, 4), 0x88FF4400, 1));
+    for (const auto& c : cases) {
+        dev->SetTexture(0, make(1, 1, 1, c.format, [&](UINT, UINT, UINT) { return c.texel; }));
+        clear(0);
+        rect(0, 0, 8, 8, 0xFFFFFFFF);
+        EXPECT_TRUE(colourNear(pixel(4, 4), c.expected, 2)) << c.name;
+    }
+    dev->SetTexture(0, nullptr);
 }
 
 TEST_F(Stages, RelockedLevelIsUploadedAgain) {

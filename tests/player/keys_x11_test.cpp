@@ -298,9 +298,14 @@ TEST_F(PlayerWindow, AltEnterTwiceKeepsTheWarpAndTheCapture) {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
         ASSERT_TRUE(player_->running()) << player_->outputSoFar();
     }
-    const Picture after = waitForPicture(drawing, 10);
+    // Polled until it settles: under load the window may still be switching back, or the
+    // screen may be read while a frame is being put on it.
+    const auto same = [&](const Picture& q) {
+        return drawing(q) && q.crop(below).px == first.crop(below).px;
+    };
+    const Picture after = waitForPicture(same, 10);
     ASSERT_TRUE(drawing(after)) << "not drawing after the resets";
-    EXPECT_TRUE(after.crop(below).px == first.crop(below).px) << "the picture changed";
+    EXPECT_TRUE(same(after)) << "the picture changed";
     key("Escape");
     const RunResult r = waitForEnd(10);
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -102,5 +102,35 @@ TEST(NoWindowManager, EveryFullScreenSwitchFillsTheScreenWithTheSamePicture) {
     EXPECT_TRUE(demo.waitFor(10));
 }
 
+// The same from the set-up dialog: "Full Screen" clicked, then Enter.
+TEST(NoWindowManager, FullScreenChosenInTheSetupDialogFillsTheScreen) {
+    XServer server;
+    if (!server.ok()) GTEST_SKIP() << server.failure();
+    ShowFolder show;
+    show.write("demo.ini", "setup 1\n");
+    show.script("setendtime(60) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
+                "setimagescale(0, l, 0.25, 0.25) setimagecolor(0, l, 0, 255, 0, 255)\n");
+    Process demo(show.path(), {demoProgram()}, playerEnv(server));
+    const std::string dialog = server.waitForWindow("Korvid", 15);
+    ASSERT_FALSE(dialog.empty()) << demo.outputSoFar();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The button's circle, in the mode group at the dialog's bottom right.
+    server.xdotool("mousemove --window " + dialog + " 306 356 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(server.key(dialog, "Return"));
+    const std::string window = server.waitForWindow(kTitle, 15);
+    ASSERT_FALSE(window.empty()) << demo.outputSoFar();
+    server.xdotool("mousemove 1023 767");
+    auto filled = [](const Picture& p) {
+        return near(p.at(5, 763), kBlue) && near(p.at(1018, 100), kBlue) && near(p.at(512, 384), kGreen);
+    };
+    EXPECT_TRUE(filled(waitForScreen(server, 0, filled, 10))) << demo.outputSoFar();
+    EXPECT_EQ(toString(server.windowBox(window)), toString(Box{0, 0, 1024, 768}));
+    const Picture p = server.screen().crop(kComparedFull);
+    EXPECT_EQ(p.count(nearTo(kBlue)) + p.count(nearTo(kGreen)), p.width * p.height);
+    demo.terminate();
+    EXPECT_TRUE(demo.waitFor(10));
+}
+
 }  // namespace
 }  // namespace player

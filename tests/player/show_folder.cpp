@@ -111,6 +111,10 @@ void Process::terminate() {
     if (running()) ::kill(pid_, SIGTERM);
 }
 
+void Process::interrupt() {
+    if (running()) ::kill(pid_, SIGINT);
+}
+
 RunResult Process::result() const {
     RunResult r;
     r.exited = done_ && WIFEXITED(status_);

@@ -39,6 +39,8 @@ public:
     void kill();
     // Asks the program to close (SIGTERM, as a session ending does).
     void terminate();
+    // Interrupts it (SIGINT, as Ctrl+C in its terminal does).
+    void interrupt();
     // Exit status and output; call after the program ended.
     RunResult result() const;
     std::string outputSoFar() const;

@@ -270,6 +270,67 @@ TEST(ScenePixels, ReflectionMapFollowsTheCameraSpaceReflectionVector) {
     }
 }
 
+TEST(ScenePixels, SpecularHighlightFollowsThePower) {
+    // A directional light along +z (from the eye's side), specular only. At the corners
+    // (+-1, +-1, 0), 10 in front of the eye, H = normalise((-+0.099, -+0.099, -0.990) +
+    // (0, 0, -1)) and N.H = 0.99754: power 10 gives 0.9757, power 100 gives 0.7816, the
+    // same at every corner.
+    for (auto [shininess, want] : {std::pair{0.1f, 0xF9F9F9u}, {1.0f, 0xC7C7C7u}}) {
+        Capture c = capture(sceneFile(30, [&](Y3dWriter& w) {
+            Y3dMaterialDesc m;
+            m.diffuse = {0, 0, 0};
+            m.specular = {1, 1, 1};
+            m.shininess = shininess;
+            w.beginMaterial(m);
+            w.end();
+            mesh(w, 1, rectangle(-1, -1, 1, 1, 0), 0);
+            Y3dLightDesc l;
+            l.type = 2;
+            l.diffuse = {0, 0, 0};
+            l.specular = {1, 1, 1};
+            w.beginLight(l);
+            w.nodeHeader("sun", 2, -1, 1000);
+            w.positionKeys({{0, 0, 0, -10}});
+            w.end();
+        }), {"0.500"});
+        ASSERT_EQ(c.run.exitCode, 0) << c.run.err;
+        const Picture& p = c.at["0.500"];
+        ASSERT_TRUE(p.valid());
+        EXPECT_TRUE(near(p.at(320, 240), want, 3)) << shininess << ": " << hex(p.at(320, 240));
+    }
+}
+
+TEST(ScenePixels, AlphaMapTestsThenBlends) {
+    // White with an alpha map of 5 on the left half and 200 on the right, over blue: the
+    // left fails the alpha test (reference 8) and leaves the blue untouched; the right
+    // blends.
+    ShowFolder show;
+    ASSERT_TRUE(show.png("data/white.png", 64, 64, 0xFFFFFFFFu));
+    ASSERT_TRUE(show.png("data/mask.png", 64, 64, [](int x, int) {
+        return x < 32 ? 0xFF050505u : 0xFFC8C8C8u;
+    }));
+    show.write("data/s.y3d", sceneFile(30, [](Y3dWriter& w) {
+        Y3dMaterialDesc m;
+        m.diffuse = {0, 0, 0};
+        m.emissive = {1, 1, 1};
+        w.beginMaterial(m);
+        w.textureMap(0, "white.png");
+        w.textureMap(1, "mask.png");
+        w.end();
+        glowing(w, {0, 0, 1});
+        mesh(w, 1, rectangle(-2, -2, 2, 2, 0), 0);
+        mesh(w, 2, rectangle(-3, -3, 3, 3, 5), 1);
+    }));
+    show.script("setendtime(10) loady3d('s.y3d') s = layer(2, 's.y3d', 'cam') start(0, s) clear(s, 1, 1)");
+    RunResult r = runProgram(show.path(), {captureProgram(), "--out", (show / "out").string(),
+                                           "--no-overlay", "--at", "0.5"}, {}, 60);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Picture p = loadPng(show / "out/at-0.500.png");
+    ASSERT_TRUE(p.valid());
+    EXPECT_EQ(hex(p.at(320 - 32, 240)), hex(0x0000FF));  // x = -1
+    EXPECT_TRUE(near(p.at(320 + 32, 240), 0xC8C8FF, 3)) << hex(p.at(352, 240));  // x = 1
+}
+
 // A morph rectangle whose right edge moves from x = 2 (frame 0) to 3 (frame 30); the scene
 // loops after 30 frames (one second at 30 frames per second).
 std::string morphScene() {

@@ -8,7 +8,7 @@
 
 const char* const kCaptureUsage =
     "usage: demo-capture --out DIR [--size WxH] [--fps N] [--from S] [--to S] [--at S]...\n"
-    "                    [--reset-at S]... [--no-overlay]\n"
+    "                    [--reset-at S]... [--no-overlay] [--script-time S]\n"
     "Run in a show's folder: plays the show on the OpenGL device without a display and\n"
     "writes what the player shows as PNG files in DIR.\n"
     "  --out DIR     folder for the files (created if missing)\n"
@@ -22,6 +22,8 @@ const char* const kCaptureUsage =
     "                objects restored, as Alt+Enter does in the player) just before the\n"
     "                first frame at or after show time S; may be repeated\n"
     "  --no-overlay  leave out the development overlay\n"
+    "  --script-time S  stop the script when it runs longer than S seconds (default\n"
+    "                10; 0: no limit); SIGINT and SIGTERM stop it and the capture too\n"
     "Frames are frame-NNNNNN.png; music.wav holds the music of the captured span when the\n"
     "show loads music. Exit status 0 on success, 1 on failure.\n";
 
@@ -72,6 +74,10 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& o,
         } else if (arg == "--fps") {
             if (!parseNumber(value, o.fps) || o.fps <= 0 || o.fps > 1000)
                 return needs("a rate above 0, at most 1000");
+            ++i;
+        } else if (arg == "--script-time") {
+            if (!parseNumber(value, o.scriptTime) || o.scriptTime < 0)
+                return needs("seconds, 0 or more");
             ++i;
         } else if (arg == "--from" || arg == "--to" || arg == "--at" || arg == "--reset-at") {
             double t = 0;

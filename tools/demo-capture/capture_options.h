@@ -13,6 +13,8 @@ struct CaptureOptions {
     double from = 0.0, to = 0.0;  // show times; default: the script's start and end times
     std::vector<double> at;       // single show times; when given, no frame sequence
     std::vector<double> resetAt;  // a device reset just before the first frame at or after each
+    // A script running longer than this many seconds is stopped; 0: no limit.
+    double scriptTime = 10.0;
     bool overlay = true;
     bool help = false;
 };

@@ -9,6 +9,7 @@
 #include "app/demo/startup.h"
 #include "platform/audio/bass.h"
 #include "platform/d3d/gl/gl_d3d.h"
+#include "platform/lua4/script_stop.h"
 
 CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay)
     : width_(width), height_(height), pixels_(std::size_t(width) * height) {
@@ -40,7 +41,9 @@ bool CaptureSession::start(std::string& error) {
     clock_.now += 1;
     const bool drawn = SUCCEEDED(app_.renderFrame());
     const ShowState& show = app_.show();
-    if (!app_.scriptLoaded()) {
+    if (lua4::scriptStopCause() != lua4::STOP_NONE) {
+        error = "the script was stopped, so the show is empty";
+    } else if (!app_.scriptLoaded()) {
         error = "the script did not run, so the show is empty";
     } else if (!std::isfinite(show.startTime)) {
         error = "the show's start time (setstarttime) is " + timeText(show.startTime) +

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "platform/lua4/script_stop.h"
 #include "tools/demo-capture/capture_options.h"
 #include "tools/demo-capture/capture_session.h"
 #include "tools/demo-capture/wav_writer.h"
@@ -16,6 +17,15 @@ namespace {
 int fail(const std::string& why) {
     std::fprintf(stderr, "demo-capture: %s\n", why.c_str());
     return 1;
+}
+
+// SIGINT or SIGTERM during the capture: its name, else null.
+const char* stopSignal() {
+    switch (lua4::scriptStopCause()) {
+        case lua4::STOP_SIGINT: return "SIGINT";
+        case lua4::STOP_SIGTERM: return "SIGTERM";
+        default: return nullptr;
+    }
 }
 
 // The --reset-at times in order; each one is used once, before the first frame at or after it.
@@ -48,6 +58,7 @@ int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::st
     ResetSchedule resets(o.resetAt);
     for (std::size_t i = 0; i < o.at.size(); ++i) {
         const double t = o.at[i];
+        if (const char* signal = stopSignal()) return fail(std::string("stopped by ") + signal);
         if (!session.canStepTo(t))
             return fail("show time " + timeText(t) + " lies too far from the show's start time " +
                         timeText(session.show().startTime) + " to step to");
@@ -96,6 +107,7 @@ int captureFrames(CaptureSession& session, const CaptureOptions& o, const std::s
     ResetSchedule resets(o.resetAt);
     for (unsigned k = 0; k < count; ++k, ++rendered) {
         const double t = from + k / o.fps;
+        if (const char* signal = stopSignal()) return fail(std::string("stopped by ") + signal);
         if (!resets.before(session, t)) return fail("the device could not be reset");
         if (!session.renderAt(t)) {
             if (k == 0) return fail("nothing to capture: the show is over at the first time");
@@ -120,6 +132,7 @@ int captureFrames(CaptureSession& session, const CaptureOptions& o, const std::s
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     CaptureOptions options;
     std::string error;
     if (!parseCaptureOptions(argc, argv, options, error)) {
@@ -139,6 +152,9 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
+    // Installed before the video system starts, which then leaves these signals alone.
+    lua4::stopScriptsOnSignals();
+    lua4::setScriptTimeLimit(options.scriptTime);
     CaptureSession session(options.width, options.height, options.overlay);
     if (!session.start(error)) return fail(error);
     return options.at.empty() ? captureFrames(session, options, options.outDir)

@@ -1,27 +1,41 @@
 // demo-check: runs a show's script in the current folder exactly as the player's script load
 // does (demo.ini, data access, texture library, music module), on the null drawing device and
 // without sound, prints the player's console output, then a summary of the show.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/ini/demo_ini.h"
 #include "app/runner/show_runner.h"
 #include "music/music.h"
 #include "platform/d3d/null/null_d3d.h"
+#include "platform/lua4/script_stop.h"
 #include "resources/data/data_access.h"
 #include "tools/demo-check/summary.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: demo-check [--quiet]\n"
+    "usage: demo-check [--quiet] [--script-time S]\n"
     "       demo-check --music-files\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
     "player prints while the script runs, then a summary of the show (--quiet: no summary;\n"
     "--music-files: instead of the summary, a line \"music file: NAME\" for each file the\n"
     "script hands to loadmusic).\n"
-    "Exit status: 0 the script ran, 1 it failed, 2 usage error.\n";
+    "  --script-time S  stop the script when it runs longer than S seconds (default 10;\n"
+    "                   0: no limit). SIGINT and SIGTERM stop it too.\n"
+    "Exit status: 0 the script ran, 1 it failed or was stopped, 2 usage error.\n";
+
+constexpr double kDefaultScriptTime = 10.0;
+
+bool parseSeconds(const char* text, double& value) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return *end == '\0' && std::isfinite(value) && value >= 0;
+}
 
 // After the player's "Failed to unpack" line: why the archive reader refused the member.
 void reportUnpackFailure(const std::string& name, rarextract::ExtractReason reason) {
@@ -37,7 +51,9 @@ IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& sett
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool quiet = false, musicFiles = false;
+    double scriptTime = kDefaultScriptTime;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
@@ -51,10 +67,21 @@ int main(int argc, char** argv) {
             quiet = musicFiles = true;
             continue;
         }
+        if (std::strcmp(argv[i], "--script-time") == 0) {
+            if (!parseSeconds(i + 1 < argc ? argv[i + 1] : nullptr, scriptTime)) {
+                std::fprintf(stderr, "demo-check: --script-time needs seconds, 0 or more\n%s",
+                             kUsage);
+                return 2;
+            }
+            ++i;
+            continue;
+        }
         std::fprintf(stderr, "demo-check: unknown argument '%s'\n%s", argv[i], kUsage);
         return 2;
     }
 
+    lua4::stopScriptsOnSignals();
+    lua4::setScriptTimeLimit(scriptTime);
     const DemoIniSettings settings = readDemoIni("demo.ini");
     if (settings.packedMode()) DataSource::setDevelopmentMode(false);
     DataSource::setUnpackFailureReport(reportUnpackFailure);
@@ -71,7 +98,9 @@ int main(int argc, char** argv) {
     runner.open(device, ShowRunnerOptions{});
     const bool ran = runner.loadScript();
     std::fflush(stderr);
-    if (!quiet) printShowSummary(stdout, runner.show(), ran);
+    // A stopped script has said where it was; what it built so far is no show to sum up.
+    const bool stopped = lua4::scriptStopCause() != lua4::STOP_NONE;
+    if (!quiet && !stopped) printShowSummary(stdout, runner.show(), ran);
     if (musicFiles)
         for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
     std::fflush(stdout);
@@ -79,5 +108,5 @@ int main(int argc, char** argv) {
     runner.close();
     device->Release();
     d3d->Release();
-    return ran ? 0 : 1;
+    return ran && !stopped ? 0 : 1;
 }

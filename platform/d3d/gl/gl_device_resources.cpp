@@ -96,7 +96,7 @@ HRESULT Device::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* de
 }
 
 HRESULT Device::ReadBackBuffer(DWORD* pixels, UINT width, UINT height) {
-    if (!pixels || width != params_.BackBufferWidth || height != params_.BackBufferHeight) return D3DERR_INVALIDCALL;
+    if (const d3d::Check c = d3d::checkReadBack(pixels, width, height, params_); !c.ok()) return c.code;
     if (contextLost_) return D3DERR_DEVICELOST;
     makeCurrent();
     DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));

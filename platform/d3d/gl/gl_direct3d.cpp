@@ -130,12 +130,6 @@ bool Direct3D::displayFormatOf(UINT adapter, D3DFORMAT f) const {
     return desktopMode(adapter, &desk) && desk.Format == f;
 }
 
-bool Direct3D::hasMode(UINT adapter, UINT width, UINT height, D3DFORMAT format) {
-    for (const D3DDISPLAYMODE& m : modes(adapter))
-        if (m.Width == width && m.Height == height && m.Format == format) return true;
-    return false;
-}
-
 HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT display, D3DFORMAT backBuffer,
                                   BOOL windowed) {
     if (!validAdapter(adapter)) return D3DERR_INVALIDCALL;

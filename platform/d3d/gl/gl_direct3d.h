@@ -29,7 +29,6 @@ public:
 
     // The capabilities of the hardware device; `maxTexture` from the GL context once one exists.
     static D3DCAPS8 deviceCaps(UINT adapter, DWORD maxTexture);
-    bool hasMode(UINT adapter, UINT width, UINT height, D3DFORMAT format);
     bool validAdapter(UINT adapter) const { return adapter < GetAdapterCountConst(); }
 
 private:

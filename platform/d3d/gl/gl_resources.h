@@ -38,7 +38,6 @@ public:
     Kind kind() const { return kind_; }
     Texture* container() const { return container_; }
     UINT level() const { return level_; }
-    bool implicit() const { return implicit_; }
     // The device the surface belongs to (its texture's for a level).
     ResourceHost* owner() const;
     bool hasStencil() const { return hasStencil_; }
@@ -79,8 +78,6 @@ public:
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
 
-    bool isRenderTarget() const { return (usage_ & D3DUSAGE_RENDERTARGET) != 0; }
-    UINT levels() const { return levels_; }
     // The GL texture in the current context, rebuilt from the CPU copy after a context loss.
     GLuint name();
 

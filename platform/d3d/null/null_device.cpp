@@ -280,8 +280,8 @@ D3DCOLOR NullDevice::lastClearColour(IDirect3DSurface8* target) const {
 }
 
 HRESULT NullDevice::ReadBackBuffer(DWORD* pixels, UINT width, UINT height) {
-    if (!pixels || width != params_.BackBufferWidth || height != params_.BackBufferHeight)
-        return D3DERR_INVALIDCALL;
+    const d3d::Check check = d3d::checkReadBack(pixels, width, height, params_);
+    if (!check.ok()) return refuse(check, "ReadBackBuffer");
     std::fill(pixels, pixels + static_cast<size_t>(width) * height,
               targets_.back->lastClearColour);
     return S_OK;

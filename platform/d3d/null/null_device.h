@@ -155,7 +155,6 @@ private:
     HRESULT checkStreamRange(const char* call, UINT firstVertex, UINT vertexCount);
     HRESULT checkIndexedDraw(UINT minIndex, UINT numVertices, UINT startIndex, UINT indexCount);
     void countDraw(UINT primitives);
-    D3DSURFACE_DESC surfaceDesc(IDirect3DSurface8* surface) const;
 
     NullDirect3D8* d3d_;
     D3DDISPLAYMODE desktopMode_{};

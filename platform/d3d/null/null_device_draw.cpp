@@ -79,11 +79,6 @@ HRESULT NullDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT
     return done(S_OK);
 }
 
-D3DSURFACE_DESC NullDevice::surfaceDesc(IDirect3DSurface8* surface) const {
-    const NullSurface* ours = this->ours<NullSurface>(surface);
-    return ours ? ours->desc() : D3DSURFACE_DESC{};
-}
-
 HRESULT NullDevice::SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) {
     const auto done = [&](HRESULT hr) {
         return record("SetRenderTarget", hr, address(target), address(depth));

@@ -24,8 +24,6 @@ public:
     const NullDevice* owner() const override { return device(); }
 
     void resize(UINT width, UINT height, D3DFORMAT format);
-    bool implicit() const { return implicit_; }
-    NullTexture* parent() const { return parent_; }
     NullDevice* device() const;
     bool isAlive() const;
     D3DCOLOR lastClearColour = 0;
@@ -59,7 +57,6 @@ public:
 
     NullDevice* device() const { return device_; }
     D3DPOOL pool() const { return pool_; }
-    DWORD usage() const { return usage_; }
 
 private:
     void destroy() override;

@@ -156,12 +156,7 @@ int pass(lua_State* L) { return lua_gettop(L); }
 // holds some hundreds of frames).
 constexpr int kDepthCheckInstructions = 1000;
 
-void depthHook(lua_State* L, lua_Debug*) {
-    lua_Debug ar;
-    if (!lua_getstack(L, kMaxCallDepth, &ar)) return;
-    lua_pushliteral(L, "stack overflow");
-    lua_error(L);
-}
+void depthHook(lua_State* L, lua_Debug*) { checkCallDepth(L); }
 
 void pushHelper(lua_State* L, const char* field) {
     std::string_view f(field);
@@ -203,6 +198,13 @@ void markHelper(lua_State* L, int index) {
 }
 
 }  // namespace runtime
+
+void checkCallDepth(lua_State* L) {
+    lua_Debug ar;
+    if (!lua_getstack(L, kMaxCallDepth, &ar)) return;
+    lua_pushliteral(L, "stack overflow");
+    lua_error(L);
+}
 
 void limitCallDepth(lua_State* L) { lua_sethook(L, depthHook, LUA_MASKCOUNT, kDepthCheckInstructions); }
 

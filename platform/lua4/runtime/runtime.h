@@ -50,6 +50,9 @@ void openRuntime(lua_State* L);
 // it) once calls nest deeper than kMaxCallDepth. The hook replaces any other hook of `L`.
 constexpr int kMaxCallDepth = 500;
 void limitCallDepth(lua_State* L);
+// The check itself, for a hook that does more (guardScript in script_stop.h); to be called
+// every 1000 instructions, as limitCallDepth's hook is.
+void checkCallDepth(lua_State* L);
 
 // Pops a function (or nil) and makes it the method of `tag` for `event`, as settagmethod does.
 // Tags of the built-in types: 0 userdata, 1 nil, 2 number, 3 string, 4 table, 5 function.

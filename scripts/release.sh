@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Makes a folder someone else can run from a show folder (data/script.lua and what it loads):
+#   scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE]
+# - builds the player (Release, stripped) with the password of FILE (its first line) as the
+#   built-in archive password; without FILE the build's default password is used
+# - packs SHOW_DIR/data into OUT_DIR/data.rar, every member enciphered with that password
+# - writes OUT_DIR/demo.ini with packed 1 (set-up and depth lines taken from the show's)
+# - copies the music files the script opens (demo-check --music-files runs the script)
+# - writes OUT_DIR/RUNTIME-PACKAGES.txt, the Debian packages the player needs to run
+# - makes OUT_DIR.tar.gz of the folder
+# The build goes to RELEASE_BUILD_DIR (default: build-release in the repository), so a second
+# release only rebuilds what changed. The password is never printed.
+set -euo pipefail
+
+usage() {
+  echo "usage: scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE]" >&2
+  exit 2
+}
+fail() {
+  echo "release: $*" >&2
+  exit 1
+}
+
+[ $# -eq 2 ] || [ $# -eq 4 ] || usage
+show=$1
+out=$2
+password_file=""
+if [ $# -eq 4 ]; then
+  [ "$3" = "--password-file" ] || usage
+  password_file=$4
+fi
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${RELEASE_BUILD_DIR:-$repo/build-release}
+[ -f "$show/data/script.lua" ] || fail "$show has no data/script.lua"
+show=$(cd "$show" && pwd)
+if [ -e "$out" ] && [ -n "$(ls -A "$out" 2>/dev/null)" ]; then
+  fail "$out exists and is not empty"
+fi
+
+# The password: read once into a private file that only the build and the packer read.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+umask 077
+if [ -n "$password_file" ]; then
+  [ -r "$password_file" ] || fail "cannot read the password file $password_file"
+  IFS= read -r password <"$password_file" || true
+  password=${password%$'\r'}
+  [ -n "$password" ] || fail "the password file $password_file is empty"
+else
+  password=$(sed -n 's/^set(DEMO_ARCHIVE_DEFAULT_PASSWORD "\(.*\)" CACHE.*/\1/p' "$repo/CMakeLists.txt")
+  echo "release: no --password-file; using the build's default password" >&2
+fi
+printf '%s\n' "$password" >"$scratch/password"
+umask 022
+
+echo "release: building the player (Release) in $build" >&2
+cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDEMO_BENCH=OFF \
+  -DDEMO_ARCHIVE_DEFAULT_PASSWORD="$password" >"$scratch/configure.log" 2>&1 ||
+  { cat "$scratch/configure.log" >&2; fail "configuring failed"; }
+unset password
+cmake --build "$build" --target demo demo-rar demo-check -j"${RELEASE_JOBS:-6}" >"$scratch/build.log" 2>&1 ||
+  { tail -40 "$scratch/build.log" >&2; fail "building failed"; }
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+cp "$build/bin/demo" "$out/demo"
+strip "$out/demo"
+
+echo "release: packing $show/data into $out/data.rar" >&2
+"$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" "$out/data.rar" "$show/data"
+
+setting() {  # the value of a demo.ini line of the show, 0 when it has none
+  local v=""
+  [ -f "$show/demo.ini" ] && v=$(sed -n "s/^$1 \([0-9]*\).*/\1/p" "$show/demo.ini" | head -1)
+  echo "${v:-0}"
+}
+printf 'packed 1\nsetup %s\nzb24bit %s\n' "$(setting setup)" "$(setting zb24bit)" >"$out/demo.ini"
+
+# The music files, found by running the script the way the player loads it (unpacked).
+mkdir -p "$scratch/show"
+cp -r "$show/data" "$scratch/show/data"
+(cd "$scratch/show" && "$build/bin/demo-check" --music-files >"$scratch/music.txt" 2>"$scratch/check.log") ||
+  { cat "$scratch/check.log" >&2; fail "the show's script does not run (demo-check)"; }
+while IFS= read -r line; do
+  name=${line#music file: }
+  [ "$name" != "$line" ] || continue
+  case "$name" in /* | *..*) fail "music file $name lies outside the show folder" ;; esac
+  [ -f "$show/$name" ] || fail "the script opens music file $name, which $show does not have"
+  mkdir -p "$out/$(dirname "$name")"
+  cp "$show/$name" "$out/$name"
+done <"$scratch/music.txt"
+
+# The packages of the libraries the player links (apt brings what they need in turn), and of
+# those it opens while running (OpenGL through libepoxy, the Mesa drivers).
+{
+  echo "Debian 12 packages the player needs at run time; install them with"
+  echo "  apt-get install \$(tail -n +4 RUNTIME-PACKAGES.txt)"
+  echo
+  {
+    readelf -d "$out/demo" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | while read -r needed; do
+      lib=$(ldd "$out/demo" | awk -v n="$needed" '$1 == n && $3 ~ /^\// { print $3 }')
+      [ -n "$lib" ] || continue
+      dpkg-query -S "$(readlink -f "$lib")" 2>/dev/null || dpkg-query -S "$lib" 2>/dev/null || true
+    done | cut -d: -f1
+    printf '%s\n' libgl1 libegl1 libgl1-mesa-dri libegl-mesa0
+  } | sort -u
+} >"$out/RUNTIME-PACKAGES.txt"
+
+tar -czf "$out.tar.gz" -C "$(dirname "$out")" "$(basename "$out")"
+echo "release: $out and $out.tar.gz are ready" >&2

@@ -1,0 +1,136 @@
+// scripts/release.sh on the example show: the released folder, unpacked from its .tar.gz in
+// a clean folder, plays with the player's built-in password and nothing else.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "tests/player/show_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The player for `seconds`, then asked to close as a session end does (so it flushes its
+// output). `stillRunning`: it had not ended by itself by then.
+player::RunResult playFor(const fs::path& folder, const player::EnvChanges& env, double seconds, bool& stillRunning) {
+    player::Process p(folder, {(folder / "demo").string()}, env);
+    stillRunning = !p.waitFor(seconds);
+    if (stillRunning) {
+        p.terminate();
+        if (!p.waitFor(10)) p.kill();
+    }
+    return p.result();
+}
+
+class Release : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("release-test-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "clean");
+        std::FILE* f = std::fopen((root_ / "password.txt").c_str(), "w");
+        std::fputs("Rel3ase pass\n", f);
+        std::fclose(f);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    player::RunResult release(const std::string& out, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {DEMO_SOURCE_DIR "/scripts/release.sh", EXAMPLE_SHOW_DIR, out};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return player::runProgram(root_, args, {"RELEASE_BUILD_DIR=" DEMO_BINARY_DIR "/release-build"}, 560);
+    }
+
+    fs::path root_;
+};
+
+TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
+    player::RunResult r = release((root_ / "out").string(), {"--password-file", (root_ / "password.txt").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(has(r.out + r.err, "Rel3ase")) << "the password is never printed";
+    ASSERT_TRUE(fs::exists(root_ / "out.tar.gz"));
+
+    player::RunResult untar = player::runProgram(root_ / "clean", {"/bin/tar", "-xzf", (root_ / "out.tar.gz").string()}, {}, 30);
+    ASSERT_EQ(untar.exitCode, 0) << untar.err;
+    const fs::path folder = root_ / "clean" / "out";
+    for (const char* name : {"demo", "data.rar", "demo.ini", "data/music.ogg", "RUNTIME-PACKAGES.txt"})
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_FALSE(fs::exists(folder / "data" / "script.lua"));
+    EXPECT_EQ(player::fileBytes(folder / "demo.ini"), "packed 1\nsetup 0\nzb24bit 0\n");
+    std::string packages = player::fileBytes(folder / "RUNTIME-PACKAGES.txt");
+    for (const char* p : {"libsdl2-2.0-0", "libepoxy0", "libsndfile1", "libgl1-mesa-dri"}) EXPECT_TRUE(has(packages, p)) << p;
+    std::string player = player::fileBytes(folder / "demo");
+    EXPECT_FALSE(has(player, ".symtab")) << "the player is stripped";
+    EXPECT_FALSE(has(player::fileBytes(folder / "data.rar"), "Rel3ase"));
+
+    // The player on the offscreen driver, with no password from outside: it runs the show.
+    const player::EnvChanges offscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "DEMO_ARCHIVE_PASSWORD"};
+    bool running = false;
+    player::RunResult played = playFor(folder, offscreen, 3, running);
+    EXPECT_TRUE(running) << "the show runs until it is stopped: " << played.err;
+    EXPECT_FALSE(has(played.out + played.err, "Failed")) << played.out << played.err;
+    // The same folder with another password fails to unpack, so the check above means something.
+    player::EnvChanges wrong = offscreen;
+    wrong.back() = "DEMO_ARCHIVE_PASSWORD=not it";
+    player::RunResult refused = playFor(folder, wrong, 3, running);
+    EXPECT_TRUE(has(refused.out + refused.err, "Failed to unpack script.lua")) << refused.out << refused.err;
+
+    // And it shows what the unpacked show shows.
+    player::RunResult a = player::runProgram(folder, {player::captureProgram(), "--out", "frames", "--no-overlay", "--at", "12.5"},
+                                             {"DEMO_ARCHIVE_PASSWORD=Rel3ase pass"}, 60);
+    player::RunResult b = player::runProgram(EXAMPLE_SHOW_DIR, {player::captureProgram(), "--out", (root_ / "frames").string(),
+                                                                "--no-overlay", "--at", "12.5"}, {}, 60);
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_TRUE(player::fileBytes(folder / "frames" / "at-12.500.png") == player::fileBytes(root_ / "frames" / "at-12.500.png"));
+}
+
+TEST_F(Release, RefusesBadArgumentsWithoutTouchingAnything) {
+    fs::create_directories(root_ / "full");
+    std::FILE* f = std::fopen((root_ / "full" / "keep").c_str(), "w");
+    std::fclose(f);
+    std::FILE* e = std::fopen((root_ / "empty.txt").c_str(), "w");
+    std::fclose(e);
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        const char* message;
+    } cases[] = {
+        {{DEMO_SOURCE_DIR "/scripts/release.sh", EXAMPLE_SHOW_DIR}, 2, "usage"},
+        {{DEMO_SOURCE_DIR "/scripts/release.sh", (root_ / "nothing").string(), (root_ / "o1").string()}, 1, "no data/script.lua"},
+        {{DEMO_SOURCE_DIR "/scripts/release.sh", EXAMPLE_SHOW_DIR, (root_ / "full").string()}, 1, "not empty"},
+        {{DEMO_SOURCE_DIR "/scripts/release.sh", EXAMPLE_SHOW_DIR, (root_ / "o2").string(), "--password-file",
+          (root_ / "empty.txt").string()}, 1, "is empty"},
+        {{DEMO_SOURCE_DIR "/scripts/release.sh", EXAMPLE_SHOW_DIR, (root_ / "o3").string(), "--password-file",
+          (root_ / "missing.txt").string()}, 1, "cannot read the password file"},
+    };
+    for (const auto& c : cases) {
+        player::RunResult r = player::runProgram(root_, c.args, {}, 30);
+        EXPECT_EQ(r.exitCode, c.exit) << c.message;
+        EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    }
+    for (const char* out : {"o1", "o2", "o3"}) EXPECT_FALSE(fs::exists(root_ / out)) << out;
+    EXPECT_TRUE(fs::exists(root_ / "full" / "keep"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Install, PutsThePlayerAndTheToolsIntoBin) {
+    const std::filesystem::path prefix =
+        std::filesystem::temp_directory_path() / ("install-test-" + std::to_string(getpid()));
+    std::filesystem::remove_all(prefix);
+    player::RunResult r = player::runProgram(DEMO_BINARY_DIR, {CMAKE_COMMAND_PATH, "--install", DEMO_BINARY_DIR,
+                                                              "--prefix", prefix.string()}, {}, 60);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* program : {"demo", "demo-check", "demo-capture", "demo-rar"}) {
+        std::filesystem::path p = prefix / "bin" / program;
+        EXPECT_TRUE(std::filesystem::exists(p)) << p;
+        EXPECT_EQ(::access(p.c_str(), X_OK), 0) << p;
+    }
+    std::filesystem::remove_all(prefix);
+}
+
+}  // namespace
