@@ -22,7 +22,11 @@ DemoApp::~DemoApp() {
     stopWatcher_ = true;
     if (watcher_.joinable()) watcher_.join();
     delete font_;
-    if (s_demo == this) s_demo = nullptr;
+    if (s_demo == this) {
+        s_demo = nullptr;
+        DataSource::setLoadFailureNote(nullptr);
+        lua4::setScriptStopPoll(nullptr, 0);
+    }
     // The script state serves the whole run; it goes only with the application object.
     runner_.finish();
 }
@@ -40,6 +44,7 @@ HRESULT DemoApp::oneTimeInit() {
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
     // program as for Esc.
     lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
+    DataSource::setLoadFailureNote(noteLoadFailure);
     font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
     if (DataSource::developmentMode()) startWatcher();
     reloadRequested_ = true;
@@ -80,19 +85,27 @@ HRESULT DemoApp::frameMove() {
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
     timerCommand(TIMER_RESET);
-    if (reloadRequested_) {
-        // Recorded before the run, so that an edit made while the script loads is still
-        // seen by the watcher and picked up at the next restart.
-        recordedScriptTime_ = fileModificationTime(kScriptFile);
-        reloadRequested_ = false;
-        runner_.loadScript();
-    }
+    if (reloadRequested_) reloadScript();
     if (runner_.scriptLoaded()) {
         timerCommand(TIMER_START);
         runner_.startMusic();
     }
     restartCounter_ = RESTART_RUNNING;
     return S_OK;
+}
+
+void DemoApp::reloadScript() {
+    // Recorded before the run, so that an edit made while the script loads is still seen by
+    // the watcher and picked up at the next restart.
+    recordedScriptTime_ = fileModificationTime(kScriptFile);
+    reloadRequested_ = false;
+    loadReport_.begin();
+    runner_.loadScript();
+    loadReport_.finish();
+}
+
+void DemoApp::noteLoadFailure(const char* line) {
+    if (s_demo) s_demo->loadReport_.note(line);
 }
 
 HRESULT DemoApp::render() {
@@ -106,6 +119,9 @@ HRESULT DemoApp::render() {
         font_->drawText(2, 0, green, timeLine_, 0);
         font_->drawText(2, 14, green, fpsLine_, 0);
         font_->drawText(2, 28, green, frameStats(), 0);
+        constexpr D3DCOLOR red = 0xffff4040;
+        for (int i = 0; i < loadReport_.lineCount(); ++i)
+            font_->drawText(2, 42 + 14 * float(i), red, loadReport_.line(i), 0);
     }
     runner_.endFrame();
     return S_OK;

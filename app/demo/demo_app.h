@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "app/demo/load_report.h"
 #include "app/runner/show_runner.h"
 #include "framework/app/app_framework.h"
 
@@ -51,6 +52,8 @@ public:
     bool reloadRequested() const { return reloadRequested_.load(); }
     OverlayFont* overlayFont() const { return font_; }
     bool watcherRunning() const { return watcher_.joinable(); }
+    // The last load's script error and failure lines, shown in the development overlay.
+    const LoadReport& loadReport() const { return loadReport_; }
 
     // The one demo application of the process.
     static DemoApp* instance() { return s_demo; }
@@ -61,6 +64,8 @@ public:
 
 private:
     void startWatcher();
+    void reloadScript();
+    static void noteLoadFailure(const char* line);
     void watch();
 
     static DemoApp* s_demo;
@@ -76,6 +81,7 @@ private:
     // Overlay lines, formatted in place every frame.
     char timeLine_[64] = {};
     char fpsLine_[64] = {};
+    LoadReport loadReport_;
 };
 
 // Modification time of `path` in nanoseconds, or -1 when its status cannot be read.

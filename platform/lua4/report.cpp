@@ -8,6 +8,7 @@
 #include "platform/lua4/host.h"
 #include "platform/lua4/libcheck.h"
 #include "platform/lua4/reword.h"
+#include "platform/lua4/script_errors.h"
 
 namespace lua4::host {
 
@@ -125,6 +126,7 @@ int baseErrorMessage(lua_State* L) {
     lua_getfield(L, LUA_GLOBALSINDEX, "_ALERT");
     if (!lua_isfunction(L, -1)) return 0;  // no _ALERT: nothing to report with
     Position pos = callerPosition(L);
+    recordScriptError(L, lua_tostring(L, 1), pos.chunk, pos.line);
     lua_pushliteral(L, "error: ");
     lua_pushvalue(L, 1);
     if (pos.line > 0)

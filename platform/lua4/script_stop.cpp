@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "platform/lua4/runtime/runtime.h"
+#include "platform/lua4/script_errors.h"
 
 namespace lua4 {
 
@@ -76,6 +77,7 @@ void formatReport(lua_State* L, int cause) {
     if (!g_reported) {
         formatReport(L, cause);
         g_reported = true;
+        recordScriptError(nullptr, g_report, nullptr, 0);
         std::fflush(stdout);
         std::fprintf(stderr, "%s\n", g_report);
     }
@@ -148,6 +150,7 @@ void beginScriptRun() {
     g_cause.compare_exchange_strong(timeStop, STOP_NONE);
     g_reported = false;
     g_report[0] = '\0';
+    clearScriptError();
     g_runStart = nowNs();
     // A limit beyond any run's length is no limit (and keeps the sum in range).
     g_deadline = g_limit > 0 && g_limit < 1e9 ? g_runStart + std::int64_t(g_limit * 1e9) : 0;

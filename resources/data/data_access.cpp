@@ -148,17 +148,32 @@ bool readAll(const std::string& name, DataBuffer& out) {
     return readFile(dataPath(name), out);
 }
 
+namespace {
+
+LoadFailureNote gLoadFailureNote = nullptr;
+
+void printFailure(const char* format, const std::string& name) {
+    std::printf(format, name.c_str());
+    std::printf("\n");
+    if (!gLoadFailureNote) return;
+    char line[160];  // as much as a line of the overlay shows
+    std::snprintf(line, sizeof line, format, name.c_str());
+    gLoadFailureNote(line);
+}
+
+}  // namespace
+
+void setLoadFailureNote(LoadFailureNote note) { gLoadFailureNote = note; }
+
 void printUnpackFailed(const std::string& name) {
-    std::printf("Failed to unpack %s\n", name.c_str());
+    printFailure("Failed to unpack %s", name);
     if (gFailureReport) gFailureReport(name, gLastReason);
 }
 
-void printTextureLoadFailed(const std::string& name) {
-    std::printf("Failed to load texture %s\n", name.c_str());
-}
+void printTextureLoadFailed(const std::string& name) { printFailure("Failed to load texture %s", name); }
 
 void printSceneOpenFailed(const std::string& fullPath) {
-    std::printf("Couldn't open scene %s, does file exist?\n", fullPath.c_str());
+    printFailure("Couldn't open scene %s, does file exist?", fullPath);
 }
 
 }  // namespace DataSource

@@ -64,6 +64,11 @@ rarextract::ExtractReason lastExtractReason();
 using UnpackFailureReport = void (*)(const std::string& name, rarextract::ExtractReason reason);
 void setUnpackFailureReport(UnpackFailureReport report);
 
+// Every failure line printed below (without its line end) is also passed here, for a host
+// that shows the last load's failures elsewhere (the player's overlay). Null: none.
+using LoadFailureNote = void (*)(const char* line);
+void setLoadFailureNote(LoadFailureNote note);
+
 // Development mode: the whole file dataPath(name), bytes unchanged. Packed mode: extract.
 bool readAll(const std::string& name, DataBuffer& out);
 

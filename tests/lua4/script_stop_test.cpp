@@ -6,6 +6,7 @@
 #include <csignal>
 #include <thread>
 
+#include "platform/lua4/script_errors.h"
 #include "platform/lua4/script_stop.h"
 #include "tests/lua4/harness.h"
 
@@ -137,6 +138,46 @@ TEST_F(ScriptStop, SignalsRequestAStopInsteadOfEndingTheProcess) {
     EXPECT_EQ(o.err, "script stopped by SIGINT at data/script.lua line 1\n");
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+}
+
+struct Recorded {
+    const char* name;
+    const char* script;
+    const char* message;
+    const char* place;
+};
+
+// What the overlay is given of a script's last error.
+const Recorded kRecorded[] = {
+    {"lua_error_with_its_line", "x = 1\nlocal t = nil\nt.x = 1", "attempt to index local `t' (a nil value)",
+     "data/script.lua line 3"},
+    {"c_function_error_at_its_caller", "x = 1\nerror('own')", "own", "data/script.lua line 2"},
+    {"first_line_only", "error('one\\ntwo')", "one", "data/script.lua line 1"},
+    {"last_of_several", "call(error, {'first'}, 'x')\nerror('second')", "second", "data/script.lua line 2"},
+    {"syntax_error", "x = 1\nx = = 1", "<expression> expected;", "data/script.lua line 2"},
+    {"no_error", "x = 1", "", ""},
+};
+
+class RecordedErrors : public ScriptStop, public testing::WithParamInterface<Recorded> {};
+
+TEST_P(RecordedErrors, KeepsTheFirstLineAndThePlace) {
+    const Recorded& c = GetParam();
+    // A record of an earlier run never shows through.
+    run("error('earlier')");
+    run(c.script);
+    const lua4::ScriptErrorRecord& r = lua4::lastScriptError();
+    EXPECT_EQ(r.any, c.message[0] != '\0');
+    EXPECT_STREQ(r.message, c.message);
+    EXPECT_STREQ(r.place, c.place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, RecordedErrors, testing::ValuesIn(kRecorded),
+                         [](const testing::TestParamInfo<Recorded>& i) { return std::string(i.param.name); });
+
+TEST_F(ScriptStop, AStopIsRecordedAsTheLastError) {
+    lua4::setScriptTimeLimit(0.05);
+    run("while 1 do end");
+    EXPECT_STREQ(lua4::lastScriptError().message, "script stopped after 0.05 s at data/script.lua line 1");
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "platform/lua4/script_errors.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <lua.hpp>
+
+namespace lua4 {
+
+namespace {
+
+ScriptErrorRecord g_last;
+
+// A syntax error says where in its second line: "... at line 3 in file `data/script.lua'".
+bool syntaxPlace(const char* text, char* chunk, std::size_t size, int& line) {
+    const char* at = std::strstr(text, " at line ");
+    if (!at || !std::strchr(text, '\n') || at < std::strchr(text, '\n')) return false;
+    int n = 0, end = 0;
+    if (std::sscanf(at, " at line %d in %n", &n, &end) != 1 || end == 0 || n <= 0) return false;
+    std::snprintf(chunk, size, "%.*s", int(std::strcspn(at + end, "\n")), at + end);
+    line = n;
+    return true;
+}
+
+// The innermost Lua function with a current line.
+bool callerPlace(lua_State* L, lua_Debug& ar) {
+    for (int level = 0; L && lua_getstack(L, level, &ar); ++level)
+        if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0) return true;
+    return false;
+}
+
+}  // namespace
+
+const ScriptErrorRecord& lastScriptError() { return g_last; }
+
+void clearScriptError() { g_last = ScriptErrorRecord{}; }
+
+void recordScriptError(lua_State* L, const char* message, const char* chunk, int line) {
+    g_last.any = true;
+    const char* text = message ? message : "";
+    std::size_t len = std::strcspn(text, "\n");
+    std::snprintf(g_last.message, sizeof g_last.message, "%.*s", int(len), text);
+    g_last.place[0] = '\0';
+    lua_Debug ar;
+    char fromText[96];
+    if ((!chunk || line <= 0) && syntaxPlace(text, fromText, sizeof fromText, line)) {
+        chunk = fromText;
+    } else if ((!chunk || line <= 0) && callerPlace(L, ar)) {
+        chunk = ar.short_src;
+        line = ar.currentline;
+    }
+    if (!chunk || line <= 0) return;
+    std::size_t chunkLen = std::strlen(chunk);
+    if (std::strncmp(chunk, "file `", 6) == 0 && chunkLen > 7 && chunk[chunkLen - 1] == '\'') {
+        chunk += 6;
+        chunkLen -= 7;
+    }
+    std::snprintf(g_last.place, sizeof g_last.place, "%.*s line %d", int(chunkLen), chunk, line);
+}
+
+}  // namespace lua4
