@@ -11,7 +11,11 @@ packages=(
   # platform layer: window, drawing, images, audio, fonts, Lua, set-up dialog
   libsdl2-dev libx11-dev libsdl2-image-dev libpng-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libsndfile1-dev libfreetype-dev libfontconfig-dev fonts-liberation
-  liblua5.1-0-dev libimgui-dev libassimp-dev
+  liblua5.1-0-dev libimgui-dev
+  # demo-capture --video
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
+  # y3d-import: reading glTF, OBJ and the other formats 3D tools export
+  libassimp-dev
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )
