@@ -74,7 +74,7 @@ public:
         return file_ != nullptr || fail(error);
     }
     bool write(const std::vector<std::uint8_t>& bytes, std::string& error) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+        if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
         return fail(error);
     }
     bool close(std::string& error) {

@@ -34,6 +34,7 @@ struct SymbolCosts {
 struct ParseEffort {
     unsigned chainDepth;
     unsigned niceLength;
+    std::uint32_t reach;  // how far back matches are searched
 };
 
 class LzParser {

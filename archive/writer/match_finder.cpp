@@ -7,7 +7,10 @@
 
 namespace rarwriter {
 
-using rarextract::kWindowMask;
+namespace {
+constexpr std::uint32_t kGoodLength = 16;
+}
+
 using rarextract::kWindowSize;
 
 std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
@@ -23,11 +26,20 @@ std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::uin
     return n;
 }
 
-MatchFinder::MatchFinder() : head_(1u << kHashBits), chain_(kWindowSize), pairs_(1u << 16) {}
+MatchFinder::MatchFinder() : pairs_(1u << 16) { setEffort(depth_, nice_, kWindowSize); }
 
-void MatchFinder::setEffort(unsigned chainDepth, unsigned niceLength) {
+void MatchFinder::setEffort(unsigned chainDepth, unsigned niceLength, std::uint32_t reach) {
     depth_ = chainDepth;
     nice_ = niceLength;
+    reach = reach > kWindowSize ? kWindowSize : reach;
+    chain_.assign(reach, 0);
+    mask_ = reach - 1;
+    maxDistance_ = reach - 1 < kMaxDistance ? reach - 1 : kMaxDistance;
+    // Heads for about one position in eight of the reach: small enough to stay in cache.
+    unsigned bits = 15;
+    while (bits < 18 && (1u << (bits + 3)) < reach) ++bits;
+    hashShift_ = 32 - bits;
+    head_.assign(1u << bits, 0);
 }
 
 void MatchFinder::reset() {
@@ -40,12 +52,12 @@ void MatchFinder::rebase(std::uint32_t shift) {
         for (auto& e : v) e = e > shift ? e - shift : 0;
     };
     move(head_);
-    move(pairs_);
-    // Chain slots are indexed by position modulo the window: after the move, the entry of
+    // Pair entries go stale; every short match found through them is checked byte by byte.
+    // Chain slots are indexed by position modulo the reach: after the move, the entry of
     // position p sits at slot (p + shift) & mask and is rotated into place.
-    std::vector<std::uint32_t> moved(kWindowSize);
-    for (std::uint32_t i = 0; i < kWindowSize; ++i) {
-        std::uint32_t e = chain_[(i + shift) & kWindowMask];
+    std::vector<std::uint32_t> moved(chain_.size());
+    for (std::uint32_t i = 0; i < chain_.size(); ++i) {
+        std::uint32_t e = chain_[(i + shift) & mask_];
         moved[i] = e > shift ? e - shift : 0;
     }
     chain_.swap(moved);
@@ -53,23 +65,25 @@ void MatchFinder::rebase(std::uint32_t shift) {
 
 void MatchFinder::insert(const std::uint8_t* data, std::uint32_t pos) {
     std::uint32_t& h = head_[hash(data + pos)];
-    chain_[pos & kWindowMask] = h;
+    chain_[pos & mask_] = h;
     h = pos + 1;
-    pairs_[pair(data + pos)] = pos + 1;
+    pairs_[pair(data + pos)] = static_cast<std::uint16_t>(pos);
 }
 
 std::uint32_t MatchFinder::pairDistance(const std::uint8_t* data, std::uint32_t pos) const {
-    std::uint32_t e = pairs_[pair(data + pos)];
-    return e ? pos - (e - 1) : 0;
+    std::uint32_t distance = (pos - pairs_[pair(data + pos)]) & 0xFFFF;
+    if (distance == 0 || distance > pos) return 0;
+    const std::uint8_t* there = data + pos - distance;
+    return there[0] == data[pos] && there[1] == data[pos + 1] ? distance : 0;
 }
 
 unsigned MatchFinder::find(const std::uint8_t* data, std::uint32_t pos, std::uint32_t limit,
                            Match (&out)[kMaxMatches]) {
     std::uint32_t& h = head_[hash(data + pos)];
     std::uint32_t candidate = h;
-    chain_[pos & kWindowMask] = h;
+    chain_[pos & mask_] = h;
     h = pos + 1;
-    pairs_[pair(data + pos)] = pos + 1;
+    pairs_[pair(data + pos)] = static_cast<std::uint16_t>(pos);
 
     unsigned found = 0;
     if (limit < 3) return 0;
@@ -79,7 +93,7 @@ unsigned MatchFinder::find(const std::uint8_t* data, std::uint32_t pos, std::uin
     for (unsigned steps = depth_; candidate && steps > 0; --steps) {
         std::uint32_t c = candidate - 1;
         std::uint32_t distance = pos - c;
-        if (distance > kMaxDistance) break;
+        if (distance > maxDistance_) break;
         const std::uint8_t* there = data + c;
         if (there[best] == here[best] && there[0] == here[0]) {
             std::uint32_t n = matchLength(here, there, limit);
@@ -88,9 +102,11 @@ unsigned MatchFinder::find(const std::uint8_t* data, std::uint32_t pos, std::uin
                 if (found == kMaxMatches) found = kMaxMatches - 1;
                 out[found++] = {n, distance};
                 if (n >= nice) break;
+                // A good match leaves a quarter of the search.
+                if (n >= kGoodLength && steps > depth_ / 4) steps = depth_ / 4 + 1;
             }
         }
-        std::uint32_t next = chain_[c & kWindowMask];
+        std::uint32_t next = chain_[c & mask_];
         if (next >= candidate) break;  // the slot was reused by a newer position
         candidate = next;
     }

@@ -18,8 +18,9 @@ std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::uin
 class MatchFinder {
 public:
     MatchFinder();
-    // How many chain links a search follows, and the length that ends it early.
-    void setEffort(unsigned chainDepth, unsigned niceLength);
+    // How many chain links a search follows, the length that ends it early, and how far back
+    // it looks (a power of two up to the window: a shorter reach keeps the chains in cache).
+    void setEffort(unsigned chainDepth, unsigned niceLength, std::uint32_t reach);
     void reset();
     // The buffer dropped its first `shift` bytes: positions move down, older ones are gone.
     void rebase(std::uint32_t shift);
@@ -36,16 +37,19 @@ public:
     std::uint32_t pairDistance(const std::uint8_t* data, std::uint32_t pos) const;
 
 private:
-    static constexpr unsigned kHashBits = 17;
-    static std::uint32_t hash(const std::uint8_t* p) {
+    std::uint32_t hash(const std::uint8_t* p) const {
         std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16);
-        return (v * 2654435761u) >> (32 - kHashBits);
+        return (v * 2654435761u) >> hashShift_;
     }
     static std::uint32_t pair(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
-    // Entries hold position + 1; 0 is empty.
-    std::vector<std::uint32_t> head_, chain_, pairs_;
+    // Entries hold position + 1; 0 is empty. The pair table keeps the low 16 bits of the
+    // last position of each byte pair, enough for the short matches' 256 bytes.
+    std::vector<std::uint32_t> head_, chain_;
+    std::vector<std::uint16_t> pairs_;
+    unsigned hashShift_ = 32 - 15;
     unsigned depth_ = 32, nice_ = 128;
+    std::uint32_t mask_ = 0, maxDistance_ = 0;
 };
 
 }  // namespace rarwriter

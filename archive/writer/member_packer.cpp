@@ -18,7 +18,7 @@ using rarextract::kWindowSize;
 namespace {
 
 constexpr ParseEffort kEfforts[6] = {
-    {0, 0}, {4, 24}, {8, 48}, {24, 96}, {96, 258}, {400, 258},
+    {0, 0, 0}, {2, 16, 1u << 15}, {4, 32, 1u << 15}, {8, 64, 1u << 16}, {48, 258, kWindowSize}, {400, 258, kWindowSize},
 };
 constexpr std::uint32_t kSegment = 1u << 16;
 // A solid stream's buffer drops all but the last window once it grows past this.
@@ -121,7 +121,8 @@ struct MemberPacker::Impl {
 MemberPacker::MemberPacker(const PackOptions& options) : impl_(std::make_unique<Impl>()) {
     impl_->options = options;
     impl_->options.method = std::min(options.method, 5u);
-    impl_->finder.setEffort(kEfforts[impl_->options.method].chainDepth, kEfforts[impl_->options.method].niceLength);
+    const ParseEffort& e = kEfforts[impl_->options.method];
+    impl_->finder.setEffort(e.chainDepth, e.niceLength, e.reach);
 }
 
 MemberPacker::~MemberPacker() = default;

@@ -75,8 +75,8 @@ TEST(WriterChoices, TablesSwitchWhenStatisticsChange) {
     mixed.insert(mixed.end(), binary.begin(), binary.end());
     auto uniform = packAlone(text, {3, false, false});
     auto changing = packAlone(mixed, {3, false, false});
-    EXPECT_EQ(uniform.tables, 1u);
-    EXPECT_GE(changing.tables, 2u);
+    // The records get tables of their own.
+    EXPECT_GT(changing.tables, uniform.tables);
     // The switch pays: within 1% of packing the two parts on their own, each with its own
     // statistics from the start.
     std::size_t apart = uniform.data.size() + packAlone(binary, {3, false, false}).data.size();

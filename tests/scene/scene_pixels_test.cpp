@@ -105,6 +105,25 @@ TEST(ScenePixels, VertexLandsWhereTheCameraPutsIt) {
     EXPECT_EQ(hex(p.at(380, 190)), hex(0xFFFFFF));
 }
 
+TEST(ScenePixels, PackedShowLoadsItsSceneFromTheArchive) {
+    const std::string scene = sceneFile(30, [](Y3dWriter& w) {
+        glowing(w, {1, 1, 1});
+        mesh(w, 1, rectangle(1, 1, 3, 2, 0), 0);
+    });
+    const std::string script =
+        "setendtime(10) setclearcolor(0, 0, 0, 255) loady3d('s.y3d') loady3d('none.y3d') "
+        "s = layer(2, 's.y3d', 'cam') start(0, s) clear(s, 1, 1)\n";
+    ShowFolder show;
+    show.write("demo.ini", "packed 1\n");
+    ASSERT_TRUE(show.archive({{"script.lua", script}, {"s.y3d", scene}}, DEMO_TEST_DEFAULT_PASSWORD));
+    const RunResult r = show.capture("--at 0.5 --no-overlay");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Failed to unpack none.y3d\n"), std::string::npos) << r.out;
+    const Picture p = loadPng(show / "out/at-0.500.png");
+    ASSERT_TRUE(p.valid());
+    EXPECT_EQ(toString(p.bounds(lit)), toString(Box{352, 176, 416, 208}));
+}
+
 TEST(ScenePixels, LitColourUnderEachLightType) {
     struct Case {
         const char* name;
