@@ -127,7 +127,8 @@ void benchAnimate() {
     }
     for (MeshNode* m : scene->meshes) m->computeBounds(scene.get());
     CameraNode* camera = scene->cameras[0];
-    std::vector<double> ours, plain;
+    std::vector<double> ours, plain, animOnly;
+    animOnly.reserve(200);
     ours.reserve(200);
     plain.reserve(200);
     long allocations = 0;
@@ -138,6 +139,7 @@ void benchAnimate() {
         if (alloc_counter::kAvailable) alloc_counter::start();
         auto t0 = Clock::now();
         scene->root.animate(scene.get(), t);
+        animOnly.push_back(secondsSince(t0));
         camera->computeView(1, 10000);
         cullMeshes(scene.get(), camera);
         ours.push_back(secondsSince(t0));
@@ -163,6 +165,7 @@ void benchAnimate() {
     std::printf("  animate + view + cull: %7.3f ms per frame (goal < 1 ms)\n", o * 1e3);
     std::printf("  plain world matrices:  %7.3f ms per frame\n", p * 1e3);
     std::printf("  ratio: %.2f\n", o / p);
+    std::printf("  of which animate: %7.3f ms\n", median(animOnly) * 1e3);
     if (alloc_counter::kAvailable)
         std::printf("  heap allocations in 200 frames: %ld (goal 0)\n", allocations);
     if (worlds[5].m[0][0] == 12345.0f) std::printf(" ");  // keeps the baseline's work
