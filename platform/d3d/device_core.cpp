@@ -134,23 +134,23 @@ HRESULT DeviceCore::BeginStateBlock() {
         recording_->values = state_;
         for (auto*& texture : recording_->values.textures) texture = nullptr;
     }
-    return finish("BeginStateBlock", check);
+    return finish({CoreCall::Nothing, "BeginStateBlock"}, check);
 }
 
 HRESULT DeviceCore::EndStateBlock(DWORD* token) {
     const Check check = checkEndStateBlock(recording(), token);
-    if (!check.ok()) return finish("EndStateBlock", check);
+    if (!check.ok()) return finish({CoreCall::Nothing, "EndStateBlock"}, check);
     auto free = std::find(blocks_.begin(), blocks_.end(), nullptr);
     if (free == blocks_.end()) free = blocks_.insert(blocks_.end(), nullptr);
     *free = std::move(recording_);
     *token = DWORD(free - blocks_.begin() + 1);
-    return finish("EndStateBlock", check, *token);
+    return finish({CoreCall::Nothing, "EndStateBlock"}, check, *token);
 }
 
 HRESULT DeviceCore::CaptureStateBlock(DWORD token) {
     Check check;
     if (StateBlock* b = block(token, &check)) copyMaskedState(b->mask, state_, b->values, retainTexture);
-    return finish("CaptureStateBlock", check, token);
+    return finish({CoreCall::Nothing, "CaptureStateBlock"}, check, token);
 }
 
 HRESULT DeviceCore::DeleteStateBlock(DWORD token) {
@@ -159,10 +159,10 @@ HRESULT DeviceCore::DeleteStateBlock(DWORD token) {
         dropTextures(*b);
         blocks_[token - 1].reset();
     }
-    return finish("DeleteStateBlock", check, token);
+    return finish({CoreCall::Nothing, "DeleteStateBlock"}, check, token);
 }
 
-HRESULT DeviceCore::finish(const char*, const Check& check, std::uint64_t, std::uint64_t,
+HRESULT DeviceCore::finish(const CoreCall&, const Check& check, std::uint64_t, std::uint64_t,
                            std::uint64_t, std::uint64_t) {
     return check.code;
 }

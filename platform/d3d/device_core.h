@@ -45,6 +45,14 @@ struct TargetSet {
     }
 };
 
+// A call the device core handles: its name, and what it sets when it succeeds (the null
+// device counts state changes and keeps a copy of the matrix, material or light passed).
+struct CoreCall {
+    enum Sets : std::uint8_t { Nothing, State, Matrix, Material, Light };
+    Sets sets;
+    const char* name;
+};
+
 struct StateBlock {
     D3DStateMask mask;
     D3DDeviceState values;  // holds a reference on every masked texture
@@ -93,9 +101,10 @@ protected:
         LightEnable, VertexShader,
     };
     virtual void changed(Change what, DWORD index, DWORD detail) = 0;
-    // Every call above ends here with its verdict and its arguments (pointers as addresses);
-    // the result is what the call returns. The null device records it.
-    virtual HRESULT finish(const char* call, const Check& check, std::uint64_t a0 = 0,
+    // Every call above ends here with its verdict and its arguments (pointers as addresses;
+    // the value set is at a1 for a matrix, a0 for a material, a2 for a light); the result is
+    // what the call returns. The null device records it.
+    virtual HRESULT finish(const CoreCall& call, const Check& check, std::uint64_t a0 = 0,
                            std::uint64_t a1 = 0, std::uint64_t a2 = 0, std::uint64_t a3 = 0);
     // Whether `texture` is a live texture of this device, with its pool.
     virtual bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const = 0;

@@ -27,7 +27,7 @@ HRESULT DeviceCore::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
         if (D3DStateMask* mask = recordingMask()) mask->renderStates.set(state);
         else if (differs) changed(Change::RenderState, state, value);
     }
-    return finish("SetRenderState", check, state, value);
+    return finish({CoreCall::State, "SetRenderState"}, check, state, value);
 }
 
 HRESULT DeviceCore::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
@@ -39,7 +39,7 @@ HRESULT DeviceCore::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
         if (D3DStateMask* mask = recordingMask()) mask->setStage(stage, type);
         else if (differs) changed(Change::StageState, stage, type);
     }
-    return finish("SetTextureStageState", check, stage, type, value);
+    return finish({CoreCall::State, "SetTextureStageState"}, check, stage, type, value);
 }
 
 HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
@@ -53,57 +53,57 @@ HRESULT DeviceCore::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
         if (D3DStateMask* mask = recordingMask()) mask->textures.set(stage);
         else if (differs) changed(kind ? Change::TextureKind : Change::Texture, stage, 0);
     }
-    return finish("SetTexture", check, stage, address(texture));
+    return finish({CoreCall::State, "SetTexture"}, check, stage, address(texture));
 }
 
 HRESULT DeviceCore::SetViewport(const D3DVIEWPORT8* viewport) {
     D3DSURFACE_DESC rt{};
     surfaceOf(Binding::RenderTarget)->GetDesc(&rt);
     const Check check = checkViewport(viewport, rt.Width, rt.Height);
-    if (!check.ok()) return finish("SetViewport", check);
+    if (!check.ok()) return finish({CoreCall::Nothing, "SetViewport"}, check);
     target().viewport = *viewport;
     if (D3DStateMask* mask = recordingMask()) mask->viewport = true;
     else changed(Change::Viewport, 0, 0);
-    return finish("SetViewport", check, viewport->X, viewport->Y, viewport->Width, viewport->Height);
+    return finish({CoreCall::Nothing, "SetViewport"}, check, viewport->X, viewport->Y, viewport->Width, viewport->Height);
 }
 
 HRESULT DeviceCore::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     const Check check = checkTransform(state, matrix);
-    if (!check.ok()) return finish("SetTransform", check, state);
+    if (!check.ok()) return finish({CoreCall::Matrix, "SetTransform"}, check, state);
     const int slot = transformSlot(state);
     D3DMATRIX& m = target().transforms[slot];
     const bool differs = !same(m, *matrix);
     m = *matrix;
     if (D3DStateMask* mask = recordingMask()) mask->transforms.set(size_t(slot));
     else if (differs) changed(Change::Transform, DWORD(slot), 0);
-    return finish("SetTransform", check, state, address(matrix));
+    return finish({CoreCall::Matrix, "SetTransform"}, check, state, address(matrix));
 }
 
 HRESULT DeviceCore::SetMaterial(const D3DMATERIAL8* material) {
     const Check check = checkMaterial(material);
-    if (!check.ok()) return finish("SetMaterial", check);
+    if (!check.ok()) return finish({CoreCall::Material, "SetMaterial"}, check);
     const bool differs = !same(target().material, *material);
     target().material = *material;
     if (D3DStateMask* mask = recordingMask()) mask->material = true;
     else if (differs) changed(Change::Material, 0, 0);
-    return finish("SetMaterial", check, address(material));
+    return finish({CoreCall::Material, "SetMaterial"}, check, address(material));
 }
 
 HRESULT DeviceCore::SetLight(DWORD index, const D3DLIGHT8* light) {
     const Check check = checkLight(index, light);
-    if (!check.ok()) return finish("SetLight", check, index, light ? DWORD(light->Type) : 0u);
+    if (!check.ok()) return finish({CoreCall::Light, "SetLight"}, check, index, light ? DWORD(light->Type) : 0u);
     D3DDeviceState& s = target();
     const bool differs = !s.lightDefined[index] || !same(s.lights[index], *light);
     s.lights[index] = *light;
     s.lightDefined[index] = true;
     if (D3DStateMask* mask = recordingMask()) mask->lights.set(index);
     else if (differs) changed(Change::Light, index, 0);
-    return finish("SetLight", check, index, light->Type, address(light));
+    return finish({CoreCall::Light, "SetLight"}, check, index, light->Type, address(light));
 }
 
 HRESULT DeviceCore::LightEnable(DWORD index, BOOL enable) {
     const Check check = checkLightIndex(index);
-    if (!check.ok()) return finish("LightEnable", check, index, enable);
+    if (!check.ok()) return finish({CoreCall::State, "LightEnable"}, check, index, enable);
     D3DDeviceState& s = target();
     // Enabling a light never set gives it the default light, as on the platform.
     if (!s.lightDefined[index]) {
@@ -115,7 +115,7 @@ HRESULT DeviceCore::LightEnable(DWORD index, BOOL enable) {
     s.lightEnabled[index] = on;
     if (D3DStateMask* mask = recordingMask()) mask->lightEnables.set(index);
     else if (differs) changed(Change::LightEnable, index, 0);
-    return finish("LightEnable", check, index, enable);
+    return finish({CoreCall::State, "LightEnable"}, check, index, enable);
 }
 
 HRESULT DeviceCore::SetVertexShader(DWORD fvf) {
@@ -127,7 +127,7 @@ HRESULT DeviceCore::SetVertexShader(DWORD fvf) {
         if (D3DStateMask* mask = recordingMask()) mask->vertexShader = true;
         else if (differs) changed(Change::VertexShader, 0, 0);
     }
-    return finish("SetVertexShader", check, fvf);
+    return finish({CoreCall::Nothing, "SetVertexShader"}, check, fvf);
 }
 
 }  // namespace d3d

@@ -264,8 +264,10 @@ HRESULT NullDevice::EndScene() {
 
 HRESULT NullDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour,
                           float z, DWORD stencil) {
-    const bool stencilBits = targets_.depth && d3d::formatAllows(targets_.depth->desc().Format, d3d::kUseStencil);
-    const d3d::Check check = d3d::checkClear(count, rects, flags, targets_.depth != nullptr, stencilBits);
+    const bool stencilBits = (flags & D3DCLEAR_STENCIL) && targets_.depth &&
+                             d3d::formatAllows(targets_.depth->desc().Format, d3d::kUseStencil);
+    const d3d::Check check =
+        d3d::checkClear(count, rects, flags, targets_.depth != nullptr, stencilBits);
     const HRESULT hr = check.ok() ? S_OK : refuse(check, "Clear");
     if (SUCCEEDED(hr)) {
         if ((flags & D3DCLEAR_TARGET) && targets_.target) targets_.target->lastClearColour = colour;

@@ -134,8 +134,8 @@ private:
 
     // The device core's hooks.
     void changed(Change, DWORD, DWORD) override {}
-    HRESULT finish(const char* call, const d3d::Check& check, std::uint64_t a0, std::uint64_t a1,
-                   std::uint64_t a2, std::uint64_t a3) override;
+    HRESULT finish(const d3d::CoreCall& call, const d3d::Check& check, std::uint64_t a0,
+                   std::uint64_t a1, std::uint64_t a2, std::uint64_t a3) override;
     bool ownTexture(IDirect3DBaseTexture8* texture, D3DPOOL* pool) const override;
     IDirect3DSurface8* surfaceOf(d3d::Binding binding) const override;
 

@@ -1,35 +1,31 @@
 // The null device's states, fixed-function settings and state blocks. While a state block is
 // being recorded, state changes go into the block only, as on the platform.
-#include <cstring>
-
 #include "platform/d3d/null/null_device.h"
 
 // Every call the device core handles ends here: recorded, and counted as a state change
 // where it sets one. Transforms, materials and lights keep a copy of the value passed.
-HRESULT NullDevice::finish(const char* call, const d3d::Check& check, std::uint64_t a0,
+HRESULT NullDevice::finish(const d3d::CoreCall& call, const d3d::Check& check, std::uint64_t a0,
                            std::uint64_t a1, std::uint64_t a2, std::uint64_t a3) {
-    const HRESULT hr = check.ok() ? S_OK : refuse(check, call);
-    record(call, hr, a0, a1, a2, a3);
-    if (FAILED(hr)) return hr;
-    static constexpr const char* kStateSets[] = {"SetRenderState", "SetTextureStageState",
-                                                 "SetTexture",     "SetTransform",
-                                                 "SetMaterial",    "SetLight",
-                                                 "LightEnable"};
-    for (const char* name : kStateSets)
-        if (std::strcmp(call, name) == 0) ++counters_.stateChanges;
+    const HRESULT hr = check.ok() ? S_OK : refuse(check, call.name);
+    record(call.name, hr, a0, a1, a2, a3);
+    if (FAILED(hr) || call.sets == d3d::CoreCall::Nothing) return hr;
+    ++counters_.stateChanges;
     Payload payload{PayloadKind::Matrix, {}};
-    if (std::strcmp(call, "SetTransform") == 0) {
-        payload.matrix = *reinterpret_cast<const D3DMATRIX*>(a1);
-        attach(payload);
-    } else if (std::strcmp(call, "SetMaterial") == 0) {
-        payload.kind = PayloadKind::Material;
-        payload.material = *reinterpret_cast<const D3DMATERIAL8*>(a0);
-        attach(payload);
-    } else if (std::strcmp(call, "SetLight") == 0) {
-        payload.kind = PayloadKind::Light;
-        payload.light = *reinterpret_cast<const D3DLIGHT8*>(a2);
-        attach(payload);
+    switch (call.sets) {
+        case d3d::CoreCall::Matrix:
+            payload.matrix = *reinterpret_cast<const D3DMATRIX*>(a1);
+            break;
+        case d3d::CoreCall::Material:
+            payload.kind = PayloadKind::Material;
+            payload.material = *reinterpret_cast<const D3DMATERIAL8*>(a0);
+            break;
+        case d3d::CoreCall::Light:
+            payload.kind = PayloadKind::Light;
+            payload.light = *reinterpret_cast<const D3DLIGHT8*>(a2);
+            break;
+        default: return hr;
     }
+    attach(payload);
     return hr;
 }
 
