@@ -94,8 +94,9 @@ public:
     HRESULT DeleteStateBlock(DWORD token) override;
 
 protected:
-    // What changed in the device's own state (never for a block being recorded, nor for a
-    // value set again): `index` is the state, stage, transform slot or light.
+    // What changed in the device's own state (never for a block being recorded; a value set
+    // again is reported only for the viewport): `index` is the state, stage, transform slot
+    // or light, `detail` the stage state's type.
     enum class Change {
         RenderState, StageState, Texture, TextureKind, Viewport, Transform, Material, Light,
         LightEnable, VertexShader,
