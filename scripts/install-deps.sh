@@ -12,6 +12,8 @@ packages=(
   libsdl2-dev libx11-dev libsdl2-image-dev libpng-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libsndfile1-dev libfreetype-dev libfontconfig-dev fonts-liberation
   liblua5.1-0-dev libimgui-dev
+  # demo-capture --video
+  libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )

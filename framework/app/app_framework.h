@@ -83,6 +83,9 @@ protected:
     HRESULT openDevice();
     HRESULT resetDevice();
     void cleanup();
+    // Starts the frame statistics over as if the frames so far came at `framesPerSecond`
+    // (tools that step the clock: their pictures show the rate of their step).
+    void restartStatistics(float framesPerSecond);
     // Alt+Enter: switches between windowed and full-screen use through the reset path.
     HRESULT toggleFullScreen();
 
@@ -101,6 +104,7 @@ private:
     void fillPresentParameters();
     void readBackBufferSize();
     void updateStatistics();
+    void formatStatistics();
     HRESULT failCreate(HRESULT code);
 
     static AppFramework* s_app;

@@ -82,7 +82,17 @@ void AppFramework::updateStatistics() {
     frameRate_ = static_cast<float>(statFrames_) / (now - statLastTime_);
     statFrames_ = 0;
     statLastTime_ = now;
+    formatStatistics();
+}
 
+void AppFramework::restartStatistics(float framesPerSecond) {
+    frameRate_ = framesPerSecond;
+    statFrames_ = 0;
+    statLastTime_ = timerCommand(TIMER_ABSOLUTETIME);
+    formatStatistics();
+}
+
+void AppFramework::formatStatistics() {
     const AdapterRecord& adapter = enumeration_.currentAdapterRecord();
     D3DDISPLAYMODE mode{};
     d3d_->GetAdapterDisplayMode(adapter.ordinal, &mode);

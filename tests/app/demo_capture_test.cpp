@@ -169,7 +169,8 @@ TEST_F(CaptureTest, FrameSequenceCoversTheSpanWithBothEnds) {
 TEST_F(CaptureTest, TimesPastTheEndAndScriptErrorsFail) {
     write("data/script.lua", "setendtime(2)\n");
     EXPECT_EQ(capture("--out out --at 2.5"), 1);
-    EXPECT_NE(errors.find("the show is over"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("show time 2.5 lies past the show's end time 2: skipped"),
+              std::string::npos) << errors;
     write("data/script.lua", "layer(1)\n");
     EXPECT_EQ(capture("--out out --at 0"), 1);
     EXPECT_NE(errors.find("Invalid effect id for 'layer'"), std::string::npos) << errors;

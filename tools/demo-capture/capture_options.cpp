@@ -1,5 +1,6 @@
 #include "tools/demo-capture/capture_options.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 const char* const kCaptureUsage =
     "usage: demo-capture --out DIR [--size WxH] [--fps N] [--from S] [--to S] [--at S]...\n"
     "                    [--reset-at S]... [--no-overlay] [--script-time S]\n"
+    "       demo-capture --video FILE [--crf N | --bitrate RATE] [--out DIR] [--size WxH]\n"
+    "                    [--fps N] [--from S] [--to S] [--reset-at S]... [--no-overlay]\n"
     "Run in a show's folder: plays the show on the OpenGL device without a display and\n"
     "writes what the player shows as PNG files in DIR.\n"
     "  --out DIR     folder for the files (created if missing)\n"
@@ -22,6 +25,12 @@ const char* const kCaptureUsage =
     "                objects restored, as Alt+Enter does in the player) just before the\n"
     "                first frame at or after show time S; may be repeated\n"
     "  --no-overlay  leave out the development overlay\n"
+    "  --video FILE  the frame sequence and the music as one video: .mp4 (H.264, AAC),\n"
+    "                .mkv (H.264, FLAC) or .webm (VP9, Opus); up to 3840x2160, even sides;\n"
+    "                with --out the PNG files and music.wav are written as well\n"
+    "  --crf N       the video's constant quality, lower is better (H.264 0-51, default\n"
+    "                18; VP9 0-63, default 31)\n"
+    "  --bitrate R   the video's bits per second instead, e.g. 8M or 2500k\n"
     "  --script-time S  stop the script when it runs longer than S seconds (default\n"
     "                10; 0: no limit); SIGINT and SIGTERM stop it and the capture too\n"
     "Frames are frame-NNNNNN.png; music.wav holds the music of the captured span when the\n"
@@ -48,7 +57,43 @@ bool parseSize(const char* text, unsigned& w, unsigned& h) {
     return true;
 }
 
+bool checkVideoOptions(const CaptureOptions& o, std::string& error) {
+    if (o.outDir.empty() && o.video.empty()) {
+        error = "--out DIR or --video FILE is required";
+    } else if (o.video.empty() && (o.crf >= 0 || o.bitrate > 0)) {
+        error = std::string(o.crf >= 0 ? "--crf" : "--bitrate") + " needs --video";
+    } else if (o.video.empty()) {
+        return true;
+    } else if (o.crf >= 0 && o.bitrate > 0) {
+        error = "--crf and --bitrate exclude each other";
+    } else if (!o.at.empty()) {
+        error = "--video writes the frame sequence; it does not go with --at";
+    } else if (o.width % 2 || o.height % 2) {
+        error = "--video needs an even width and height";
+    } else if (o.width > kMaxVideoSide || o.height > kMaxVideoSide ||
+               static_cast<unsigned long>(o.width) * o.height > kMaxVideoPixels) {
+        error = "--video is written at most 3840x2160";
+    } else if (videoContainerOf(o.video) == VideoContainer::Unknown) {
+        error = "cannot tell the kind of video from the name " + o.video +
+                ": use .mp4, .mkv or .webm";
+    } else {
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool parseBitrate(const char* text, long long& bitsPerSecond) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    double rate = std::strtod(text, &end);
+    if (*end == 'k' || *end == 'K') rate *= 1e3, ++end;
+    else if (*end == 'M' || *end == 'm') rate *= 1e6, ++end;
+    if (*end != '\0' || !(rate >= 1000 && rate <= 1e10)) return false;
+    bitsPerSecond = std::llround(rate);
+    return true;
+}
 
 bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& o,
                          std::string& error) {
@@ -75,6 +120,19 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& o,
             if (!parseNumber(value, o.fps) || o.fps <= 0 || o.fps > 1000)
                 return needs("a rate above 0, at most 1000");
             ++i;
+        } else if (arg == "--video") {
+            if (!value || !*value) return needs("a file name");
+            o.video = value;
+            ++i;
+        } else if (arg == "--crf") {
+            double q = 0;
+            if (!parseNumber(value, q) || q < 0 || q > 63 || q != std::floor(q))
+                return needs("a whole number from 0 to 63");
+            o.crf = static_cast<int>(q);
+            ++i;
+        } else if (arg == "--bitrate") {
+            if (!parseBitrate(value, o.bitrate)) return needs("a rate such as 8M or 2500k");
+            ++i;
         } else if (arg == "--script-time") {
             if (!parseNumber(value, o.scriptTime) || o.scriptTime < 0)
                 return needs("seconds, 0 or more");
@@ -92,11 +150,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& o,
             return false;
         }
     }
-    if (o.outDir.empty()) {
-        error = "--out DIR is required";
-        return false;
-    }
-    return true;
+    return checkVideoOptions(o, error);
 }
 
 std::string frameFileName(unsigned index) {
@@ -119,3 +173,21 @@ unsigned frameCount(double from, double to, double fps) {
         return 0;
     return static_cast<unsigned>(steps) + 1;
 }
+
+std::string videoExtensionOf(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+VideoContainer videoContainerOf(const std::string& path) {
+    const std::string ext = videoExtensionOf(path);
+    if (ext == "mp4") return VideoContainer::Mp4;
+    if (ext == "mkv") return VideoContainer::Mkv;
+    if (ext == "webm") return VideoContainer::Webm;
+    return VideoContainer::Unknown;
+}
+

@@ -13,6 +13,9 @@ struct CaptureOptions {
     double from = 0.0, to = 0.0;  // show times; default: the script's start and end times
     std::vector<double> at;       // single show times; when given, no frame sequence
     std::vector<double> resetAt;  // a device reset just before the first frame at or after each
+    std::string video;             // a video file of the frame sequence and the music
+    int crf = -1;                  // the video's constant quality; -1: the codec's default
+    long long bitrate = 0;         // the video's bits per second instead; 0: none
     // A script running longer than this many seconds is stopped; 0: no limit.
     double scriptTime = 10.0;
     bool overlay = true;
@@ -25,6 +28,9 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
 
 extern const char* const kCaptureUsage;
 
+// A bit rate as "2500000", "2500k" or "2.5M"; false for anything else or 0.
+bool parseBitrate(const char* text, long long& bitsPerSecond);
+
 // File names of the captures: frame-NNNNNN.png and at-S.png (S with three decimals).
 std::string frameFileName(unsigned index);
 std::string atFileName(double showTime);
@@ -32,3 +38,13 @@ std::string atFileName(double showTime);
 // Number of frames from `from` to `to` inclusive at `fps`; 0 when `to` is before `from`, when
 // either is not finite, and when there are more frames than an unsigned counts.
 unsigned frameCount(double from, double to, double fps);
+
+// The container follows the file name's extension (any letter case).
+enum class VideoContainer { Unknown, Mp4, Mkv, Webm };
+VideoContainer videoContainerOf(const std::string& path);
+// The extension in lower case, "" when there is none.
+std::string videoExtensionOf(const std::string& path);
+
+// Largest picture a video is written at (in pixels; each side at most kMaxVideoSide).
+constexpr unsigned kMaxVideoSide = 3840;
+constexpr unsigned long kMaxVideoPixels = 3840ul * 2160ul;

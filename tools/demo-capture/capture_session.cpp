@@ -5,14 +5,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/demo/startup.h"
 #include "platform/audio/bass.h"
 #include "platform/d3d/gl/gl_d3d.h"
 #include "platform/lua4/script_stop.h"
 
-CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay)
-    : width_(width), height_(height), pixels_(std::size_t(width) * height) {
+CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay, double fps)
+    : width_(width), height_(height), pixels_(std::size_t(width) * height),
+      step_(std::llround(FixedClock::kTicksPerSecond / fps)), fps_(static_cast<float>(fps)) {
     frameTimer().setClockSource(clock_);
     applyDemoIni(app_, readDemoIni("demo.ini"));
     app_.showSetupDialog = false;  // nobody is there to answer it
@@ -72,7 +74,7 @@ bool CaptureSession::canStepTo(double showTime) const {
     return std::fabs(appTime) < kMaxStepSeconds;
 }
 
-bool CaptureSession::renderAt(double showTime) {
+bool CaptureSession::renderInto(double showTime, std::uint32_t* out) {
     if (!canStepTo(showTime)) return false;
     const double appTime = showTime - app_.show().startTime;
     const std::int64_t target =
@@ -81,11 +83,17 @@ bool CaptureSession::renderAt(double showTime) {
     // before the target; nothing else depends on it.
     clock_.now = target - 1;
     timerCommand(TIMER_ELAPSEDTIME);
+    // Any frame that is not one step after the last one (the first, each --at picture)
+    // starts the statistics over, so the overlay shows the step's rate, as a sequence
+    // shows it once a second of frames has passed.
+    if (std::llabs(target - lastTarget_ - step_) > 1) app_.restartStatistics(fps_);
+    lastTarget_ = target;
     clock_.now = target;
     if (FAILED(app_.renderFrame())) return false;
     IDirect3DDevice8* device = app_.device();
-    if (!device || FAILED(device->ReadBackBuffer(pixels_.data(), width_, height_))) return false;
-    for (std::uint32_t& p : pixels_) p |= 0xFF000000u;  // the screen has no alpha
+    if (!device || FAILED(device->ReadBackBuffer(out, width_, height_))) return false;
+    const std::size_t n = std::size_t(width_) * height_;
+    for (std::size_t i = 0; i < n; ++i) out[i] |= 0xFF000000u;  // the screen has no alpha
     return true;
 }
 
@@ -95,10 +103,11 @@ bool CaptureSession::resetDevice() {
     return true;
 }
 
-bool CaptureSession::savePng(const std::string& path) const {
+bool savePng(const std::uint32_t* pixels, unsigned width, unsigned height,
+             const std::string& path) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(pixels_.data()), static_cast<int>(width_),
-        static_cast<int>(height_), 32, static_cast<int>(width_ * 4), SDL_PIXELFORMAT_ARGB8888);
+        const_cast<std::uint32_t*>(pixels), static_cast<int>(width), static_cast<int>(height),
+        32, static_cast<int>(width * 4), SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return false;
     const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
     SDL_FreeSurface(surface);

@@ -31,11 +31,17 @@ std::string timeText(double t);
 class CaptureApp : public DemoApp {
 public:
     using AppFramework::resetDevice;
+    using AppFramework::restartStatistics;
 };
+
+// Writes A8R8G8B8 pixels (rows top down) as a PNG file; safe on any thread.
+bool savePng(const std::uint32_t* pixels, unsigned width, unsigned height,
+             const std::string& path);
 
 class CaptureSession {
 public:
-    CaptureSession(unsigned width, unsigned height, bool overlay);
+    // `fps`: the capture's step; the overlay shows it as the frame rate.
+    CaptureSession(unsigned width, unsigned height, bool overlay, double fps = 30.0);
     ~CaptureSession();
 
     // Creates the player in the current folder and runs its first frame, which loads the
@@ -50,14 +56,18 @@ public:
     // Draws the frame the player shows at `showTime` into `pixels()` (A8R8G8B8 rows, top
     // down, alpha forced opaque). False when the show is over at that time, or the time
     // cannot be stepped to.
-    bool renderAt(double showTime);
+    bool renderAt(double showTime) { return renderInto(showTime, pixels_.data()); }
+    // The same into `out` (width * height words).
+    bool renderInto(double showTime, std::uint32_t* out);
     // A device reset as Alt+Enter makes it in the player, keeping the present parameters.
     // False when the device could not be reset.
     bool resetDevice();
     unsigned resets() const { return resets_; }
 
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
-    bool savePng(const std::string& path) const;
+    bool savePng(const std::string& path) const {
+        return ::savePng(pixels_.data(), width_, height_, path);
+    }
 
     // The music that plays from show time `from` for `seconds`, at the output rate in
     // interleaved stereo; empty when the show has no music.
@@ -74,4 +84,7 @@ private:
     unsigned width_, height_;
     std::int64_t showBase_ = 0;  // counter value at which the application time is 0
     std::vector<std::uint32_t> pixels_;
+    std::int64_t step_;  // the capture's step in counter ticks
+    std::int64_t lastTarget_ = 0;
+    float fps_;
 };

@@ -1,0 +1,184 @@
+// demo-capture --video end to end: the file read back through FFmpeg's libraries has every
+// frame at the capture's rate, the pictures of the PNG capture of the same show times, and
+// the music from the first frame's show time on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/player/picture.h"
+#include "tests/player/show_folder.h"
+#include "tests/player/video_reader.h"
+#include "tools/demo-capture/wav_writer.h"
+
+namespace player {
+namespace {
+
+// A white square tinted from red (0 s) through green (1 s) to blue (2 s) on a grey clear
+// colour, and 3 s of music whose samples count up, so each one names its position.
+void makeShow(const ShowFolder& show, bool music) {
+    ASSERT_TRUE(show.png("data/white.png", 64, 64, 0xFFFFFFFFu));
+    std::string script =
+        "setclearcolor(96, 96, 96, 255) setendtime(10)\n"
+        "loadtexture(\"white.png\")\n"
+        "l = layer(0, \"white.png\", 2, 1, 0) start(0, l) stop(10, l)\n"
+        "setimagepos(0, l, 320, 240) setimagescale(0, l, 2, 2)\n"
+        "setimagecolor(0, l, 255, 0, 0, 255) setimagecolor(1, l, 0, 255, 0, 255)\n"
+        "setimagecolor(2, l, 0, 0, 255, 255)\n";
+    if (music) {
+        std::vector<std::int16_t> ramp(3 * 44100);
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<std::int16_t>(i % 20000 - 10000);
+        ASSERT_TRUE(writeWav((show / "data/ramp.wav").string(), ramp.data(),
+                             static_cast<std::uint32_t>(ramp.size()), 1, 44100));
+        script += "loadmusic(\"data/ramp.wav\") setmusicstarttime(0.25)\n";
+    }
+    show.script(script);
+}
+
+std::vector<float> wavSamples(const std::string& bytes) {
+    std::vector<float> s;
+    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
+        s.push_back(static_cast<std::int16_t>(std::uint8_t(bytes[i]) | bytes[i + 1] << 8) / 32768.0f);
+    return s;
+}
+
+struct ContainerCase {
+    const char* file;
+    const char* videoCodec;
+    const char* audioCodec;
+    bool losslessSound;  // the sound compares sample by sample
+};
+
+const ContainerCase kContainers[] = {
+    {"show.mkv", "h264", "flac", true},
+    {"show.mp4", "h264", "aac", false},
+    {"show.webm", "vp9", "opus", false},
+};
+
+TEST(CaptureVideo, EveryFrameAtTheStepWithThePngPicturesAndTheMusicInSync) {
+    ShowFolder show;
+    makeShow(show, true);
+    for (const ContainerCase& c : kContainers) {
+        SCOPED_TRACE(c.file);
+        show.remove("out");
+        // 20 frames from 0.5 s at 10 fps; the PNG sequence of the same run to compare with.
+        const RunResult r = show.capture(std::string("--video ") + c.file +
+                                         " --size 320x240 --fps 10 --from 0.5 --to 2.4 --no-overlay");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const DecodedVideo v = decodeVideo(show / c.file);
+        ASSERT_EQ(v.error, "");
+        EXPECT_EQ(v.videoCodec, c.videoCodec);
+        EXPECT_EQ(v.audioCodec, c.audioCodec);
+        EXPECT_EQ(v.width, 320);
+        EXPECT_EQ(v.height, 240);
+        EXPECT_TRUE(v.bt709);
+        EXPECT_TRUE(v.limitedRange);
+        EXPECT_DOUBLE_EQ(v.frameRate, 10.0);
+        ASSERT_EQ(v.frames.size(), 20u);
+        EXPECT_NEAR(v.duration, 2.0, 0.05);
+        for (int k : {0, 7, 19}) {
+            char name[32];
+            std::snprintf(name, sizeof name, "out/frame-%06d.png", k);
+            const Picture png = loadPng(show / name);
+            ASSERT_TRUE(png.valid()) << name;
+            for (auto [x, y] : {std::pair{160, 120}, std::pair{20, 20}})
+                EXPECT_TRUE(near(v.frames[k].at(x, y), png.at(x, y), 6))
+                    << name << " at " << x << "," << y << ": video " << std::hex
+                    << v.frames[k].at(x, y) << ", png " << png.at(x, y);
+        }
+        // The frames differ: red-green at 0.5 s, green-blue at 1.2 s, blue at 2.4 s.
+        EXPECT_FALSE(near(v.frames[0].at(160, 120), v.frames[19].at(160, 120), 60));
+
+        const std::vector<float> wav = wavSamples(show.read("out/music.wav"));
+        ASSERT_EQ(wav.size(), 2u * 88200u);  // 20 frames at 10 fps
+        if (c.losslessSound) {
+            ASSERT_EQ(v.sampleRate, 44100);
+            ASSERT_EQ(v.samples.size(), wav.size());
+            for (std::size_t i : {0, 1, 2, 3, 1001, 88199 * 2})
+                EXPECT_EQ(v.samples[i], wav[i]) << i;
+        } else {
+            // Lossy and (for Opus) at 48 kHz: as long as the pictures, within a codec frame.
+            const double seconds = v.samples.size() / 2.0 / v.sampleRate;
+            EXPECT_NEAR(seconds, 2.0, 0.03) << v.samples.size();
+        }
+    }
+}
+
+TEST(CaptureVideo, ShowWithoutMusicGivesVideoWithoutSound) {
+    ShowFolder show;
+    makeShow(show, false);
+    const RunResult r = show.capture("--video v.mp4 --size 160x120 --fps 5 --to 1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const DecodedVideo v = decodeVideo(show / "v.mp4");
+    ASSERT_EQ(v.error, "");
+    EXPECT_EQ(v.audioCodec, "");
+    EXPECT_EQ(v.frames.size(), 6u);
+}
+
+struct BadCase {
+    const char* name;
+    const char* args;
+    const char* message;
+};
+
+const BadCase kBad[] = {
+    {"unknown_extension", "--video v.avi", "cannot tell the kind of video from the name v.avi: "
+                                           "use .mp4, .mkv or .webm"},
+    {"no_extension", "--video video", "cannot tell the kind of video from the name video"},
+    {"unwritable", "--video no/such/folder/v.mp4", "cannot write no/such/folder/v.mp4"},
+    {"odd_size", "--video v.mp4 --size 161x120", "--video needs an even width and height"},
+    {"too_large", "--video v.mp4 --size 4096x2160", "--video is written at most 3840x2160"},
+    {"crf_and_bitrate", "--video v.mp4 --crf 20 --bitrate 4M", "exclude each other"},
+    {"bad_bitrate", "--video v.mp4 --bitrate fast", "--bitrate needs a rate such as 8M"},
+    {"crf_without_video", "--crf 20", "--crf needs --video"},
+    {"with_at", "--video v.mp4 --at 1", "does not go with --at"},
+};
+
+TEST(CaptureVideo, BadOutputIsRefusedWithTheReason) {
+    ShowFolder show;
+    makeShow(show, false);
+    for (const BadCase& c : kBad) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = show.capture(c.args);
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(show / "out/frame-000000.png"));
+    }
+}
+
+TEST(CaptureVideo, InterruptedCaptureLeavesAPlayableFileOfTheWholeFrames) {
+    ShowFolder show;
+    makeShow(show, true);
+    show.script(show.read("data/script.lua") + "setendtime(1000)\n");
+    Process p(show.path(),
+              {captureProgram(), "--video", "v.mp4", "--size", "320x240", "--fps", "30", "--to",
+               "600", "--no-overlay"},
+              {});
+    ASSERT_TRUE(p.started());
+    // Once frames are being encoded (the file grows past its header), Ctrl+C.
+    for (int i = 0; i < 500 && !(fs::exists(show / "v.mp4") && fs::file_size(show / "v.mp4") > 2000); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    p.interrupt();
+    ASSERT_TRUE(p.waitFor(10));
+    const RunResult r = p.result();
+    EXPECT_EQ(r.exitCode, 1);
+    unsigned frames = 0;
+    const std::size_t at = r.err.find("stopped by SIGINT after ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    std::sscanf(r.err.c_str() + at, "stopped by SIGINT after %u frames", &frames);
+    EXPECT_GT(frames, 0u);
+    EXPECT_LT(frames, 18001u);
+    const DecodedVideo v = decodeVideo(show / "v.mp4");
+    ASSERT_EQ(v.error, "");
+    EXPECT_EQ(v.frames.size(), frames);
+    EXPECT_NEAR(v.samples.size() / 2.0 / v.sampleRate, frames / 30.0, 0.03);
+}
+
+}  // namespace
+}  // namespace player
