@@ -200,6 +200,9 @@ public:
     std::int32_t lastFrame = 0;
     std::int32_t ticksPerFrame = 0;
     std::string name;
+    // A digest of the file's bytes, so that loading an unchanged file again can keep the
+    // scene already loaded (0 for scenes not read from a file).
+    std::uint64_t sourceDigest = 0;
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<std::unique_ptr<SceneNode>> nodes;
     std::vector<MeshNode*> meshes;

@@ -1,5 +1,5 @@
 // The process-wide list of loaded scenes. Scenes are only appended and live until the
-// program ends; a name loaded twice gives two independent scenes and lookups find the first.
+// program ends; lookups find the first scene of a name (loading an unchanged file again adds none).
 #pragma once
 #include <memory>
 #include <span>

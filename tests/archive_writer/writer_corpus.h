@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "archive/extraction.h"
 #include "archive/writer/archive_writer.h"
 #include "tests/archive/archive_test_support.h"
 
@@ -100,7 +101,10 @@ inline std::string memberName(std::string name) {
     return name;
 }
 
-// Packs `folder` into `archive` and checks that every member extracts to its bytes.
+// Packs `folder` into `archive` and checks every member: one pass of the reader over the
+// whole archive (each member's CRC-32 against the bytes it decodes), then the bytes of one
+// member of each kind through the player's extraction (in a solid archive each of these
+// decodes every member before it again).
 inline void expectRoundTrip(const std::string& folder, const Corpus& corpus, const std::string& archive,
                             const rarwriter::WriteOptions& options) {
     std::vector<rarwriter::InputFile> files;
@@ -109,7 +113,18 @@ inline void expectRoundTrip(const std::string& folder, const Corpus& corpus, con
     ASSERT_EQ(files.size(), corpus.size());
     ASSERT_TRUE(rarwriter::writeArchive(archive, files, options, error)) << error;
     const char* password = options.password.empty() ? nullptr : options.password.c_str();
+    rarextract::ExtractionContext context;
+    std::size_t ok = 0, seen = 0;
+    rarextract::extractEach(context, archive.c_str(), password,
+                            [&](const rarextract::BlockHeader& b, rarextract::ExtractReason r) {
+                                ++seen;
+                                ok += r == rarextract::ExtractReason::Ok;
+                                EXPECT_EQ(r, rarextract::ExtractReason::Ok) << b.name;
+                            });
+    EXPECT_EQ(seen, corpus.size());
+    EXPECT_EQ(ok, corpus.size());
     for (const auto& [name, bytes] : corpus) {
+        if (name.rfind("many/", 0) == 0 && name != "many/f7.txt") continue;
         rartest::Extracted e = rartest::extract(archive, memberName(name), password);
         ASSERT_EQ(e.result, 1) << name;
         ASSERT_TRUE(e.data == bytes) << name << ": " << e.data.size() << " bytes instead of " << bytes.size();

@@ -50,9 +50,15 @@ TEST_F(SceneEffects, LoadMessagesInBothModes) {
               "Scene broken.y3d is damaged: chunk 0x1000 at offset 0 has length 118, past the "
               "end of its parent at 115\n"
               "on\n");
-    ASSERT_EQ(SceneList::scenes().size(), 3u);
+    // The second load of the unchanged room keeps the first; a changed file is a scene of
+    // its own (lookups still find the first).
+    ASSERT_EQ(SceneList::scenes().size(), 2u);
     EXPECT_EQ(SceneList::findByName("room.y3d"), SceneList::scenes()[0].get());
     EXPECT_EQ(SceneList::scenes()[1]->cameras.size(), 1u);  // what was sound is loaded
+    writeData("room.y3d", sceneBytes() + "trailing");
+    EXPECT_TRUE(SceneList::load("room.y3d"));
+    ASSERT_EQ(SceneList::scenes().size(), 3u);
+    EXPECT_EQ(SceneList::findByName("room.y3d"), SceneList::scenes()[0].get());
 
     DataSource::setDevelopmentMode(false);  // no data.rar here
     testing::internal::CaptureStdout();

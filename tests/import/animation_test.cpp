@@ -1,0 +1,118 @@
+// Sampled animation: a turn of 450 degrees in three keys, its relative rotation keys and
+// the player's orientation at three scene times; picking, scaling and re-timing options.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/import/import_helpers.h"
+
+namespace importtest {
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// Node "spin" (the quad) turns about y (or x for the second animation): 0, 150, 300 and 450
+// degrees at 0, 1, 2 and 3 seconds.
+std::string spinning(bool twoAnimations, const std::string& translation = "[0,0,0]") {
+    Gltf g;
+    const std::string mesh = quadMesh(g);
+    const int times = g.floats({0, 1, 2, 3}, "SCALAR");
+    std::vector<float> aboutY, aboutX;
+    for (float deg : {0.0f, 150.0f, 300.0f, 450.0f}) {
+        const float h = deg * kPi / 360;
+        aboutY.insert(aboutY.end(), {0, std::sin(h), 0, std::cos(h)});
+        aboutX.insert(aboutX.end(), {std::sin(h), 0, 0, std::cos(h)});
+    }
+    const int y = g.floats(aboutY, "VEC4"), x = g.floats(aboutX, "VEC4");
+    auto animation = [&](const char* name, int output) {
+        return std::string("{\"name\":\"") + name + "\",\"samplers\":[{\"input\":" + std::to_string(times) +
+               ",\"output\":" + std::to_string(output) + "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"rotation\"}}]}";
+    };
+    std::string animations = animation("about y", y);
+    if (twoAnimations) animations += "," + animation("about x", x);
+    // "min" on the input accessor is required by some readers: add it by hand.
+    return g.json(mesh + ",\"materials\":[{}],\"nodes\":[{\"name\":\"spin\",\"mesh\":0,\"translation\":" + translation +
+                  "}],\"scenes\":[{\"nodes\":[0]}],\"scene\":0,\"animations\":[" + animations + "]");
+}
+
+TEST(ImportAnimation, TurnOfMoreThan360DegreesAtThreeTimes) {
+    Imported im = importGltf(spinning(false));
+    ASSERT_EQ(im.error, "");
+    ASSERT_EQ(im.damage, "");
+    EXPECT_TRUE(im.scene->hasAnimationRange);
+    EXPECT_EQ(im.scene->lastFrame, 90);
+    EXPECT_EQ(im.scene->ticksPerFrame, 160);
+    SceneNode* spin = im.node("spin");
+    ASSERT_TRUE(spin);
+    ASSERT_EQ(spin->rotationTrack.keyCount(), 91u);
+    // At 30 frames a second and 160 ticks a frame one second is 4800 ticks. The mirror turns
+    // the source's turn about y the other way: the x axis goes to (cos a, 0, sin a).
+    for (const float seconds : {0.5f, 1.75f, 2.9f}) {
+        SCOPED_TRACE(seconds);
+        im.scene->root.animate(im.scene.get(), seconds * 4800);
+        const float a = seconds * 150 * kPi / 180;
+        EXPECT_NEAR(spin->world.m[0][0], std::cos(a), 2e-3);
+        EXPECT_NEAR(spin->world.m[0][2], std::sin(a), 2e-3);
+        EXPECT_NEAR(spin->world.m[1][1], 1, 1e-4);
+    }
+}
+
+TEST(ImportAnimation, RotationKeysAreRelativeToThePreviousKey) {
+    ImportOptions o;
+    o.fps = 10;
+    o.ticksPerFrame = 100;
+    // Read the keys as the file holds them, before the loader accumulates them.
+    Assimp::Importer importer;
+    const fs::path path = scratch() / "raw.gltf";
+    writeText(path.string(), spinning(false));
+    std::string error;
+    const aiScene* source = readSourceScene(importer, path.string(), error);
+    ASSERT_TRUE(source) << error;
+    ImportReport report;
+    const ImportResult r = convertScene(*source, o, report);
+    ASSERT_TRUE(r.ok) << r.error;
+    Y3dReader reader;
+    std::unique_ptr<Y3dScene> scene = reader.read(r.bytes.data(), r.bytes.size());
+    EXPECT_EQ(scene->lastFrame, 30);
+    EXPECT_EQ(scene->ticksPerFrame, 100);
+    ASSERT_EQ(scene->meshes.size(), 1u);
+    const auto& keys = scene->meshes[0]->rotationTrack.keys();
+    ASSERT_EQ(keys.size(), 31u);
+    // Every frame turns 15 degrees further (mirrored: -15 about y): each key holds that step.
+    const float h = -15.0f * kPi / 360;
+    for (std::size_t i : {1u, 10u, 17u, 30u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].time, i * 100.0f);
+        EXPECT_NEAR(keys[i].y, std::sin(h), 1e-4);
+        EXPECT_NEAR(keys[i].w, std::cos(h), 1e-4);
+    }
+}
+
+TEST(ImportAnimation, OptionsPickAnimationAndScale) {
+    ImportOptions o;
+    o.animation = 1;
+    o.scale = 2;
+    Imported im = importGltf(spinning(true, "[1,2,3]"), o);
+    ASSERT_EQ(im.error, "");
+    SceneNode* spin = im.node("spin");
+    ASSERT_TRUE(spin);
+    im.scene->root.animate(im.scene.get(), 0.5f * 4800);
+    // About x by 75 degrees: y axis to (0, cos, sin) in the source, z mirrored.
+    const float a = 75 * kPi / 180;
+    EXPECT_NEAR(spin->world.m[1][1], std::cos(a), 2e-3);
+    EXPECT_NEAR(spin->world.m[1][2], -std::sin(a), 2e-3);
+    EXPECT_NEAR(spin->world.m[3][0], 2, 1e-5);
+    EXPECT_NEAR(spin->world.m[3][1], 4, 1e-5);
+    EXPECT_NEAR(spin->world.m[3][2], -6, 1e-5);
+    auto* quad = dynamic_cast<MeshNode*>(spin);
+    for (const MeshVertex& v : quad->vertices) EXPECT_NEAR(std::fabs(v.position.x), 2, 1e-6);
+    bool reported = false;
+    for (const std::string& line : im.report.dropped)
+        reported = reported || line.find("animation 0 \"about y\"") != std::string::npos;
+    EXPECT_TRUE(reported);
+    o.animation = 2;
+    EXPECT_EQ(importGltf(spinning(true), o).error, "there is no animation 2 (the file has 2)");
+}
+
+}  // namespace
+}  // namespace importtest

@@ -1,0 +1,190 @@
+// y3d-import as a user runs it: exit codes, messages for files it cannot use, --report and
+// --textures, and imported scenes drawn by demo-capture: a vertex on the pixel the source's
+// camera gives, the back side left out, and a turning node at three show times.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/import/gltf_fixture.h"
+#include "tests/player/picture.h"
+#include "tests/player/show_folder.h"
+
+namespace importtest {
+namespace {
+
+using player::RunResult;
+using player::runProgram;
+namespace fs = std::filesystem;
+
+constexpr float kPi = 3.14159265f;
+
+std::string tool() { return std::string(DEMO_BIN_DIR) + "/y3d-import"; }
+
+RunResult run(const fs::path& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), tool());
+    return runProgram(dir, args, {}, 30);
+}
+
+// A camera at (0, 0, 10) looking down -z, 90 degrees across the 4:3 frame, and emissive
+// white material 0.
+const std::string kCameraAndGlow =
+    "\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":1.2870022,\"aspectRatio\":1.3333333,"
+    "\"znear\":0.1,\"zfar\":100}}],\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0,0,0,1]},"
+    "\"emissiveFactor\":[1,1,1]}]";
+
+TEST(Y3dImportTool, BadInputAndUsage) {
+    player::ShowFolder show;
+    const fs::path dir = show.path();
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    auto file = [](const std::vector<float>& positions, const std::vector<std::uint16_t>& indices, unsigned count = 0,
+                   const std::string& more = "") {
+        Gltf g;
+        const int p = g.floats(positions, "VEC3");
+        const int i = g.indices(indices);
+        std::string json = g.json("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(p) +
+                                  "},\"indices\":" + std::to_string(i) + "}]}],\"nodes\":[{\"mesh\":0}],\"scenes\":[{\"nodes\":[0]}],\"scene\":0" + more);
+        if (count) {
+            const std::string from = "\"count\":" + std::to_string(positions.size() / 3);
+            json.replace(json.find(from), from.size(), "\"count\":" + std::to_string(count));
+        }
+        return json;
+    };
+    const float nan = std::nanf("");
+    Gltf none;
+    const Case cases[] = {
+        {"garbage.gltf", "this is not a scene", "cannot read"},
+        {"garbage.obj", "v 1 2\nf 7 8 9 10 q\n", "cannot"},
+        {"empty.gltf", none.json("\"nodes\":[{\"name\":\"n\"}],\"scenes\":[{\"nodes\":[0]}],\"scene\":0"), "no meshes"},
+        {"past.gltf", file({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 7}), "cannot"},
+        {"past.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "cannot"},
+        {"nan.gltf", file({0, 0, 0, nan, 0, 0, 0, 1, 0}, {0, 1, 2}), "not a number"},
+        {"huge.gltf", file({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, 1000000000u), "cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show.write(c.name, c.text);
+        const RunResult r = run(dir, {c.name, "out.y3d"});
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(r.err.rfind("y3d-import: cannot ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run(dir, {"missing.gltf", "out.y3d"}).exitCode, 1);
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{}, {"a.gltf"}, {"a", "b", "c"}, {"--fps", "x", "a", "b"}, {"--fps", "0", "a", "b"},
+          {"--scale", "-1", "a", "b"}, {"--what", "a", "b"}, {"a", "b", "--fps"}}) {
+        const RunResult r = run(dir, bad);
+        EXPECT_EQ(r.exitCode, 2) << bad.size();
+        EXPECT_NE(r.err.find("usage: y3d-import"), std::string::npos);
+    }
+}
+
+// A white quad from (-1, -1) to (1, 1) moved by (0.5, 0.25, -2) facing the camera, and a
+// second one turned away from it at (-4, 0, 0), which the player must not draw.
+std::string cameraScene() {
+    Gltf g;
+    const int p = g.floats({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, "VEC3", true);
+    const int front = g.indices({0, 1, 2, 0, 2, 3}), back = g.indices({0, 2, 1, 0, 3, 2});
+    auto prim = [&](int i) {
+        return "{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(p) + "},\"indices\":" + std::to_string(i) + ",\"material\":0}]}";
+    };
+    return g.json("\"meshes\":[" + prim(front) + "," + prim(back) + "]," + kCameraAndGlow +
+                  ",\"nodes\":[{\"name\":\"quad\",\"mesh\":0,\"translation\":[0.5,0.25,-2]},"
+                  "{\"name\":\"away\",\"mesh\":1,\"translation\":[-4,0,0]},"
+                  "{\"name\":\"cam\",\"camera\":0,\"translation\":[0,0,10]}],\"scenes\":[{\"nodes\":[0,1,2]}],\"scene\":0");
+}
+
+// An arm turning about z (0, 150, 300, 450 degrees at 0..3 s) holding a small quad at x = 3.
+std::string armScene() {
+    Gltf g;
+    const int p = g.floats({-0.2f, -0.2f, 0, 0.2f, -0.2f, 0, 0.2f, 0.2f, 0, -0.2f, 0.2f, 0}, "VEC3", true);
+    const int i = g.indices({0, 1, 2, 0, 2, 3});
+    const int times = g.floats({0, 1, 2, 3}, "SCALAR");
+    std::vector<float> q;
+    for (float deg : {0.0f, 150.0f, 300.0f, 450.0f}) q.insert(q.end(), {0, 0, std::sin(deg * kPi / 360), std::cos(deg * kPi / 360)});
+    const int rot = g.floats(q, "VEC4");
+    return g.json("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(p) + "},\"indices\":" +
+                  std::to_string(i) + ",\"material\":0}]}]," + kCameraAndGlow +
+                  ",\"nodes\":[{\"name\":\"arm\",\"children\":[1]},{\"name\":\"box\",\"mesh\":0,\"translation\":[3,0,0]},"
+                  "{\"name\":\"cam\",\"camera\":0,\"translation\":[0,0,10]}],\"scenes\":[{\"nodes\":[0,2]}],\"scene\":0,"
+                  "\"animations\":[{\"samplers\":[{\"input\":" + std::to_string(times) + ",\"output\":" + std::to_string(rot) +
+                  "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"rotation\"}}]}]");
+}
+
+struct Captured {
+    RunResult import, capture;
+    std::map<std::string, player::Picture> at;
+};
+
+Captured importAndCapture(const std::string& gltf, const std::vector<std::string>& times) {
+    player::ShowFolder show;
+    show.write("scene.gltf", gltf);
+    Captured c;
+    c.import = run(show.path(), {"scene.gltf", "data/s.y3d"});
+    show.script("setendtime(10) setclearcolor(0, 0, 0, 255) loady3d('s.y3d') "
+                "s = layer(2, 's.y3d', 'cam', 30, 0, 1, 100) start(0, s) clear(s, 1, 1)");
+    std::vector<std::string> argv{player::captureProgram(), "--out", (show / "out").string(), "--no-overlay"};
+    for (const std::string& t : times) argv.insert(argv.end(), {"--at", t});
+    c.capture = runProgram(show.path(), argv, {}, 60);
+    for (const std::string& t : times) c.at[t] = player::loadPng(show / "out" / ("at-" + t + ".png"));
+    return c;
+}
+
+bool lit(std::uint32_t c) { return c != 0; }
+
+TEST(Y3dImportTool, VertexLandsOnThePixelTheSourceCameraGives) {
+    Captured c = importAndCapture(cameraScene(), {"0.500"});
+    ASSERT_EQ(c.import.exitCode, 0) << c.import.err;
+    ASSERT_EQ(c.capture.exitCode, 0) << c.capture.err;
+    EXPECT_EQ(c.capture.out.find("damaged"), std::string::npos) << c.capture.out;
+    const player::Picture& p = c.at["0.500"];
+    ASSERT_TRUE(p.valid());
+    // 12 in front of the camera: x = 320 (1 + x / 12) for x = -0.5 .. 1.5 gives 306.67 .. 360;
+    // y = 240 (1 - y / 9) for y = 1.25 .. -0.75 gives 206.67 .. 260. The quad turned away
+    // (which would cover x = 320 (1 - 5 / 12) = 186.7 ..) is not drawn.
+    const player::Box b = p.bounds(lit);
+    EXPECT_NEAR(b.x0, 307, 1) << player::toString(b);
+    EXPECT_NEAR(b.x1, 360, 1) << player::toString(b);
+    EXPECT_NEAR(b.y0, 207, 1) << player::toString(b);
+    EXPECT_NEAR(b.y1, 260, 1) << player::toString(b);
+    EXPECT_EQ(player::hex(p.at(330, 230)), player::hex(0xFFFFFF));
+}
+
+TEST(Y3dImportTool, TurningNodeAtThreeShowTimes) {
+    Captured c = importAndCapture(armScene(), {"0.500", "1.750", "2.900"});
+    ASSERT_EQ(c.import.exitCode, 0) << c.import.err;
+    ASSERT_EQ(c.capture.exitCode, 0) << c.capture.err;
+    for (const auto& [time, picture] : c.at) {
+        SCOPED_TRACE(time);
+        ASSERT_TRUE(picture.valid());
+        const float a = std::stof(time) * 150 * kPi / 180;
+        // The box centre (3 cos a, 3 sin a, 0) seen from 10 away.
+        const float x = 320 * (1 + 3 * std::cos(a) / 10), y = 240 * (1 - 3 * std::sin(a) / 7.5f);
+        const player::Box b = picture.bounds(lit);
+        EXPECT_NEAR((b.x0 + b.x1) / 2.0f, x, 2) << player::toString(b);
+        EXPECT_NEAR((b.y0 + b.y1) / 2.0f, y, 2) << player::toString(b);
+    }
+}
+
+TEST(Y3dImportTool, ReportAndTextures) {
+    player::ShowFolder show;
+    show.write("src/cube.obj", "mtllib cube.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nvt 0 0\nusemtl a\nf 1/1 2/1 3/1\nl 1 4\n");
+    show.write("src/cube.mtl", "newmtl a\nKd 1 0 0\nmap_Kd maps/wood.png\nmap_bump bump.png\n");
+    show.write("src/maps/wood.png", "not really a picture, copied as it is");
+    const RunResult r = run(show.path(), {"--report", "--textures", "data/tex", "--texture-prefix", "tex/", "src/cube.obj", "data/c.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line : {"converted: material \"a\"", "converted: image \"wood.png\" copied",
+                             "dropped: Height map of material \"a\": the format holds colour, alpha and reflection maps only"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_TRUE(fs::exists(show / "data/tex/wood.png"));
+    const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "data/c.y3d"}, {}, 20);
+    EXPECT_NE(dump.out.find("tex/wood.png"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("damage: none"), std::string::npos) << dump.out;
+}
+
+}  // namespace
+}  // namespace importtest

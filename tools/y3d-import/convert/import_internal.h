@@ -1,0 +1,62 @@
+// The converter's shared state: the node list in file order and the sampled transforms.
+#pragma once
+#include <assimp/scene.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scene/y3d_writer.h"
+#include "tools/y3d-import/convert/import_scene.h"
+
+namespace y3dimport {
+
+enum class NodeKind { Dummy, Mesh, Camera, Light };
+
+struct NodeInfo {
+    const aiNode* node = nullptr;
+    int id = 0;
+    int parent = -1;  // index into Converter::nodes, -1 for a top-level node
+    NodeKind kind = NodeKind::Dummy;
+    unsigned index = 0;         // camera or light index in the source scene
+    int target = -1;            // node index of a "<name>.Target" node
+    aiMatrix4x4 fix;            // local frame of a camera or light (column vectors)
+    aiMatrix4x4 childFix;       // inverse of the parent's fix
+    const aiNodeAnim* channel = nullptr;
+    std::vector<aiMatrix4x4> local;  // per sample, mirrored, scaled and fixed
+    std::vector<aiMatrix4x4> world;
+};
+
+struct Converter {
+    const aiScene& scene;
+    const ImportOptions& options;
+    ImportReport& report;
+    Y3dWriter writer;
+    std::string error;  // first problem found; conversion stops there
+    std::vector<NodeInfo> nodes;
+    std::vector<double> sampleTicks;  // source animation ticks of every sample
+    int lastFrame = 0;
+    int meshChunks = 0;                      // mesh, instance and morph chunks written
+    std::map<std::vector<unsigned>, std::vector<int>> written;  // mesh set -> chunk indices
+    int nextId = 0;
+
+    bool fail(const std::string& why) {
+        if (error.empty()) error = why;
+        return false;
+    }
+};
+
+std::string nodeName(const aiNode& n);
+// glTF keeps vertical fields of view and half cone angles, and its cameras have no position
+// of their own; the library passes on vertical fov x aspect, the half angles, and the node's
+// translation as the camera's position.
+bool fromGltf(const aiScene& s);
+bool collectNodes(Converter& c);
+bool sampleAnimation(Converter& c);
+bool writeMaterials(Converter& c);
+bool writeNodes(Converter& c);
+bool writeMeshBody(Converter& c, const NodeInfo& n, std::vector<int>& parts);
+void writeKeys(Converter& c, const NodeInfo& n);
+Y3dMatrix rowMatrix(const aiMatrix4x4& m);
+
+}  // namespace y3dimport

@@ -1,0 +1,47 @@
+// Turns a scene read by the asset import library into .y3d bytes: hierarchy, meshes,
+// materials, cameras, lights and animation, mirrored from the source's right-handed,
+// y-up coordinates into the player's left-handed ones.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct aiScene;
+
+struct ImportOptions {
+    int fps = 30;
+    int ticksPerFrame = 160;
+    float scale = 1.0f;
+    int animation = 0;          // which of the source's animations is sampled
+    std::string texturePrefix;  // put before every texture file name written
+};
+
+struct ImportReport {
+    std::vector<std::string> converted;  // "mesh \"box\": 24 vertices, 12 faces, 1 group"
+    std::vector<std::string> dropped;    // "line primitives of mesh \"x\": the format holds triangles only"
+    // Images the materials refer to, as the source names them, and the names written.
+    std::vector<std::pair<std::string, std::string>> textures;
+};
+
+struct ImportResult {
+    bool ok = false;
+    std::string error;  // when !ok: why the scene cannot be converted
+    std::vector<std::uint8_t> bytes;
+};
+
+ImportResult convertScene(const aiScene& scene, const ImportOptions& options, ImportReport& report);
+
+// Copies the images of `report.textures` into `folder` under their written names (without
+// the prefix): files found beside the input, images stored inside the input file. Images
+// that cannot be copied are listed in report.dropped; false only when `folder` cannot be
+// made.
+bool copyTextures(const aiScene& scene, const std::string& inputFolder, const std::string& folder,
+                  const ImportOptions& options, ImportReport& report);
+
+namespace Assimp {
+class Importer;
+}
+// Reads `path` with the post-processing the converter expects (triangles, normals where the
+// file has none, meshes split at 65535 vertices, the library's own validation). Null with
+// `error` set when the library rejects the file.
+const aiScene* readSourceScene(Assimp::Importer& importer, const std::string& path, std::string& error);

@@ -1,0 +1,113 @@
+// y3d-import [options] INPUT OUTPUT.y3d: makes a .y3d scene from the files 3D tools export.
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tools/y3d-import/convert/import_scene.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: y3d-import [options] INPUT OUTPUT.y3d\n"
+    "  --fps N              frames per second the animation is sampled at (30)\n"
+    "  --ticks-per-frame N  key time units per frame (160)\n"
+    "  --animation N        which of the file's animations to convert (0)\n"
+    "  --scale F            scale the whole scene by F (1)\n"
+    "  --textures DIR       copy the images the materials use into DIR\n"
+    "  --texture-prefix P   put P before every image file name in the scene\n"
+    "  --report             print what was converted and what was dropped\n";
+
+int usage(const std::string& why) {
+    if (!why.empty()) std::fprintf(stderr, "y3d-import: %s\n", why.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool number(const std::string& text, double low, double high, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == 0 && out >= low && out <= high;
+}
+
+struct Arguments {
+    ImportOptions options;
+    std::string input, output, textures;
+    bool report = false;
+};
+
+// Empty on success, otherwise the usage error.
+std::string parse(int argc, char** argv, Arguments& a) {
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--report") {
+            a.report = true;
+            continue;
+        }
+        if (arg.rfind("--", 0) != 0) {
+            files.push_back(arg);
+            continue;
+        }
+        if (i + 1 >= argc) return arg + " needs a value";
+        const std::string value = argv[++i];
+        double v = 0;
+        if (arg == "--fps" && number(value, 1, 1000, v)) a.options.fps = static_cast<int>(v);
+        else if (arg == "--ticks-per-frame" && number(value, 1, 100000, v)) a.options.ticksPerFrame = static_cast<int>(v);
+        else if (arg == "--animation" && number(value, 0, 1e6, v)) a.options.animation = static_cast<int>(v);
+        else if (arg == "--scale" && number(value, 1e-6, 1e6, v)) a.options.scale = static_cast<float>(v);
+        else if (arg == "--textures") a.textures = value;
+        else if (arg == "--texture-prefix") a.options.texturePrefix = value;
+        else if (arg == "--fps" || arg == "--ticks-per-frame" || arg == "--animation" || arg == "--scale")
+            return "bad value for " + arg + ": " + value;
+        else return "unknown option " + arg;
+    }
+    if (files.size() != 2) return files.empty() ? "" : "give one input and one output file";
+    a.input = files[0], a.output = files[1];
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments a;
+    const std::string bad = parse(argc, argv, a);
+    if (!bad.empty() || a.input.empty()) return usage(bad);
+
+    Assimp::Importer importer;
+    std::string why;
+    const aiScene* scene = readSourceScene(importer, a.input, why);
+    if (!scene) {
+        std::fprintf(stderr, "y3d-import: cannot read %s: %s\n", a.input.c_str(), why.c_str());
+        return 1;
+    }
+    ImportReport report;
+    const ImportResult result = convertScene(*scene, a.options, report);
+    if (!result.ok) {
+        std::fprintf(stderr, "y3d-import: cannot convert %s: %s\n", a.input.c_str(), result.error.c_str());
+        return 1;
+    }
+    if (!a.textures.empty()) {
+        const std::string folder = std::filesystem::path(a.input).parent_path().string();
+        if (!copyTextures(*scene, folder.empty() ? "." : folder, a.textures, a.options, report)) {
+            std::fprintf(stderr, "y3d-import: cannot make the folder %s\n", a.textures.c_str());
+            return 1;
+        }
+    }
+    std::ofstream out(a.output, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "y3d-import: cannot write %s\n", a.output.c_str());
+        return 1;
+    }
+    if (a.report) {
+        for (const std::string& line : report.converted) std::printf("converted: %s\n", line.c_str());
+        for (const std::string& line : report.dropped) std::printf("dropped: %s\n", line.c_str());
+    }
+    return 0;
+}
