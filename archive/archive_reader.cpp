@@ -187,7 +187,8 @@ PassEnd extractEach(ExtractionContext& c, const char* archiveName, const char* p
     PassEnd end;
     bool archiveOk = archiveName && copyText(c.archiveName, sizeof c.archiveName, archiveName);
     bool passwordOk = copyText(c.password, sizeof c.password, password ? password : "");
-    end.archive = !archiveOk ? ExtractReason::NameTooLong
+    end.archive = !archiveName ? ExtractReason::NoRequest
+                  : !archiveOk ? ExtractReason::NameTooLong
                   : !passwordOk ? ExtractReason::PasswordTooLong
                                 : ExtractReason::Ok;
     bool solid = false;

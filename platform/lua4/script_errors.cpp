@@ -29,6 +29,16 @@ bool callerPlace(lua_State* L, lua_Debug& ar) {
     return false;
 }
 
+// "file `NAME'" as NAME; other chunk names as they are.
+void placeText(const char* chunk, int line, char* out, std::size_t size) {
+    std::size_t len = std::strlen(chunk);
+    if (std::strncmp(chunk, "file `", 6) == 0 && len > 7 && chunk[len - 1] == '\'') {
+        chunk += 6;
+        len -= 7;
+    }
+    std::snprintf(out, size, "%.*s line %d", int(len), chunk, line);
+}
+
 }  // namespace
 
 const ScriptErrorRecord& lastScriptError() { return g_last; }
@@ -50,12 +60,18 @@ void recordScriptError(lua_State* L, const char* message, const char* chunk, int
         line = ar.currentline;
     }
     if (!chunk || line <= 0) return;
-    std::size_t chunkLen = std::strlen(chunk);
-    if (std::strncmp(chunk, "file `", 6) == 0 && chunkLen > 7 && chunk[chunkLen - 1] == '\'') {
-        chunk += 6;
-        chunkLen -= 7;
+    placeText(chunk, line, g_last.place, sizeof g_last.place);
+}
+
+bool scriptPlace(lua_State* L, int skip, char* out, unsigned size) {
+    lua_Debug ar;
+    for (int level = 0; L && lua_getstack(L, level, &ar); ++level) {
+        if (!lua_getinfo(L, "Sl", &ar) || ar.currentline <= 0) continue;
+        if (skip-- > 0) continue;
+        placeText(ar.short_src, ar.currentline, out, size);
+        return true;
     }
-    std::snprintf(g_last.place, sizeof g_last.place, "%.*s line %d", int(chunkLen), chunk, line);
+    return false;
 }
 
 }  // namespace lua4

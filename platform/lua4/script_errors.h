@@ -20,4 +20,8 @@ void clearScriptError();
 // function on L's stack, the one that called it; `L` may be null.
 void recordScriptError(lua_State* L, const char* message, const char* chunk, int line);
 
+// Where the script is now, as "data/script.lua line 3": the Lua function `skip` Lua frames
+// out from the innermost one that has a line (0: the innermost). False when there is none.
+bool scriptPlace(lua_State* L, int skip, char* out, unsigned size);
+
 }  // namespace lua4

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +69,31 @@ TEST(CaptureOptions, NamesAndFrameCounts) {
     EXPECT_EQ(frameCount(0.1, 0.3, 10), 3u);  // 0.1, 0.2, 0.3 despite rounding
     EXPECT_EQ(frameCount(2, 2, 30), 1u);
     EXPECT_EQ(frameCount(3, 2, 30), 0u);
+}
+
+TEST(CaptureOptions, VideoNamesAndRates) {
+    const std::pair<const char*, VideoContainer> names[] = {
+        {"a.mp4", VideoContainer::Mp4},     {"dir.x/A.MKV", VideoContainer::Mkv},
+        {"b.WebM", VideoContainer::Webm},   {"c.avi", VideoContainer::Unknown},
+        {"mp4", VideoContainer::Unknown},   {"dir.mp4/file", VideoContainer::Unknown},
+    };
+    for (const auto& [name, container] : names) EXPECT_EQ(videoContainerOf(name), container) << name;
+    const std::pair<const char*, long long> rates[] = {
+        {"2500000", 2500000}, {"2500k", 2500000}, {"2.5M", 2500000}, {"8m", 8000000},
+        {"0", -1}, {"-4M", -1}, {"8Mb", -1}, {"fast", -1}, {"", -1}, {"999", -1},
+    };
+    for (const auto& [text, bits] : rates) {
+        long long got = -1;
+        EXPECT_EQ(parseBitrate(text, got), bits > 0) << text;
+        if (bits > 0) EXPECT_EQ(got, bits) << text;
+    }
+    CaptureOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({"--video", "v.webm", "--crf", "40", "--size", "3840x2160"}, o, error))
+        << error;
+    EXPECT_EQ(o.video, "v.webm");
+    EXPECT_EQ(o.crf, 40);
+    EXPECT_TRUE(o.outDir.empty());  // a video alone needs no folder
 }
 
 }  // namespace

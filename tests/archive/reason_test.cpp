@@ -255,4 +255,9 @@ TEST_F(ReasonTest, OnePassTellsWhereTheArchiveBreaksOff) {
     EXPECT_EQ(pass.members.size(), 1u);
     EXPECT_EQ(pass.end.chain, rarextract::ChainEnd::DamagedHeader);
     EXPECT_EQ(passOver(dir.file("none.rar")).end.archive, ExtractReason::CannotOpen);
+    auto ignore = [](const rarextract::BlockHeader&, ExtractReason) {};
+    EXPECT_EQ(rarextract::extractEach(testContext(), nullptr, nullptr, ignore).archive, ExtractReason::NoRequest);
+    std::string longName(300, 'a');
+    EXPECT_EQ(rarextract::extractEach(testContext(), longName.c_str(), nullptr, ignore).archive,
+              ExtractReason::NameTooLong);
 }

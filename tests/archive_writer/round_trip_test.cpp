@@ -98,3 +98,29 @@ TEST(WriterChoices, MoreEffortPacksTighterAndIncompressibleDataIsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A random block, zeros, the block again: the copy is a match at exactly `distance`, on
+// both sides of each threshold where matches get longer, out to the window's end.
+TEST(WriterChoices, FarMatchesAtTheBonusThresholdsRoundTrip) {
+    for (std::uint32_t distance : {0x100u, 0x101u, 0x1FFFu, 0x2000u, 0x3FFFFu, 0x40000u, 0xFFFFFu}) {
+        SCOPED_TRACE(distance);
+        const Bytes block = randomBytes(std::min<std::uint32_t>(65536, distance / 2), distance);
+        Bytes data = block;
+        data.resize(distance, 0);
+        data.insert(data.end(), block.begin(), block.end());
+        rartest::ScratchDir dir;
+        Corpus c = {{"far.bin", data}};
+        writeCorpus(dir.file("in"), c);
+        rarwriter::WriteOptions options;
+        options.pack = {5, false, false};
+        expectRoundTrip(dir.file("in"), c, dir.file("far.rar"), options);
+        if (block.size() >= 4096) {
+            // The second block costs next to nothing: it went out as matches.
+            EXPECT_LT(std::filesystem::file_size(dir.file("far.rar")), block.size() * 3 / 2);
+        }
+    }
+}
+
+}  // namespace

@@ -66,10 +66,15 @@ protected:
     fs::path root_;
 };
 
+// The good show nests an interval of layer 1 in another, on purpose; the linter says so.
+constexpr const char* kGoodShowWarning =
+    "warning: data/script.lua line 21: layer 1 starts again at 8 while its interval from 5 "
+    "(data/script.lua line 20) runs: this start ends it\n";
+
 TEST_F(DemoCheck, TheGoodShowRunsAndIsSummarised) {
     const Result r = run(show("good"));
     EXPECT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, kGoodShowWarning);
     EXPECT_EQ(r.out,
               "layers\t0\t1\n"
               "--- summary ---\n"
@@ -140,9 +145,11 @@ TEST_F(DemoCheck, ScriptProblemsPrintThePlayersMessages) {
     };
     const Case cases[] = {
         {"missing-texture", "loadtexture('nope.png')\nprint('on')\n", 0,
-         "Failed to load texture nope.png\non\n", ""},
+         "Failed to load texture nope.png\non\n",
+         "warning: data/script.lua line 1: texture file \"nope.png\" fails to load: it is missing\n"},
         {"broken-texture", "loadtexture('script.lua')\n", 0,
-         "Failed to load texture script.lua\n", ""},
+         "Failed to load texture script.lua\n",
+         "warning: data/script.lua line 1: texture file \"script.lua\" fails to load: it is not an image\n"},
         {"bad-params", "layer(0, 'colour.png')\nloadtexture('a', 'b')\nprint('no')\n", 1, "",
          "error: Bad params for loadtexture\n"},
         {"bad-layer", "start(0, 3)\n", 1, "", "error: Invalid layer id for 'start'\n"},
@@ -153,7 +160,8 @@ TEST_F(DemoCheck, ScriptProblemsPrintThePlayersMessages) {
          "error: attempt to call global `x' (a number value)\n"
          "  <file `data/script.lua': line 2>\n"},
         {"scene", "loady3d('room.y3d')\n", 0,
-         "Couldn't open scene data/room.y3d, does file exist?\n", ""},
+         "Couldn't open scene data/room.y3d, does file exist?\n",
+         "warning: data/script.lua line 1: scene file \"room.y3d\" fails to load: it is missing\n"},
     };
     for (const Case& c : cases) {
         const fs::path folder = show(c.name);
@@ -192,7 +200,7 @@ TEST_F(DemoCheck, DemoIniVariants) {
         const char* ini;  // null: no demo.ini at all
         int exit;
         const char* out;
-        const char* err = "";
+        const char* err = kGoodShowWarning;
     };
     const Case cases[] = {
         {"no-ini", nullptr, 0, "No demo.ini, defaulting to unpacked data\nlayers\t0\t1\n"},
@@ -229,7 +237,11 @@ TEST_F(DemoCheck, APackedShowRunsFromItsArchiveAlone) {
     const Result r = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=e2e-secret");
     EXPECT_EQ(r.exit, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "layers\t0\t1\n");
-    EXPECT_EQ(r.err, "");
+    // In an archive the chunk is named after the member.
+    const std::string nested =
+        "warning: script.lua line 21: layer 1 starts again at 8 while its interval from 5 "
+        "(script.lua line 20) runs: this start ends it\n";
+    EXPECT_EQ(r.err, nested);
     // The player's messages stay as they are; the reason of each failed member follows.
     const Result wrong = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=wrong");
     EXPECT_EQ(wrong.exit, 1);
@@ -240,7 +252,9 @@ TEST_F(DemoCheck, APackedShowRunsFromItsArchiveAlone) {
                                    rartest::storedArchive(members, "e2e-secret")));
     const Result missing = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=e2e-secret");
     EXPECT_TRUE(missing.out.find("Failed to unpack grey.png\n") != std::string::npos) << missing.out;
-    EXPECT_EQ(missing.err, "demo-check: grey.png: member missing\n");
+    EXPECT_EQ(missing.err, "demo-check: grey.png: member missing\n"
+                           "warning: script.lua line 9: texture file \"overlay.png\" fails to load: its alpha "
+                           "image \"grey.png\": it cannot be unpacked from the archive\n" + nested);
 }
 
 TEST_F(DemoCheck, AMissingScriptFailsWithoutAMessage) {

@@ -139,7 +139,7 @@ bool VideoEncoder::Impl::openVideo(const AVCodec* codec, std::string& error) {
     if (av_frame_get_buffer(picture, 0) < 0) return error = "out of memory", false;
     scaler = sws_getContext(video->width, video->height, AV_PIX_FMT_BGRA, video->width,
                             video->height, AV_PIX_FMT_YUV420P,
-                            SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                            SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!scaler) return error = "cannot set up the colour conversion", false;
     // Full-range RGB in, limited-range BT.709 out.
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);

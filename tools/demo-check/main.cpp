@@ -12,21 +12,28 @@
 #include "platform/d3d/null/null_d3d.h"
 #include "platform/lua4/script_stop.h"
 #include "resources/data/data_access.h"
+#include "tools/demo-check/lint.h"
 #include "tools/demo-check/summary.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: demo-check [--quiet] [--script-time S]\n"
+    "usage: demo-check [--quiet] [--strict] [--script-time S]\n"
     "       demo-check --music-files\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
     "player prints while the script runs, then a summary of the show (--quiet: no summary;\n"
     "--music-files: instead of the summary, a line \"music file: NAME\" for each file the\n"
     "script hands to loadmusic).\n"
+    "Warnings (\"warning: PLACE: ...\") name script calls the player accepts but that\n"
+    "are likely mistakes: textures used before they are loaded or in another letter case,\n"
+    "files that fail to load, missing arguments, colours outside 0..255, keys out of time\n"
+    "order, overlapping intervals, layers never started, ends before starts.\n"
+    "  --strict         exit 1 when there are warnings\n"
     "  --script-time S  stop the script when it runs longer than S seconds (default 10;\n"
     "                   0: no limit). SIGINT and SIGTERM stop it too.\n"
-    "Exit status: 0 the script ran, 1 it failed or was stopped, 2 usage error.\n";
+    "Exit status: 0 the script ran, 1 it failed or was stopped (or warned, with --strict),\n"
+    "2 usage error.\n";
 
 constexpr double kDefaultScriptTime = 10.0;
 
@@ -52,7 +59,7 @@ IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& sett
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    bool quiet = false, musicFiles = false;
+    bool quiet = false, musicFiles = false, strict = false;
     double scriptTime = kDefaultScriptTime;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -65,6 +72,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--music-files") == 0) {
             quiet = musicFiles = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--strict") == 0) {
+            strict = true;
             continue;
         }
         if (std::strcmp(argv[i], "--script-time") == 0) {
@@ -96,10 +107,13 @@ int main(int argc, char** argv) {
     // Without music: the show is silent and `loadmusic` loads nothing.
     ShowRunner runner;
     runner.open(device, ShowRunnerOptions{});
+    installLint(runner.script());
     const bool ran = runner.loadScript();
     std::fflush(stderr);
     // A stopped script has said where it was; what it built so far is no show to sum up.
     const bool stopped = lua4::scriptStopCause() != lua4::STOP_NONE;
+    std::fflush(stdout);  // the console output first, then the warnings about it
+    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran);
     if (!quiet && !stopped) printShowSummary(stdout, runner.show(), ran);
     if (musicFiles)
         for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
@@ -108,5 +122,5 @@ int main(int argc, char** argv) {
     runner.close();
     device->Release();
     d3d->Release();
-    return ran && !stopped ? 0 : 1;
+    return ran && !stopped && !(strict && warnings > 0) ? 0 : 1;
 }

@@ -77,6 +77,7 @@ bool writeOutput(const std::string& output, const std::string& member, const uns
 }
 
 void reportArchive(const std::string& archive, const std::string& problem) {
+    std::fflush(stdout);  // after the lines it follows, also when both go to one file
     std::fprintf(stderr, "demo-rar: %s: %s\n", archive.c_str(), problem.c_str());
 }
 

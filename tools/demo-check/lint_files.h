@@ -1,0 +1,11 @@
+// Why a file the script loaded did not load, as the linter words it.
+#pragma once
+#include <string>
+
+
+// For a texture file the script loaded: null when the texture library holds it, else the
+// reason ("fails to load: it is missing", ...). `alpha`: the alpha image of the texture
+// (loadalphatexture), or "".
+std::string textureFailure(const std::string& name, const std::string& alpha);
+// For a scene or music file: "is missing" when it cannot be found, else null.
+const char* fileFailure(const std::string& name);
