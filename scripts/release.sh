@@ -55,8 +55,17 @@ printf '%s\n' "$password" >"$scratch/password"
 umask 022
 
 echo "release: building the player (Release) in $build" >&2
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDEMO_BENCH=OFF \
-  -DDEMO_ARCHIVE_DEFAULT_PASSWORD="$password" >"$scratch/configure.log" 2>&1 ||
+# Through an initial-cache file, not the command line, so that it never shows in the
+# process list.
+quoted=${password//\\/\\\\}
+quoted=${quoted//\"/\\\"}
+quoted=${quoted//\$/\\\$}
+umask 077
+printf 'set(DEMO_ARCHIVE_DEFAULT_PASSWORD "%s" CACHE STRING "" FORCE)\n' "$quoted" >"$scratch/password.cmake"
+umask 022
+unset quoted
+cmake -C "$scratch/password.cmake" -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDEMO_BENCH=OFF \
+  >"$scratch/configure.log" 2>&1 ||
   { cat "$scratch/configure.log" >&2; fail "configuring failed"; }
 unset password
 cmake --build "$build" --target demo demo-rar demo-check -j"${RELEASE_JOBS:-6}" >"$scratch/build.log" 2>&1 ||

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "archive/extraction.h"
+#include "default_password.h"
 
 #ifndef DEMO_ARCHIVE_DEFAULT_PASSWORD
 #error "DEMO_ARCHIVE_DEFAULT_PASSWORD must be defined by the build"
