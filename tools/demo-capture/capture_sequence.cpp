@@ -1,7 +1,5 @@
 #include "tools/demo-capture/capture_sequence.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -31,9 +29,7 @@ std::size_t musicFramesBefore(unsigned k, double fps) {
 
 class PngSink : public FrameSink {
 public:
-    PngSink(std::string dir, unsigned w, unsigned h) : dir_(std::move(dir)), w_(w), h_(h) {
-        IMG_Init(IMG_INIT_PNG);  // once, before the workers use it
-    }
+    PngSink(std::string dir, unsigned w, unsigned h) : dir_(std::move(dir)), w_(w), h_(h) {}
     bool consume(const CaptureFrame& f, std::string& error) override {
         const std::string path = dir_ + "/" + frameFileName(f.index);
         if (savePng(f.pixels.data(), w_, h_, path)) return true;

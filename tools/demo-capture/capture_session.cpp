@@ -10,6 +10,7 @@
 #include "app/demo/startup.h"
 #include "platform/audio/bass.h"
 #include "platform/d3d/gl/gl_d3d.h"
+#include "tools/demo-capture/png_writer.h"
 #include "platform/lua4/script_stop.h"
 
 CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay, double fps)
@@ -105,13 +106,7 @@ bool CaptureSession::resetDevice() {
 
 bool savePng(const std::uint32_t* pixels, unsigned width, unsigned height,
              const std::string& path) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(pixels), static_cast<int>(width), static_cast<int>(height),
-        32, static_cast<int>(width * 4), SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return false;
-    const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return ok;
+    return writePng(pixels, width, height, path);
 }
 
 std::vector<std::int16_t> CaptureSession::music(double from, double seconds) const {
