@@ -17,11 +17,6 @@ D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVEC
     return out;
 }
 
-D3DXVECTOR3* D3DXVec3Subtract(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b) {
-    *out = *a - *b;
-    return out;
-}
-
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v) {
     const float length = D3DXVec3Length(v);
     *out = length > 0.0f ? *v * (1.0f / length) : D3DXVECTOR3(0, 0, 0);
@@ -49,11 +44,6 @@ D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v,
 }
 
 // ---- quaternions ----
-
-D3DXQUATERNION* D3DXQuaternionIdentity(D3DXQUATERNION* out) {
-    *out = D3DXQUATERNION(0, 0, 0, 1);
-    return out;
-}
 
 D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* out, const D3DXQUATERNION* a,
                                        const D3DXQUATERNION* b) {

@@ -62,7 +62,6 @@ struct D3DXMATRIX : D3DMATRIX {
 float D3DXVec3Dot(const D3DXVECTOR3* a, const D3DXVECTOR3* b);
 float D3DXVec3Length(const D3DXVECTOR3* v);
 D3DXVECTOR3* D3DXVec3Cross(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
-D3DXVECTOR3* D3DXVec3Subtract(D3DXVECTOR3* out, const D3DXVECTOR3* a, const D3DXVECTOR3* b);
 // A zero vector stays zero (no division by zero).
 D3DXVECTOR3* D3DXVec3Normalize(D3DXVECTOR3* out, const D3DXVECTOR3* v);
 // (x, y, z, 1) * m, divided by the resulting w.
@@ -73,7 +72,6 @@ D3DXVECTOR3* D3DXVec3TransformNormal(D3DXVECTOR3* out, const D3DXVECTOR3* v,
                                      const D3DXMATRIX* m);
 
 // ---- quaternions ----
-D3DXQUATERNION* D3DXQuaternionIdentity(D3DXQUATERNION* out);
 // The rotation of `a` followed by that of `b` (the Hamilton product b * a).
 D3DXQUATERNION* D3DXQuaternionMultiply(D3DXQUATERNION* out, const D3DXQUATERNION* a,
                                        const D3DXQUATERNION* b);

@@ -39,12 +39,6 @@ HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count) {
     return new HACCEL__{std::vector<ACCEL>(entries, entries + count)};
 }
 
-BOOL DestroyAcceleratorTable(HACCEL table) {
-    if (!table || table == LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(kAcceleratorTableId))) return FALSE;
-    delete table;
-    return TRUE;
-}
-
 int TranslateAcceleratorA(HWND window, HACCEL table, MSG* msg) {
     if (!table || !msg || !win::isLive(window)) return 0;
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return 0;

@@ -229,7 +229,6 @@ struct ACCEL {
 
 // Window classes and windows.
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND window);
@@ -241,8 +240,6 @@ BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL ShowWindow(HWND window, int command);
-BOOL UpdateWindow(HWND window);
-BOOL SetWindowTextA(HWND window, LPCSTR text);
 HINSTANCE GetModuleHandleA(LPCSTR moduleName);
 
 // Messages.
@@ -258,7 +255,6 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Accelerators. LoadAcceleratorsA knows table 109 only; CreateAcceleratorTableA builds others.
 HACCEL LoadAcceleratorsA(HINSTANCE instance, LPCSTR tableName);
 HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count);
-BOOL DestroyAcceleratorTable(HACCEL table);
 int TranslateAcceleratorA(HWND window, HACCEL table, MSG* msg);
 
 // Message box, cursor, stock objects.

@@ -103,14 +103,6 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     return static_cast<ATOM>(classes().size());
 }
 
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
-    auto& l = classes();
-    auto it = std::find_if(l.begin(), l.end(), [&](const ClassRecord& c) { return className && c.name == className; });
-    if (it == l.end()) return FALSE;
-    l.erase(it);
-    return TRUE;
-}
-
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND, HMENU, HINSTANCE, LPVOID) {
     const ClassRecord* cls = findClass(className);
@@ -220,21 +212,6 @@ BOOL ShowWindow(HWND window, int command) {
     window->style |= WS_VISIBLE;
     if (!wasVisible) window->needsPaint = true;
     return wasVisible;
-}
-
-BOOL UpdateWindow(HWND window) {
-    if (!win::isLive(window)) return FALSE;
-    if (window->needsPaint) {
-        window->needsPaint = false;
-        SendMessageA(window, WM_PAINT, 0, 0);
-    }
-    return TRUE;
-}
-
-BOOL SetWindowTextA(HWND window, LPCSTR text) {
-    if (!win::isLive(window)) return FALSE;
-    SDL_SetWindowTitle(window->sdl, text ? text : "");
-    return TRUE;
 }
 
 HINSTANCE GetModuleHandleA(LPCSTR) {

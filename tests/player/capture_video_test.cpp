@@ -13,6 +13,7 @@
 #include "tests/player/picture.h"
 #include "tests/player/show_folder.h"
 #include "tests/player/video_reader.h"
+#include "tools/demo-capture/video_encoder.h"
 #include "tools/demo-capture/wav_writer.h"
 
 namespace player {
@@ -149,6 +150,37 @@ TEST(CaptureVideo, BadOutputIsRefusedWithTheReason) {
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(show / "out/frame-000000.png"));
+    }
+}
+
+// An encoder the installed libraries lack (named here, since Debian's have all of ours).
+TEST(CaptureVideo, MissingEncoderIsNamedWithWhatNeedsIt) {
+    ShowFolder show;
+    struct Missing {
+        const char* file;
+        const char* video;
+        const char* audio;
+        const char* message;
+    } cases[] = {
+        {"v.mp4", "libno264", "", "the installed FFmpeg libraries have no libno264 encoder "
+                                  "(H.264), which .mp4 videos need"},
+        {"v.webm", "", "libnopus", "the installed FFmpeg libraries have no libnopus encoder "
+                                   "(Opus), which .webm videos with music need"},
+    };
+    for (const Missing& c : cases) {
+        SCOPED_TRACE(c.file);
+        VideoSettings v;
+        v.path = (show / c.file).string();
+        v.width = 160;
+        v.height = 120;
+        v.audioRate = 44100;
+        v.videoCodec = c.video;
+        v.audioCodec = c.audio;
+        VideoEncoder encoder;
+        std::string error;
+        EXPECT_FALSE(encoder.open(v, error));
+        EXPECT_EQ(error, c.message);
+        EXPECT_FALSE(fs::exists(show / c.file));
     }
 }
 

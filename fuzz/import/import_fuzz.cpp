@@ -1,0 +1,167 @@
+// The converter over scenes built from the fuzzer's bytes as the import library hands them
+// over: meshes with any counts, indices, material numbers and float bits (NaN included),
+// a node tree whose nodes name meshes that may not exist, cameras, lights and an animation
+// with keys of any time and value. A conversion that succeeds must give a file the player's
+// reader finds sound.
+#include <assimp/scene.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "scene/y3d_reader.h"
+#include "tools/y3d-import/convert/import_scene.h"
+
+namespace {
+
+class Bytes {
+public:
+    Bytes(const std::uint8_t* d, std::size_t n) : d_(d), n_(n) {}
+    unsigned u8() { return pos_ < n_ ? d_[pos_++] : 0; }
+    float f32() {
+        if (u8() < 200) return static_cast<float>(static_cast<int>(u8()) - 128) / 16.0f;
+        std::uint32_t bits = u8() | u8() << 8 | u8() << 16 | static_cast<std::uint32_t>(u8()) << 24;
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    aiVector3D vec() { return {f32(), f32(), f32()}; }
+
+private:
+    const std::uint8_t* d_;
+    std::size_t n_, pos_ = 0;
+};
+
+aiMesh* makeMesh(Bytes& in) {
+    auto* m = new aiMesh;
+    m->mNumVertices = in.u8() % 40;
+    m->mVertices = new aiVector3D[m->mNumVertices];
+    for (unsigned i = 0; i < m->mNumVertices; ++i) m->mVertices[i] = in.vec();
+    if (in.u8() & 1) {
+        m->mNormals = new aiVector3D[m->mNumVertices];
+        for (unsigned i = 0; i < m->mNumVertices; ++i) m->mNormals[i] = in.vec();
+    }
+    if (in.u8() & 1) {
+        m->mTextureCoords[0] = new aiVector3D[m->mNumVertices];
+        m->mNumUVComponents[0] = 2;
+        for (unsigned i = 0; i < m->mNumVertices; ++i) m->mTextureCoords[0][i] = in.vec();
+    }
+    m->mNumFaces = in.u8() % 40;
+    m->mFaces = new aiFace[m->mNumFaces];
+    for (unsigned f = 0; f < m->mNumFaces; ++f) {
+        aiFace& face = m->mFaces[f];
+        face.mNumIndices = 1 + in.u8() % 4;
+        face.mIndices = new unsigned[face.mNumIndices];
+        for (unsigned i = 0; i < face.mNumIndices; ++i) face.mIndices[i] = in.u8() % 48;
+    }
+    m->mMaterialIndex = in.u8() % 4;
+    return m;
+}
+
+void makeNodes(Bytes& in, aiScene& s, std::vector<std::string>& names) {
+    s.mRootNode = new aiNode("root");
+    std::vector<aiNode*> nodes{s.mRootNode};
+    std::vector<std::vector<aiNode*>> children(1);
+    const unsigned count = in.u8() % 8;
+    for (unsigned i = 0; i < count; ++i) {
+        auto* n = new aiNode("n" + std::to_string(i));
+        names.push_back(n->mName.C_Str());
+        if (in.u8() & 1) n->mTransformation = aiMatrix4x4(in.vec(), aiQuaternion(in.f32(), in.f32(), in.f32(), in.f32()), in.vec());
+        n->mNumMeshes = in.u8() % 3;
+        n->mMeshes = new unsigned[n->mNumMeshes];
+        for (unsigned k = 0; k < n->mNumMeshes; ++k) n->mMeshes[k] = in.u8() % 5;
+        const unsigned parent = in.u8() % nodes.size();
+        n->mParent = nodes[parent];
+        children[parent].push_back(n);
+        nodes.push_back(n);
+        children.emplace_back();
+    }
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (children[i].empty()) continue;
+        nodes[i]->mNumChildren = static_cast<unsigned>(children[i].size());
+        nodes[i]->mChildren = new aiNode*[children[i].size()];
+        for (std::size_t k = 0; k < children[i].size(); ++k) nodes[i]->mChildren[k] = children[i][k];
+    }
+}
+
+void makeCamerasAndLights(Bytes& in, aiScene& s, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    s.mNumCameras = in.u8() % 2;
+    s.mCameras = new aiCamera*[s.mNumCameras];
+    for (unsigned i = 0; i < s.mNumCameras; ++i) {
+        auto* c = s.mCameras[i] = new aiCamera;
+        c->mName = names[in.u8() % names.size()];
+        c->mHorizontalFOV = in.f32(), c->mAspect = in.f32();
+        c->mLookAt = in.vec(), c->mUp = in.vec(), c->mPosition = in.vec();
+    }
+    s.mNumLights = in.u8() % 3;
+    s.mLights = new aiLight*[s.mNumLights];
+    for (unsigned i = 0; i < s.mNumLights; ++i) {
+        auto* l = s.mLights[i] = new aiLight;
+        l->mName = names[in.u8() % names.size()];
+        l->mType = static_cast<aiLightSourceType>(in.u8() % 6);
+        l->mDirection = in.vec(), l->mPosition = in.vec();
+        l->mAttenuationConstant = in.f32(), l->mAttenuationLinear = in.f32(), l->mAttenuationQuadratic = in.f32();
+        l->mAngleInnerCone = in.f32(), l->mAngleOuterCone = in.f32();
+    }
+}
+
+void makeAnimation(Bytes& in, aiScene& s, const std::vector<std::string>& names) {
+    if (names.empty() || !(in.u8() & 1)) return;
+    auto* a = new aiAnimation;
+    a->mDuration = in.f32();
+    a->mTicksPerSecond = in.f32();
+    a->mNumChannels = 1 + in.u8() % 2;
+    a->mChannels = new aiNodeAnim*[a->mNumChannels];
+    for (unsigned c = 0; c < a->mNumChannels; ++c) {
+        auto* ch = a->mChannels[c] = new aiNodeAnim;
+        ch->mNodeName = names[in.u8() % names.size()];
+        ch->mNumPositionKeys = in.u8() % 4;
+        ch->mPositionKeys = new aiVectorKey[ch->mNumPositionKeys];
+        for (unsigned k = 0; k < ch->mNumPositionKeys; ++k) ch->mPositionKeys[k] = aiVectorKey(in.f32(), in.vec());
+        ch->mNumRotationKeys = in.u8() % 4;
+        ch->mRotationKeys = new aiQuatKey[ch->mNumRotationKeys];
+        for (unsigned k = 0; k < ch->mNumRotationKeys; ++k)
+            ch->mRotationKeys[k] = aiQuatKey(in.f32(), aiQuaternion(in.f32(), in.f32(), in.f32(), in.f32()));
+    }
+    s.mNumAnimations = 1;
+    s.mAnimations = new aiAnimation*[1]{a};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Bytes in(data, size);
+    aiScene s;
+    s.mNumMeshes = in.u8() % 4;
+    s.mMeshes = new aiMesh*[s.mNumMeshes];
+    for (unsigned i = 0; i < s.mNumMeshes; ++i) s.mMeshes[i] = makeMesh(in);
+    s.mNumMaterials = in.u8() % 3;
+    s.mMaterials = new aiMaterial*[s.mNumMaterials];
+    for (unsigned i = 0; i < s.mNumMaterials; ++i) {
+        s.mMaterials[i] = new aiMaterial;
+        aiColor4D c(in.f32(), in.f32(), in.f32(), in.f32());
+        s.mMaterials[i]->AddProperty(&c, 1, AI_MATKEY_COLOR_DIFFUSE);
+        if (in.u8() & 1) {
+            aiString path("maps\\t" + std::to_string(in.u8()) + ".png");
+            s.mMaterials[i]->AddProperty(&path, AI_MATKEY_TEXTURE_DIFFUSE(0));
+        }
+    }
+    std::vector<std::string> names;
+    makeNodes(in, s, names);
+    makeCamerasAndLights(in, s, names);
+    makeAnimation(in, s, names);
+
+    ImportOptions options;
+    options.fps = 1 + static_cast<int>(in.u8() % 60);
+    ImportReport report;
+    const ImportResult r = convertScene(s, options, report);
+    if (r.ok) {
+        Y3dReader reader;
+        std::unique_ptr<Y3dScene> scene = reader.read(r.bytes.data(), r.bytes.size());
+        if (!reader.damage().empty()) std::abort();
+    }
+    return 0;
+}
