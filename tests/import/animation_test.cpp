@@ -114,5 +114,45 @@ TEST(ImportAnimation, OptionsPickAnimationAndScale) {
     EXPECT_EQ(importGltf(spinning(true), o).error, "there is no animation 2 (the file has 2)");
 }
 
+
+// Two morph targets: target 0 lifts corner 0 by 1 along z, target 1 raises corner 2 by 2;
+// weights (0, 0), (1, 0), (0.5, 1) at 0, 1 and 2 seconds.
+TEST(ImportAnimation, TwoTargetMorphBakedIntoFrames) {
+    Gltf g;
+    const int base = g.floats({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, "VEC3", true);
+    const int lift = g.floats({0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "VEC3", true);
+    const int raise = g.floats({0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0}, "VEC3", true);
+    const int index = g.indices({0, 1, 2, 0, 2, 3});
+    const int times = g.floats({0, 1, 2}, "SCALAR"), weights = g.floats({0, 0, 1, 0, 0.5f, 1}, "SCALAR");
+    Imported im = importGltf(g.json(
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(base) + "},\"indices\":" +
+        std::to_string(index) + ",\"material\":0,\"targets\":[{\"POSITION\":" + std::to_string(lift) + "},{\"POSITION\":" +
+        std::to_string(raise) + "}]}],\"weights\":[0,0]}],\"materials\":[{}],\"nodes\":[{\"name\":\"flag\",\"mesh\":0}],"
+        "\"scenes\":[{\"nodes\":[0]}],\"scene\":0,\"animations\":[{\"samplers\":[{\"input\":" + std::to_string(times) +
+        ",\"output\":" + std::to_string(weights) + "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"weights\"}}]}]"));
+    ASSERT_EQ(im.error, "");
+    ASSERT_EQ(im.damage, "");
+    auto* flag = dynamic_cast<MeshNode*>(im.node("flag"));
+    ASSERT_TRUE(flag && flag->isMorph);
+    ASSERT_EQ(flag->frames.size(), 61u);
+    ASSERT_EQ(flag->vertices.size(), 4u);
+    auto corner = [&](const MorphFrame& f, float x, float y) {
+        for (const D3DXVECTOR3& p : f.positions)
+            if (std::fabs(p.x - x) < 1e-5f && (p.y > 0) == (y > 0)) return p;
+        return D3DXVECTOR3{99, 99, 99};
+    };
+    struct Case {
+        int frame;
+        float liftZ, raiseY;  // corner 0's z (mirrored) and corner 2's y
+    };
+    for (const Case& k : {Case{0, 0, 1}, Case{30, -1, 1}, Case{45, -0.75f, 2}, Case{60, -0.5f, 3}}) {
+        SCOPED_TRACE(k.frame);
+        const MorphFrame& f = flag->frames[k.frame];
+        EXPECT_EQ(f.time, k.frame * 160.0f);
+        EXPECT_NEAR(corner(f, -1, -1).z, k.liftZ, 1e-5);
+        EXPECT_NEAR(corner(f, 1, 1).y, k.raiseY, 1e-5);
+    }
+}
+
 }  // namespace
 }  // namespace importtest

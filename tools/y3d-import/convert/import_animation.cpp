@@ -85,6 +85,7 @@ bool chooseAnimation(Converter& c) {
                                        "\": the format holds one animation (pick it with --animation)");
     const aiAnimation* a = s.mAnimations[c.options.animation];
     if (!a) return true;
+    c.animation = a;
     const double perSecond = a->mTicksPerSecond > 0 ? a->mTicksPerSecond : 25.0;
     if (!std::isfinite(a->mDuration) || a->mDuration < 0 || !std::isfinite(perSecond))
         return c.fail("the animation's duration is not a number");
@@ -103,7 +104,7 @@ bool chooseAnimation(Converter& c) {
             if (!n.channel && n.node->mName == ch->mNodeName) n.channel = ch, used = true;
         if (!used) c.report.dropped.push_back(std::string("animation channel \"") + ch->mNodeName.C_Str() + "\": no node of that name");
     }
-    if (a->mNumMeshChannels || a->mNumMorphMeshChannels)
+    if (a->mNumMeshChannels)
         c.report.dropped.push_back("vertex animation of animation \"" + std::string(a->mName.C_Str()) + "\": not converted");
     c.report.converted.push_back("animation \"" + std::string(a->mName.C_Str()) + "\": " + std::to_string(c.lastFrame) +
                                  " frames at " + std::to_string(c.options.fps) + " per second");

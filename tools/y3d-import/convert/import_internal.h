@@ -39,6 +39,7 @@ struct Converter {
     int meshChunks = 0;                      // mesh, instance and morph chunks written
     std::map<std::vector<unsigned>, std::vector<int>> written;  // mesh set -> chunk indices
     int nextId = 0;
+    const aiAnimation* animation = nullptr;  // the one being sampled
 
     bool fail(const std::string& why) {
         if (error.empty()) error = why;
@@ -55,6 +56,9 @@ bool collectNodes(Converter& c);
 bool sampleAnimation(Converter& c);
 bool writeMaterials(Converter& c);
 bool writeNodes(Converter& c);
+// A node whose one mesh has morph targets driven by the animation: a morph mesh chunk with
+// one frame per sample. False (nothing written) when the node has none of that.
+bool writeMorphMesh(Converter& c, const NodeInfo& n, std::vector<int>& chunks, bool& written);
 bool writeMeshBody(Converter& c, const NodeInfo& n, std::vector<int>& parts);
 void writeKeys(Converter& c, const NodeInfo& n);
 Y3dMatrix rowMatrix(const aiMatrix4x4& m);

@@ -85,7 +85,6 @@ void addMesh(Converter& c, const aiMesh& m, std::vector<Part>& parts, const std:
     if (other) c.report.dropped.push_back(std::to_string(other) + " points or lines of mesh \"" + name + "\": the format holds triangles only");
     if (m.GetNumUVChannels() > 1) c.report.dropped.push_back("texture coordinate sets 2 and up of mesh \"" + name + "\": the format holds one");
     if (m.HasBones()) c.report.dropped.push_back("skin of mesh \"" + name + "\": skinned animation is not baked");
-    if (m.mNumAnimMeshes) c.report.dropped.push_back("morph targets of mesh \"" + name + "\": morph animation is not baked");
     if (!triangles.empty()) part.groups.emplace_back(material, std::move(triangles));
 }
 
@@ -93,6 +92,9 @@ void addMesh(Converter& c, const aiMesh& m, std::vector<Part>& parts, const std:
 
 bool writeMeshBody(Converter& c, const NodeInfo& n, std::vector<int>& chunks) {
     const std::string name = nodeName(*n.node);
+    bool morphed = false;
+    if (!writeMorphMesh(c, n, chunks, morphed)) return false;
+    if (morphed) return true;
     std::vector<Part> parts;
     for (unsigned i = 0; i < n.node->mNumMeshes; ++i) {
         const unsigned index = n.node->mMeshes[i];
