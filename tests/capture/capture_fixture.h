@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/runner/show_runner.h"
 #include "effects/capture/capture_effect.h"
 #include "effects/capture/capture_module.h"
 #include "effects/capture/capture_slots.h"
@@ -43,24 +44,19 @@ inline void expectSameDevice(const DeviceSnapshot& before, const DeviceSnapshot&
 class CaptureFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        clearEffectModules();
-        addEffectModule(imageEffectModule());
-        addEffectModule(captureEffectModule());
+        EffectModule* const modules[] = {imageEffectModule(), captureEffectModule()};
+        ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
         clearNullViolations();
     }
     void TearDown() override {
-        destroyAllLayers();
-        TextureLibrary::deleteAllTextures();
-        if (show_.L) lua_close(show_.L);
-        setShowState(nullptr);
-        clearEffectModules();
+        runner_.detach();
+        runner_.finish();
         EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
         EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
     }
 
     // Runs `script` on the fixture's host (stdout captured into `out`); 0: no error.
     int run(const std::string& script, std::string* out = nullptr) {
-        if (!show_.L) createScriptHost(show_);
         testing::internal::CaptureStdout();
         const int r = lua_dostring(show_.L, script.c_str());
         std::fflush(stdout);
@@ -97,7 +93,8 @@ protected:
         return DeviceSnapshot::of(*asNullDevice(device));
     }
 
-    ShowState show_;
     NullDeviceHolder holder_;
     IDirect3DDevice8* device_ = holder_.device();
+    ShowRunner runner_;
+    ShowState& show_ = runner_.show();
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/show_runner.h"
 #include "effects/image/image_effect.h"
 #include "effects/image/image_module.h"
 #include "platform/d3d/null/null_d3d.h"
@@ -22,15 +23,12 @@ namespace {
 class ImageEffectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clearEffectModules();
-        addEffectModule(imageEffectModule());
+        EffectModule* const modules[] = {imageEffectModule()};
+        ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
     }
     void TearDown() override {
-        destroyAllLayers();
-        TextureLibrary::deleteAllTextures();
-        if (show_.L) lua_close(show_.L);
-        setShowState(nullptr);
-        clearEffectModules();
+        runner_.detach();
+        runner_.finish();
     }
 
     void setViewport(DWORD w, DWORD h) {
@@ -40,12 +38,12 @@ protected:
 
     // Runs `script` on the fixture's host; returns lua_dostring's result.
     int run(const std::string& script) {
-        if (!show_.L) createScriptHost(show_);
         return lua_dostring(show_.L, script.c_str());
     }
 
-    ShowState show_;
     NullDeviceHolder null_;
+    ShowRunner runner_;
+    ShowState& show_ = runner_.show();
     IDirect3DDevice8* device_ = null_.device();
 };
 

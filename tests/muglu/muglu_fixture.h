@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runner/show_runner.h"
 #include "effects/image/image_module.h"
 #include "effects/muglu/muglu_effect.h"
 #include "effects/muglu/muglu_grid.h"
@@ -22,22 +23,16 @@
 class MugluFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        clearEffectModules();
-        addEffectModule(imageEffectModule());
-        addEffectModule(mugluEffectModule());
+        EffectModule* const modules[] = {imageEffectModule(), mugluEffectModule()};
+        ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
     }
     void TearDown() override {
-        destroyAllLayers();
-        BufferRegistry::releaseAll();
-        TextureLibrary::deleteAllTextures();
-        if (show_.L) lua_close(show_.L);
-        setShowState(nullptr);
-        clearEffectModules();
+        runner_.detach();
+        runner_.finish();
     }
 
     // Runs `script` on the fixture's host; returns lua_dostring's result (0: no error).
     int run(const std::string& script) {
-        if (!show_.L) createScriptHost(show_);
         return lua_dostring(show_.L, script.c_str());
     }
     MugluEffect* muglu(int layer) {
@@ -58,7 +53,8 @@ protected:
         return out;
     }
 
-    ShowState show_;
     NullDeviceHolder null_;
     IDirect3DDevice8* device_ = null_.device();
+    ShowRunner runner_;
+    ShowState& show_ = runner_.show();
 };

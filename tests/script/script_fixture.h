@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "app/runner/show_runner.h"
 #include "platform/lua4/lua4.h"
 #include "resources/textures/texture_library.h"
 #include "script/clear.h"
@@ -39,17 +40,12 @@ protected:
         DataSource::setDevelopmentMode(true);
         setClearColour(0);
         testEffectLog().clear();
-        clearEffectModules();
-        addEffectModule(&module_);
-        addEffectModule(sceneEffectModule());
-        ASSERT_NE(createScriptHost(state_), nullptr);
+        EffectModule* const modules[] = {&module_, sceneEffectModule()};
+        ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
     }
     void TearDown() override {
-        destroyAllLayers();
-        TextureLibrary::deleteAllTextures();
-        clearEffectModules();
-        lua_close(state_.L);
-        setShowState(nullptr);
+        runner_.detach();
+        runner_.finish();
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(folder_);
     }
@@ -71,6 +67,7 @@ protected:
 
     NullDeviceHolder device_;
     TestModule module_;
-    ShowState state_;
+    ShowRunner runner_;
+    ShowState& state_ = runner_.show();
     std::filesystem::path folder_, previous_;
 };
