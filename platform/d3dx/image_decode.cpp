@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "platform/d3dx/image_size.h"
 #include "platform/d3dx/png_decode.h"
@@ -82,7 +83,13 @@ bool decodeImage(const void* data, size_t size, DecodedImage* image) {
     if (ok) {
         image->width = static_cast<UINT>(argb->w);
         image->height = static_cast<UINT>(argb->h);
-        image->pixels.resize(static_cast<size_t>(image->width) * image->height);
+        try {
+            image->pixels.resize(static_cast<size_t>(image->width) * image->height);
+        } catch (const std::bad_alloc&) {
+            ok = false;  // more pixels than memory allows
+        }
+    }
+    if (ok) {
         const auto* bytes = static_cast<const BYTE*>(argb->pixels);
         for (UINT y = 0; y < image->height; ++y)
             std::memcpy(&image->pixels[static_cast<size_t>(y) * image->width],

@@ -118,6 +118,5 @@ bool claimedImageSize(const void* data, size_t size, D3DXIMAGE_FILEFORMAT format
 }
 
 bool acceptableImageSize(UINT width, UINT height) {
-    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
-           static_cast<std::uint64_t>(width) * height <= kMaxImagePixels;
+    return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
 }

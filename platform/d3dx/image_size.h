@@ -5,10 +5,9 @@
 
 #include "platform/d3dx/d3dx8tex.h"
 
-// Far beyond any texture the device takes (2048 on a side), small enough that decoding
-// never needs more than 128 MiB per copy of the pixels.
+// Beyond any texture side a device takes (larger images are scaled down to the device's
+// side). Within it, what memory allows: a decode that cannot get its pixels fails cleanly.
 constexpr UINT kMaxImageSide = 16384;
-constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 25;
 
 // The width and height in the header of an image of this format; false when the header is
 // too short or damaged to say.

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <new>
 #include <cstring>
 
 #include "platform/d3dx/image_size.h"
@@ -86,7 +87,12 @@ bool decodePng(const void* data, size_t size, DecodedImage* image) {
     d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!d.png) return false;
     d.info = png_create_info_struct(d.png);
-    const bool ok = d.info && run(d, source);
+    bool ok = false;
+    try {
+        ok = d.info && run(d, source);
+    } catch (const std::bad_alloc&) {
+        ok = false;  // more pixels than memory allows
+    }
     png_destroy_read_struct(&d.png, d.info ? &d.info : nullptr, nullptr);
     if (!ok) *image = DecodedImage{};
     return ok;

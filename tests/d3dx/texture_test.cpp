@@ -2,11 +2,15 @@
 // texels are known (see fixtures/make_fixtures.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "platform/d3d/null/null_d3d.h"
 #include "platform/d3dx/d3dx8tex.h"
@@ -20,6 +24,44 @@ std::string fixture(const char* name) {
 std::vector<BYTE> readFixture(const char* name) {
     std::ifstream in(fixture(name), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A grey PNG of `side` x `side` pixels, all of value `grey`, deflated row by row.
+std::vector<BYTE> greyPng(std::uint32_t side, BYTE grey) {
+    std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, const std::vector<BYTE>& data) {
+        const std::uint32_t n = std::uint32_t(data.size());
+        for (int s = 24; s >= 0; s -= 8) png.push_back(BYTE(n >> s));
+        const std::size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        const uLong crc = crc32(0, png.data() + start, uInt(png.size() - start));
+        for (int s = 24; s >= 0; s -= 8) png.push_back(BYTE(crc >> s));
+    };
+    std::vector<BYTE> header(13, 0);
+    for (int i = 0; i < 2; ++i)
+        for (int s = 0; s < 4; ++s) header[i * 4 + s] = BYTE(side >> (24 - 8 * s));
+    header[8] = 8;  // 8-bit grey, no interlace
+    chunk("IHDR", header);
+    std::vector<BYTE> row(side + 1, grey), idat(1 << 20);
+    row[0] = 0;  // no filter
+    z_stream z{};
+    deflateInit(&z, 1);
+    std::vector<BYTE> all;
+    for (std::uint32_t y = 0; y <= side; ++y) {
+        z.next_in = row.data();
+        z.avail_in = y < side ? uInt(row.size()) : 0;
+        do {
+            z.next_out = idat.data();
+            z.avail_out = uInt(idat.size());
+            deflate(&z, y < side ? Z_NO_FLUSH : Z_FINISH);
+            all.insert(all.end(), idat.data(), z.next_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    chunk("IDAT", all);
+    chunk("IEND", {});
+    return png;
 }
 
 class TextureLoadTest : public ::testing::Test {
@@ -278,6 +320,24 @@ TEST_F(TextureLoadTest, HeadersClaimingHugeImagesAreRefusedBeforeDecoding) {
                   D3DXERR_INVALIDDATA);
         EXPECT_EQ(texture, nullptr);
     }
+}
+
+// No fixed pixel count: an image larger than the device's side loads, scaled down to it.
+TEST_F(TextureLoadTest, AnImageOf8192BySquareLoadsScaledToTheDevicesSide) {
+    const std::vector<BYTE> png = greyPng(8192, 0x40);
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(
+                  device, png.data(), UINT(png.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                  nullptr, &texture),
+              S_OK);
+    EXPECT_EQ(info.Width, 8192u);
+    EXPECT_EQ(info.Height, 8192u);
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    D3DCAPS8 caps{};
+    device->GetDeviceCaps(&caps);
+    EXPECT_EQ(desc.Width, std::min<UINT>(8192, caps.MaxTextureWidth));
+    EXPECT_EQ(texels(0)[0], 0xFF404040u);
 }
 
 TEST_F(TextureLoadTest, DeviceLimitsAndFailuresAreHonoured) {
