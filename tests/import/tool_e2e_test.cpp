@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "tests/import/gltf_fixture.h"
+
+#include <map>
 #include "tests/player/picture.h"
 #include "tests/player/show_folder.h"
 
@@ -168,6 +170,30 @@ TEST(Y3dImportTool, TurningNodeAtThreeShowTimes) {
         EXPECT_NEAR((b.x0 + b.x1) / 2.0f, x, 2) << player::toString(b);
         EXPECT_NEAR((b.y0 + b.y1) / 2.0f, y, 2) << player::toString(b);
     }
+}
+
+// A quad of base colour (0.8, 0.4, 0.2) under a white directional light turned 60 degrees
+// from the quad's normal: N.L = 0.5, so the colour is (0.4, 0.2, 0.1) of full scale.
+TEST(Y3dImportTool, LitColourOfAFace) {
+    Gltf g;
+    const std::string mesh = quadMesh(g);
+    const float h = 30 * kPi / 180;
+    const std::string turn = "[0," + std::to_string(std::sin(h)) + ",0," + std::to_string(std::cos(h)) + "]";
+    Captured c = importAndCapture(g.json(mesh +
+        ",\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":1.2870022,\"aspectRatio\":1.3333333,\"znear\":0.1,\"zfar\":100}}],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.8,0.4,0.2,1]}}],"
+        "\"extensionsUsed\":[\"KHR_lights_punctual\"],\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[{\"type\":\"directional\"}]}},"
+        "\"nodes\":[{\"name\":\"quad\",\"mesh\":0},{\"name\":\"cam\",\"camera\":0,\"translation\":[0,0,10]},"
+        "{\"name\":\"sun\",\"rotation\":" + turn + ",\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}],"
+        "\"scenes\":[{\"nodes\":[0,1,2]}],\"scene\":0"), {"0.500"});
+    ASSERT_EQ(c.import.exitCode, 0) << c.import.err;
+    ASSERT_EQ(c.capture.exitCode, 0) << c.capture.err;
+    const player::Picture& p = c.at["0.500"];
+    ASSERT_TRUE(p.valid());
+    const std::uint32_t px = p.at(320, 240);
+    EXPECT_NEAR(static_cast<int>(px >> 16 & 255), 102, 2) << player::hex(px);
+    EXPECT_NEAR(static_cast<int>(px >> 8 & 255), 51, 2) << player::hex(px);
+    EXPECT_NEAR(static_cast<int>(px & 255), 25, 2) << player::hex(px);
 }
 
 TEST(Y3dImportTool, ReportAndTextures) {

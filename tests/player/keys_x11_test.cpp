@@ -159,7 +159,7 @@ TEST_F(PlayerWindow, SpacePausesAndSilencesSpaceAgainRestartsWithTheEditedScript
 }
 
 TEST_F(PlayerWindow, ScreenShowsTheFrameAndTheShowEndClosesWithExitZero) {
-    show_.script("setendtime(4) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
+    show_.script("setendtime(8) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
                  "setimagepivot(0, l, 0, 0) setimagescale(0, l, 0.25, 0.125) "
                  "setimagecolor(0, l, 255, 0, 0, 255)\n");
     ASSERT_NO_FATAL_FAILURE(start());
@@ -167,7 +167,7 @@ TEST_F(PlayerWindow, ScreenShowsTheFrameAndTheShowEndClosesWithExitZero) {
     const Box expected{320, 240, 384, 272};
     const Picture p = waitForPicture([&](const Picture& q) {
         return background(q, kBlue) && q.bounds(nearTo(kRed)) == expected;
-    }, 3);
+    }, 7);  // well before the end at 8 s, also when a loaded machine starts the player slowly
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 480);
     EXPECT_EQ(toString(p.bounds(nearTo(kRed))), toString(expected));

@@ -85,10 +85,18 @@ TEST(NoWindowManager, EveryFullScreenSwitchFillsTheScreenWithTheSamePicture) {
         ASSERT_TRUE(full ? isFull(p) : isWindowed(p)) << demo.outputSoFar();
         const Box expected = full ? Box{0, 0, 1024, 768} : kWindowed;
         EXPECT_EQ(toString(server.windowBox(window)), toString(expected));
-        // A frame after the switch has settled, the pointer back where it was.
+        // A frame after the switch has settled, the pointer back where it was. Polled: a
+        // read of the screen may meet a frame half put on it; a later switch must give
+        // the picture of the first one of its kind.
         server.xdotool("mousemove 1023 767");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        shots[s] = server.screen().crop(full ? kComparedFull : kComparedWindowed);
+        const Box compared = full ? kComparedFull : kComparedWindowed;
+        const Picture* earlier = s >= 2 ? &shots[s - 2] : nullptr;
+        shots[s] = waitForScreen(server, 0, [&](const Picture& q) {
+            const Picture c = q.crop(compared);
+            if (earlier && earlier->valid()) return c.px == earlier->px;
+            return !full || c.count(nearTo(kBlue)) + c.count(nearTo(kGreen)) == c.width * c.height;
+        }, 5).crop(compared);
     }
     const Picture& firstFull = shots[1];
     // The square keeps its place in the middle of the screen, scaled with the back buffer.
