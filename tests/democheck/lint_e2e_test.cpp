@@ -74,7 +74,7 @@ TEST(DemoCheckLint, WarnsAboutEveryMistakeWithItsLine) {
     EXPECT_EQ(check(kLintShow, "--quiet --strict").exit, 1);
 }
 
-TEST(DemoCheckLint, ACleanShowHasNoWarningsEvenWithStrict) {
+TEST(DemoCheckLint, ACleanShowHasNoWarningsEvenWithStrictAndListsItsKeys) {
     const fs::path show = fs::temp_directory_path() / ("lint-clean-" + std::to_string(::getpid()));
     fs::create_directories(show / "data");
     fs::copy_file(kLintShow / "data/colour.png", show / "data/colour.png", fs::copy_options::overwrite_existing);
@@ -85,6 +85,15 @@ TEST(DemoCheckLint, ACleanShowHasNoWarningsEvenWithStrict) {
     const Result r = check(show, "--quiet --strict");
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    // --keys: every key with its time and values, the default keys first.
+    const Result keys = check(show, "--quiet --keys");
+    EXPECT_EQ(keys.out,
+              "--- keys ---\n"
+              "  layer 0 colour:\n    0: 255, 255, 255, 255\n    0: 255, 255, 255, 255\n    2: 0, 0, 0, 0\n"
+              "  layer 0 position:\n    0: 320, 240, 0\n"
+              "  layer 0 scale:\n    0: 1, 1, 0\n"
+              "  layer 0 pivot:\n"
+              "  layer 0 rotation:\n    0: 0\n");
     fs::remove_all(show);
 }
 

@@ -12,13 +12,14 @@
 #include "platform/d3d/null/null_d3d.h"
 #include "platform/lua4/script_stop.h"
 #include "resources/data/data_access.h"
+#include "tools/demo-check/key_listing.h"
 #include "tools/demo-check/lint.h"
 #include "tools/demo-check/summary.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: demo-check [--quiet] [--strict] [--script-time S]\n"
+    "usage: demo-check [--quiet] [--strict] [--keys] [--script-time S]\n"
     "       demo-check --music-files\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
     "files that fail to load, missing arguments, colours outside 0..255, keys out of time\n"
     "order, overlapping intervals, layers never started, ends before starts.\n"
     "  --strict         exit 1 when there are warnings\n"
+    "  --keys           after the summary, every key of every track with its time and values\n"
     "  --script-time S  stop the script when it runs longer than S seconds (default 10;\n"
     "                   0: no limit). SIGINT and SIGTERM stop it too.\n"
     "Exit status: 0 the script ran, 1 it failed or was stopped (or warned, with --strict),\n"
@@ -59,7 +61,7 @@ IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& sett
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    bool quiet = false, musicFiles = false, strict = false;
+    bool quiet = false, musicFiles = false, strict = false, keys = false;
     double scriptTime = kDefaultScriptTime;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--music-files") == 0) {
             quiet = musicFiles = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--keys") == 0) {
+            keys = true;
             continue;
         }
         if (std::strcmp(argv[i], "--strict") == 0) {
@@ -115,6 +121,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);  // the console output first, then the warnings about it
     const int warnings = stopped ? 0 : printLintWarnings(stderr, ran);
     if (!quiet && !stopped) printShowSummary(stdout, runner.show(), ran);
+    if (keys && !stopped) printAllKeys(stdout);
     if (musicFiles)
         for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
     std::fflush(stdout);
