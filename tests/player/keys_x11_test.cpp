@@ -194,6 +194,15 @@ TEST_F(PlayerWindow, SeekAndPauseKeysMoveTheShowAndTheMusicFollows) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_TRUE(silentTail(audioSamples(show_), 8820)) << "music at half speed";
     EXPECT_TRUE(player_->running());
+
+    // The yellow state line (half speed) is there; F1 adds the key list below it.
+    const Box overlay{0, 0, 320, 300};
+    auto yellow = [&](const Picture& q) { return q.count(nearTo(0xFFFF40, 0x60), overlay); };
+    const int stateOnly = yellow(shot());
+    EXPECT_GT(stateOnly, 40) << "no state line at half speed";
+    key("F1");
+    p = waitForPicture([&](const Picture& q) { return yellow(q) > 4 * stateOnly; }, 5);
+    EXPECT_GT(yellow(p), 4 * stateOnly) << "F1 did not list the keys";
     key("Escape");
     const RunResult r = waitForEnd(10);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -294,8 +303,10 @@ TEST_F(PlayerWindow, InPackedModeSpaceDoesNothingAndNoOverlayIsDrawn) {
     const Picture first = waitForPicture([](const Picture& q) { return background(q, kBlue); }, 10);
     ASSERT_TRUE(background(first, kBlue)) << player_->outputSoFar();
     EXPECT_EQ(first.count(nearTo(kGreen, 0x60)), 0) << "overlay drawn in packed mode";
-    for (int press = 0; press < 2; ++press) {
-        key("space");
+    // Nor do the development keys pause, seek or slow it.
+    for (const char* chord : {"space", "space", "p", "Home", "Left", "minus"}) {
+        SCOPED_TRACE(chord);
+        key(chord);
         const Picture a = shot();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         const Picture b = shot();
