@@ -46,9 +46,10 @@ std::string textureFailure(const std::string& name, const std::string& alpha) {
     return "fails to load: " + (why.empty() ? std::string("it is damaged or too large") : why);
 }
 
-const char* fileFailure(const std::string& name) {
-    if (!DataSource::developmentMode()) return nullptr;
+const char* fileFailure(const std::string& name, bool inDataFolder) {
+    if (inDataFolder && !DataSource::developmentMode()) return nullptr;
     std::error_code error;
-    if (std::filesystem::is_regular_file(DataSource::dataPath(name), error)) return nullptr;
+    if (std::filesystem::is_regular_file(inDataFolder ? DataSource::dataPath(name) : name, error))
+        return nullptr;
     return "fails to load: it is missing";
 }
