@@ -159,6 +159,10 @@ IDirect3D8* Direct3DCreate8(UINT sdkVersion);
 
 // Helpers every caller wants.
 
+// The largest texture side the drawing devices offer (the OpenGL device also stays within what
+// its driver allows); tools that check a show on the null device use the same.
+constexpr DWORD kLargestTextureSide = 4096;
+
 // Parameters of a windowed device: one back buffer of that size and format, discard swap, an
 // automatic depth buffer of `depthFormat` (none for D3DFMT_UNKNOWN), drawing into `window`
 // (null: the focus window given to CreateDevice).

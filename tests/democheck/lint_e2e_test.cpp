@@ -158,4 +158,33 @@ TEST(DemoCheckLint, MusicLengthStartAndAStartPastItsEnd) {
     fs::remove_all(show);
 }
 
+// Why a texture did not load, with the size and the limit where the size is the reason.
+TEST(DemoCheckLint, TexturesThatCannotBeMadeSayWhyWithTheirSize) {
+    const fs::path show = fs::temp_directory_path() / ("lint-sizes-" + std::to_string(::getpid()));
+    fs::create_directories(show / "data");
+    auto png = [](std::uint32_t w, std::uint32_t h) {
+        std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+        for (std::uint32_t v : {w, h})
+            for (int s = 24; s >= 0; s -= 8) b += char(v >> s & 0xFF);
+        return b + std::string("\x08\x06\0\0\0", 5) + "cut here";
+    };
+    std::ofstream(show / "data/huge.png", std::ios::binary) << png(20000, 300);
+    std::ofstream(show / "data/broken.png", std::ios::binary) << png(16, 16);
+    std::ofstream(show / "data/script.lua")
+        << "loadtexture('huge.png')\nloadtexture('broken.png')\n"
+           "createcapturetexture('big', 5000, 5000)\ncreatecapturetexture('flat', 0, 64)\n"
+           "createcapturetexture('fine', 4096, 64)\n";
+    std::ofstream(show / "demo.ini") << "";
+    const Result r = check(show, "--quiet");
+    const std::string p = "warning: data/script.lua line ";
+    EXPECT_EQ(r.err,
+              p + "1: texture file \"huge.png\" fails to load: it is too large: 20000 x 300, the limit "
+                  "is 16384 a side\n" +
+              p + "2: texture file \"broken.png\" fails to load: it is damaged: it does not decode\n" +
+              p + "3: capture texture \"big\" of 5000 x 5000 could not be created: larger than the "
+                  "device's largest texture side, 4096\n" +
+              p + "4: capture texture \"flat\" of 0 x 64 could not be created: sides must be 1 or more\n");
+    fs::remove_all(show);
+}
+
 }  // namespace

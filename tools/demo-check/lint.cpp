@@ -74,6 +74,7 @@ struct Loaded {
     std::string name, place;
     bool file;          // a file to load (not a capture texture)
     std::string alpha;  // the alpha image of loadalphatexture
+    double width = 0, height = 0;  // the size a capture texture asks for
 };
 
 struct Lint {
@@ -155,7 +156,8 @@ void noteCall(lua_State* L, const FunctionRule& rule, int given, const std::stri
     if (loads && given != rule.reads) return;
     if (name == "loadtexture" || name == "loadalphatexture" || name == "createcapturetexture") {
         g_lint.textures.push_back({stringArg(L, 1), place, name != "createcapturetexture",
-                                   name == "loadalphatexture" ? stringArg(L, 2) : ""});
+                                   name == "loadalphatexture" ? stringArg(L, 2) : "",
+                                   lua_tonumber(L, 4), lua_tonumber(L, 5)});
     } else if (name == "loady3d" || name == "loadmusic") {
         if (given >= 1) g_lint.otherFiles.emplace_back(stringArg(L, 1), place);
         if (given >= 1) g_lint.otherKinds.push_back(name == "loady3d" ? "scene" : "music");
@@ -256,10 +258,14 @@ void checkIntervals() {
 }
 
 void checkFiles() {
-    for (const Loaded& t : g_lint.textures)
-        if (t.file)
+    for (const Loaded& t : g_lint.textures) {
+        if (t.file) {
             if (const std::string why = textureFailure(t.name, t.alpha); !why.empty())
                 warn(t.place, "texture file \"" + t.name + "\" " + why);
+        } else if (const std::string why = captureFailure(t.name, t.width, t.height); !why.empty()) {
+            warn(t.place, "capture texture \"" + t.name + "\" " + why);
+        }
+    }
     for (std::size_t i = 0; i < g_lint.otherFiles.size(); ++i)
         if (const char* why = fileFailure(g_lint.otherFiles[i].first, g_lint.otherKinds[i] == "scene"))
             warn(g_lint.otherFiles[i].second,

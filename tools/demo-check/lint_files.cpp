@@ -1,9 +1,11 @@
 #include "tools/demo-check/lint_files.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/d3dx/image_size.h"
 #include "resources/data/data_access.h"
 #include "resources/textures/texture_library.h"
 
@@ -20,6 +22,18 @@ bool looksLikeImage(const unsigned char* b, std::size_t n, const std::string& na
            (starts("RIFF") && starts("WEBP", 8)) || ext == ".tga" || ext == ".TGA";
 }
 
+// The size a PNG's header claims, or false when it is not a PNG with a whole header.
+bool pngSize(const unsigned char* b, std::size_t n, std::uint32_t& width, std::uint32_t& height) {
+    if (n < 24 || std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
 bool exists(const std::string& name, DataSource::DataBuffer& bytes) {
     return DataSource::readAll(name, bytes);
 }
@@ -31,6 +45,18 @@ std::string imageFailure(const std::string& name) {
         return DataSource::developmentMode() ? "it is missing" : "it cannot be unpacked from the archive";
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.chars());
     if (!looksLikeImage(b, bytes.size(), name)) return "it is not an image";
+    UINT width = 0, height = 0;
+    std::uint32_t pw = 0, ph = 0;
+    if (pngSize(b, bytes.size(), pw, ph)) {
+        width = pw;
+        height = ph;
+    } else {
+        for (D3DXIMAGE_FILEFORMAT f : {D3DXIFF_BMP, D3DXIFF_JPG, D3DXIFF_GIF, D3DXIFF_WEBP, D3DXIFF_TGA})
+            if (claimedImageSize(b, bytes.size(), f, &width, &height)) break;
+    }
+    if (width > kMaxImageSide || height > kMaxImageSide)
+        return "it is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+               ", the limit is " + std::to_string(kMaxImageSide) + " a side";
     return "";
 }
 
@@ -43,7 +69,20 @@ std::string textureFailure(const std::string& name, const std::string& alpha) {
         why = imageFailure(alpha);
         if (!why.empty()) why = "its alpha image \"" + alpha + "\": " + why;
     }
-    return "fails to load: " + (why.empty() ? std::string("it is damaged or too large") : why);
+    return "fails to load: " + (why.empty() ? std::string("it is damaged: it does not decode") : why);
+}
+
+std::string captureFailure(const std::string& name, double width, double height) {
+    if (TextureLibrary::findTexture(name) >= 0) return "";
+    char size[64];
+    std::snprintf(size, sizeof size, "%.14g x %.14g", width, height);
+    const double largest = kLargestTextureSide;
+    const std::string why = !(width >= 1 && height >= 1) ? "sides must be 1 or more"
+                            : width > largest || height > largest
+                                ? "larger than the device's largest texture side, " +
+                                      std::to_string(kLargestTextureSide)
+                                : "the device could not make it";
+    return std::string("of ") + size + " could not be created: " + why;
 }
 
 const char* fileFailure(const std::string& name, bool inDataFolder) {

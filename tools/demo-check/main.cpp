@@ -54,6 +54,14 @@ void reportUnpackFailure(const std::string& name, rarextract::ExtractReason reas
     std::fprintf(stderr, "demo-check: %s: %s\n", name.c_str(), rarextract::reasonText(reason));
 }
 
+// The null device with the player's largest texture side, so that what the linter says of a
+// texture's size holds on the OpenGL device too.
+IDirect3D8* createCheckDirect3D() {
+    NullAdapterConfig adapter;
+    adapter.maxTextureWidth = adapter.maxTextureHeight = kLargestTextureSide;
+    return createNullDirect3D8With({adapter});
+}
+
 IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& settings) {
     return createNullWindowedDevice(d3d, 640, 480,
                                     settings.minDepthBits() == 24 ? D3DFMT_D24S8 : D3DFMT_D16);
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
     if (settings.packedMode()) DataSource::setDevelopmentMode(false);
     DataSource::setUnpackFailureReport(reportUnpackFailure);
 
-    setDirect3DFactory(createNullDirect3D8);
+    setDirect3DFactory(createCheckDirect3D);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     IDirect3DDevice8* device = d3d ? createCheckDevice(d3d, settings) : nullptr;
     if (!device) {

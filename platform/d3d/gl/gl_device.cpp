@@ -113,7 +113,7 @@ bool Device::createContext() {
     initGLObjects();
     GLint maxTexture = 0;
     DGL(glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture));
-    caps_ = Direct3D::deviceCaps(adapter_, DWORD(std::min(maxTexture, 4096)));
+    caps_ = Direct3D::deviceCaps(adapter_, std::min(DWORD(maxTexture), kLargestTextureSide));
     return true;
 }
 

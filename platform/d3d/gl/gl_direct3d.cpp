@@ -119,7 +119,7 @@ D3DCAPS8 Direct3D::deviceCaps(UINT adapter, DWORD maxTexture) {
 HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) {
     if (!validAdapter(adapter) || !caps) return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL) return D3DERR_NOTAVAILABLE;
-    *caps = deviceCaps(adapter, 4096);
+    *caps = deviceCaps(adapter, kLargestTextureSide);
     return S_OK;
 }
 
