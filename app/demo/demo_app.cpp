@@ -81,11 +81,18 @@ HRESULT DemoApp::finalCleanup() {
     return S_OK;
 }
 
+float DemoApp::showTime() const {
+    return DataSource::developmentMode() ? clock_.showTime(appTime()) : runner_.showTime(appTime());
+}
+
 HRESULT DemoApp::frameMove() {
+    if (restartCounter_ == RESTART_RUNNING && DataSource::developmentMode() && clock_.loop(appTime()))
+        followMusic();
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
     timerCommand(TIMER_RESET);
     if (reloadRequested_) reloadScript();
+    clock_.restart(show().startTime, show().endTime, show().musicStartTime);
     if (runner_.scriptLoaded()) {
         timerCommand(TIMER_START);
         runner_.startMusic();
@@ -112,22 +119,66 @@ HRESULT DemoApp::render() {
     const float time = showTime();
     if (runner_.over(time)) return E_FAIL;
     if (!runner_.beginFrame(time)) return S_OK;
-    if (DataSource::developmentMode() && drawOverlay && font_) {
-        constexpr D3DCOLOR green = 0xff00ff00;
-        std::snprintf(timeLine_, sizeof timeLine_, "Total time: %f", time);
-        std::snprintf(fpsLine_, sizeof fpsLine_, "fps: %f", frameRate());
-        font_->drawText(2, 0, green, timeLine_, 0);
-        font_->drawText(2, 14, green, fpsLine_, 0);
-        font_->drawText(2, 28, green, frameStats(), 0);
-        constexpr D3DCOLOR red = 0xffff4040;
-        for (int i = 0; i < loadReport_.lineCount(); ++i)
-            font_->drawText(2, 42 + 14 * float(i), red, loadReport_.line(i), 0);
-    }
+    if (DataSource::developmentMode() && drawOverlay && font_) drawOverlayText(time);
     runner_.endFrame();
     return S_OK;
 }
 
+namespace {
+const char* const kKeyHelp[] = {
+    "Left / Right: 1 s back / forward",  "Page Up / Page Down: 10 s",
+    "Home: start time",                  "P: pause / resume",
+    "[ / ]: loop start / end",           "L: loop on / off",
+    "- / =: half / double speed",        "Space: pause, Space again: restart",
+    "F1: these keys",
+};
+}  // namespace
+
+void DemoApp::drawOverlayText(float time) {
+    constexpr D3DCOLOR green = 0xff00ff00;
+    std::snprintf(timeLine_, sizeof timeLine_, "Total time: %f", time);
+    std::snprintf(fpsLine_, sizeof fpsLine_, "fps: %f", frameRate());
+    font_->drawText(2, 0, green, timeLine_, 0);
+    font_->drawText(2, 14, green, fpsLine_, 0);
+    font_->drawText(2, 28, green, frameStats(), 0);
+    float y = 42;
+    constexpr D3DCOLOR red = 0xffff4040;
+    for (int i = 0; i < loadReport_.lineCount(); ++i, y += 14) font_->drawText(2, y, red, loadReport_.line(i), 0);
+    constexpr D3DCOLOR yellow = 0xffffff40;
+    if (clock_.paused() || clock_.speed() != 1.0f || clock_.loopOn()) {
+        std::snprintf(clockLine_, sizeof clockLine_, "%s speed %g loop %.2f - %.2f %s",
+                      clock_.paused() ? "paused" : "playing", double(clock_.speed()),
+                      double(clock_.loopStart()), double(clock_.loopEnd()), clock_.loopOn() ? "on" : "off");
+        font_->drawText(2, y, yellow, clockLine_, 0);
+        y += 14;
+    }
+    if (keysShown_)
+        for (const char* line : kKeyHelp) font_->drawText(2, y += 14, yellow, line, 0);
+}
+
+// Seeking, pausing, looping and the speed, while a loaded show runs (not while Space holds
+// it): the music follows at once.
+bool DemoApp::developmentKey(UINT message, WPARAM key) {
+    if (message != WM_KEYDOWN || restartCounter_ != RESTART_RUNNING || !runner_.scriptLoaded()) return false;
+    if (key == VK_F1) {
+        keysShown_ = !keysShown_;
+        return true;
+    }
+    if (!clock_.key(UINT(key), appTime())) return false;
+    followMusic();
+    return true;
+}
+
+void DemoApp::followMusic() {
+    if (!clock_.takeMusicChange()) return;
+    if (clock_.musicAudible())
+        runner_.startMusicAt(clock_.showTime(appTime()));
+    else
+        runner_.stopMusic();
+}
+
 LRESULT DemoApp::msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (DataSource::developmentMode() && developmentKey(message, wParam)) return 0;
     // Releases while a restart is pending are ignored, so the counter never leaves its table.
     if (DataSource::developmentMode() && message == WM_KEYUP && wParam == VK_SPACE) {
         if (restartCounter_ == RESTART_RUNNING) {

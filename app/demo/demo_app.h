@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/demo/load_report.h"
+#include "app/demo/show_clock.h"
 #include "app/runner/show_runner.h"
 #include "framework/app/app_framework.h"
 
@@ -41,8 +42,11 @@ public:
     HRESULT finalCleanup() override;
     LRESULT msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The show time of the frame being drawn: application time + start time.
-    float showTime() const { return runner_.showTime(appTime()); }
+    // The show time of the frame being drawn: application time + start time, moved by the
+    // development keys (seek, pause, loop, speed) in development mode.
+    float showTime() const;
+    const ShowClock& clock() const { return clock_; }
+    bool keysShown() const { return keysShown_; }
     ShowState& show() { return runner_.show(); }
     const ShowState& show() const { return runner_.show(); }
     ShowRunner& runner() { return runner_; }
@@ -67,6 +71,9 @@ private:
     void reloadScript();
     static void noteLoadFailure(const char* line);
     void watch();
+    bool developmentKey(UINT message, WPARAM key);
+    void followMusic();
+    void drawOverlayText(float time);
 
     static DemoApp* s_demo;
 
@@ -81,7 +88,10 @@ private:
     // Overlay lines, formatted in place every frame.
     char timeLine_[64] = {};
     char fpsLine_[64] = {};
+    char clockLine_[96] = {};
     LoadReport loadReport_;
+    ShowClock clock_;
+    bool keysShown_ = false;
 };
 
 // Modification time of `path` in nanoseconds, or -1 when its status cannot be read.

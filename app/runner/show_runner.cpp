@@ -106,6 +106,8 @@ bool ShowRunner::loadScript() {
 
 void ShowRunner::startMusic() { playMusicFrom(show_.musicStartTime + show_.startTime); }
 
+void ShowRunner::startMusicAt(float showTime) { playMusicFrom(show_.musicStartTime + showTime); }
+
 void ShowRunner::stopMusic() { ::stopMusic(); }
 
 std::uint32_t ShowRunner::renderMusic(double from, std::int16_t* out,

@@ -65,6 +65,8 @@ public:
 
     // Plays the music from the show's start (music start time + start time); stops it.
     void startMusic();
+    // Plays the music from where show time `showTime` puts it (music start time + show time).
+    void startMusicAt(float showTime);
     void stopMusic();
     // The samples the music plays from show time `from`, as the player started it at the
     // show's start: `frames` of them at the output rate, interleaved stereo. Returns the

@@ -126,6 +126,10 @@ constexpr UINT VK_F2 = 0x71;
 constexpr UINT VK_F4 = 0x73;
 constexpr UINT VK_F10 = 0x79;
 constexpr UINT VK_F12 = 0x7B;
+constexpr UINT VK_OEM_PLUS = 0xBB;   // '=' and '+'
+constexpr UINT VK_OEM_MINUS = 0xBD;  // '-'
+constexpr UINT VK_OEM_4 = 0xDB;      // '['
+constexpr UINT VK_OEM_6 = 0xDD;      // ']'
 
 // Key message lParam bits.
 constexpr LPARAM KF_ALTDOWN_BIT = LPARAM(1) << 29;

@@ -158,6 +158,56 @@ TEST_F(PlayerWindow, SpacePausesAndSilencesSpaceAgainRestartsWithTheEditedScript
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+// The development keys: P holds the show time (the square stays) and silences the music;
+// Home and Right move the held show to 10 and then 12; P again plays the music from
+// 0.5 + 12 = 12.5 s: byte 90405 x 12.5 = 1130062 (truncated), frame 565031, whose sample
+// is 25031. Half speed silences it.
+TEST_F(PlayerWindow, SeekAndPauseKeysMoveTheShowAndTheMusicFollows) {
+    ASSERT_NO_FATAL_FAILURE(writeRamp(show_ / "ramp.wav"));
+    show_.script(showScript("255, 0, 0"));
+    ASSERT_NO_FATAL_FAILURE(start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (show_ / "audio.raw").string()}));
+    Picture p = waitForPicture([](const Picture& q) { return background(q, kRed) && !square(q); }, 15);
+    ASSERT_TRUE(background(p, kRed) && !square(p)) << "the show did not run past its square";
+
+    key("p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(silentTail(audioSamples(show_), 8820)) << "music went on while paused";
+    key("Home");
+    p = waitForPicture(square, 5);
+    EXPECT_TRUE(square(p)) << "Home did not go back to the start time";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(square(shot())) << "the show ran on while paused";
+    key("Right");
+    key("Right");
+    p = waitForPicture([](const Picture& q) { return background(q, kRed) && !square(q); }, 5);
+    EXPECT_FALSE(square(p)) << "Right did not move the show on";
+    const std::vector<std::int16_t> paused = audioSamples(show_);
+    EXPECT_TRUE(silentTail(paused, 8820)) << "a seek while paused started the music";
+
+    key("p");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::vector<std::int16_t> resumed = audioSamples(show_);
+    EXPECT_FALSE(silentTail(resumed, 2205)) << "no music after P";
+    EXPECT_EQ(firstSound(resumed, paused.size() / 2), "25031,25031,25032");
+
+    key("minus");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(silentTail(audioSamples(show_), 8820)) << "music at half speed";
+    EXPECT_TRUE(player_->running());
+
+    // The yellow state line (half speed) is there; F1 adds the key list below it.
+    const Box overlay{0, 0, 320, 300};
+    auto yellow = [&](const Picture& q) { return q.count(nearTo(0xFFFF40, 0x60), overlay); };
+    const int stateOnly = yellow(shot());
+    EXPECT_GT(stateOnly, 40) << "no state line at half speed";
+    key("F1");
+    p = waitForPicture([&](const Picture& q) { return yellow(q) > 4 * stateOnly; }, 5);
+    EXPECT_GT(yellow(p), 4 * stateOnly) << "F1 did not list the keys";
+    key("Escape");
+    const RunResult r = waitForEnd(10);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 TEST_F(PlayerWindow, ScreenShowsTheFrameAndTheShowEndClosesWithExitZero) {
     show_.script("setendtime(8) setclearcolor(0, 0, 255, 255) l = layer(0) start(0, l) "
                  "setimagepivot(0, l, 0, 0) setimagescale(0, l, 0.25, 0.125) "
@@ -253,8 +303,10 @@ TEST_F(PlayerWindow, InPackedModeSpaceDoesNothingAndNoOverlayIsDrawn) {
     const Picture first = waitForPicture([](const Picture& q) { return background(q, kBlue); }, 10);
     ASSERT_TRUE(background(first, kBlue)) << player_->outputSoFar();
     EXPECT_EQ(first.count(nearTo(kGreen, 0x60)), 0) << "overlay drawn in packed mode";
-    for (int press = 0; press < 2; ++press) {
-        key("space");
+    // Nor do the development keys pause, seek or slow it.
+    for (const char* chord : {"space", "space", "p", "Home", "Left", "minus"}) {
+        SCOPED_TRACE(chord);
+        key(chord);
         const Picture a = shot();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         const Picture b = shot();

@@ -1,0 +1,99 @@
+// The development keys' clock: key sequences at given application times against the show
+// time and the music that follow. The show runs from 10 to 60, its music starts at 0.5.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/demo/show_clock.h"
+#include "platform/win/win.h"
+
+namespace {
+
+constexpr float kStart = 10.0f, kEnd = 60.0f, kMusic = 0.5f;
+
+struct Step {
+    float appTime;
+    UINT key;  // 0: no key, only the frame's loop check
+};
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    float atAppTime;   // read here, after the steps
+    float showTime;
+    float musicFrom;   // where the last music change started it; -1: silent after it
+    bool changed;      // whether the music had to follow at all
+};
+
+// Runs the steps as the player does; the music change is taken at every step, so the last
+// one taken is what the music does.
+TEST(ShowClock, KeySequencesGiveShowTimeAndMusic) {
+    const std::vector<Case> cases = {
+        {"no key: start time + application time", {}, 3.0f, 13.0f, -1, false},
+        {"Right", {{2, VK_RIGHT}}, 3.0f, 14.0f, kMusic + 13.0f, true},
+        {"Left twice", {{5, VK_LEFT}, {5, VK_LEFT}}, 6.0f, 14.0f, kMusic + 13.0f, true},
+        {"Left before the start stays at the start", {{0.5f, VK_LEFT}}, 1.0f, 10.5f, kMusic + 10.0f, true},
+        {"Page Down, Page Up", {{1, VK_NEXT}, {2, VK_NEXT}, {3, VK_PRIOR}}, 3.0f, 23.0f, kMusic + 23.0f, true},
+        {"Page Down past the end stops at the end", {{1, VK_NEXT}, {1, VK_NEXT}, {1, VK_NEXT},
+                                                    {1, VK_NEXT}, {1, VK_NEXT}, {1, VK_NEXT}}, 1.0f, 60.0f, kMusic + 60.0f, true},
+        {"Home", {{7, VK_RIGHT}, {8, VK_HOME}}, 9.0f, 11.0f, kMusic + 10.0f, true},
+        {"P pauses and keeps the time", {{4, 'P'}}, 9.0f, 14.0f, -1, true},
+        {"P, P resumes where it stood", {{4, 'P'}, {9, 'P'}}, 10.0f, 15.0f, kMusic + 14.0f, true},
+        {"seek while paused stays paused", {{4, 'P'}, {5, VK_RIGHT}, {6, VK_RIGHT}}, 8.0f, 16.0f, -1, true},
+        {"paused seek, then resume", {{4, 'P'}, {5, VK_HOME}, {6, VK_RIGHT}, {7, 'P'}}, 8.0f, 12.0f, kMusic + 11.0f, true},
+        {"half speed is silent", {{2, VK_OEM_MINUS}}, 4.0f, 13.0f, -1, true},
+        {"eighth speed is the slowest", {{2, VK_OEM_MINUS}, {2, VK_OEM_MINUS}, {2, VK_OEM_MINUS},
+                                         {2, VK_OEM_MINUS}}, 10.0f, 13.0f, -1, true},
+        {"back to speed 1 sounds where the show is", {{2, VK_OEM_MINUS}, {4, VK_OEM_PLUS}}, 5.0f, 14.0f, kMusic + 13.0f, true},
+        {"speed never above 1", {{2, VK_OEM_PLUS}}, 4.0f, 14.0f, -1, false},
+        {"loop jumps back at its end", {{1, VK_OEM_4}, {3, VK_OEM_6}, {3, 'L'}, {4, 0}, {5, 0}}, 6.0f, 13.0f, kMusic + 11.0f, true},
+        {"loop off runs on", {{1, VK_OEM_4}, {3, VK_OEM_6}, {3, 'L'}, {3, 'L'}, {4, 0}}, 6.0f, 16.0f, -1, false},
+        {"loop without a span does nothing", {{3, VK_OEM_4}, {1, VK_OEM_6}, {1, 'L'}, {6, 0}}, 6.0f, 16.0f, -1, false},
+        {"other keys are not the clock's", {{2, 'A'}, {2, VK_SPACE}}, 3.0f, 13.0f, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowClock clock;
+        clock.restart(kStart, kEnd, kMusic);
+        float musicFrom = -1;
+        bool changed = false;
+        for (const Step& s : c.steps) {
+            if (s.key) {
+                const bool mine = s.key != 'A' && s.key != VK_SPACE;
+                EXPECT_EQ(clock.key(s.key, s.appTime), mine);
+            } else {
+                clock.loop(s.appTime);
+            }
+            if (clock.takeMusicChange()) {
+                changed = true;
+                musicFrom = clock.musicAudible() ? clock.musicPosition(s.appTime) : -1;
+            }
+        }
+        EXPECT_FLOAT_EQ(clock.showTime(c.atAppTime), c.showTime);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_FLOAT_EQ(musicFrom, c.musicFrom);
+    }
+}
+
+// A restart (Space, Space) goes back to the start time at speed 1, running, and keeps the
+// author's loop.
+TEST(ShowClock, RestartResetsTimeSpeedAndPauseButKeepsTheLoop) {
+    ShowClock clock;
+    clock.restart(kStart, kEnd, kMusic);
+    clock.key(VK_OEM_4, 1);
+    clock.key(VK_OEM_6, 2);
+    clock.key('L', 2);
+    clock.key(VK_OEM_MINUS, 2);
+    clock.key('P', 3);
+    clock.restart(5.0f, kEnd, kMusic);
+    EXPECT_FLOAT_EQ(clock.showTime(2), 7.0f);
+    EXPECT_FALSE(clock.paused());
+    EXPECT_EQ(clock.speed(), 1.0f);
+    EXPECT_TRUE(clock.musicAudible());
+    EXPECT_FALSE(clock.takeMusicChange());
+    EXPECT_TRUE(clock.loopOn());
+    EXPECT_FLOAT_EQ(clock.loopStart(), 11.0f);
+    EXPECT_FLOAT_EQ(clock.loopEnd(), 12.0f);
+}
+
+}  // namespace
