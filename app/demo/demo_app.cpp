@@ -153,7 +153,10 @@ void DemoApp::drawOverlayText(float time) {
         y += 14;
     }
     if (keysShown_)
-        for (const char* line : kKeyHelp) font_->drawText(2, y += 14, yellow, line, 0);
+        for (const char* line : kKeyHelp) {
+            font_->drawText(2, y, yellow, line, 0);
+            y += 14;
+        }
 }
 
 // Seeking, pausing, looping and the speed, while a loaded show runs (not while Space holds

@@ -98,6 +98,66 @@ TEST(DemoCheckLint, ACleanShowHasNoWarningsEvenWithStrictAndListsItsKeys) {
     fs::remove_all(show);
 }
 
+// A 16-bit mono WAV of `frames` silent-but-for-a-ramp frames at `rate` Hz.
+void writeWav(const fs::path& path, std::uint32_t rate, std::uint32_t frames) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char(v >> (8 * i))); };
+    auto u16 = [&](std::uint16_t v) { out.put(char(v)); out.put(char(v >> 8)); };
+    out << "RIFF";
+    u32(36 + frames * 2);
+    out << "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    out << "data";
+    u32(frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i) u16(std::uint16_t(i * 7));
+}
+
+// 2.5 s at 8000 Hz mono: 40000 bytes over 2 whole seconds, so the player's byte rate is 20000
+// a second where 16000 would be exact, and a start of 2 s already lies past the end.
+TEST(DemoCheckLint, MusicLengthStartAndAStartPastItsEnd) {
+    const fs::path show = fs::temp_directory_path() / ("lint-music-" + std::to_string(::getpid()));
+    fs::create_directories(show / "data");
+    writeWav(show / "data/tune.wav", 8000, 20000);
+    std::ofstream(show / "demo.ini") << "";
+    struct Case {
+        const char* times;  // the script's lines before loadmusic
+        const char* start;  // the summary's "music start" line
+        const char* warning;
+    } const cases[] = {
+        {"setmusicstarttime(1)\nsetstarttime(0.5)\n",
+         "music start: 1.5 s (music start time + start time): byte 30000 at 20000 bytes a second, "
+         "1.875 s into the music\n",
+         ""},
+        {"setstarttime(0)\nsetmusicstarttime(2)\n",
+         "music start: 2 s (music start time + start time): byte 40000 at 20000 bytes a second, past "
+         "the music's end: it starts at 0 s\n",
+         "warning: data/script.lua line 2: the music starts at 2 s (music start time + start time), past "
+         "the end of \"data/tune.wav\" (2.500 s) as the player computes it (byte 40000 of 40000 at 20000 "
+         "bytes a second): the music then starts at 0 s\n"},
+        {"setstarttime(7)\n",
+         "music start: 7 s (music start time + start time): byte 140000 at 20000 bytes a second, past "
+         "the music's end: it starts at 0 s\n",
+         "warning: data/script.lua line 1: the music starts at 7 s (music start time + start time), past "
+         "the end of \"data/tune.wav\" (2.500 s) as the player computes it (byte 140000 of 40000 at 20000 "
+         "bytes a second): the music then starts at 0 s\n"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(show / "data/script.lua") << c.times << "loadmusic('data/tune.wav')\n";
+        const Result r = check(show, "");
+        EXPECT_EQ(r.exit, 0) << c.times << r.err;
+        EXPECT_EQ(r.err, c.warning) << c.times;
+        EXPECT_NE(r.out.find("music: \"data/tune.wav\" 2.500 s, 8000 Hz, mono\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.start), std::string::npos) << c.times << r.out;
+    }
+    // A music file that does not decode is said so, not given a length.
+    std::ofstream(show / "data/tune.wav") << "not a sound";
+    std::ofstream(show / "data/script.lua") << "loadmusic('data/tune.wav')\n";
+    const Result broken = check(show, "");
+    EXPECT_NE(broken.out.find("music: \"data/tune.wav\" does not load (the show is silent)\n"),
+              std::string::npos) << broken.out;
+    fs::remove_all(show);
+}
+
 // Why a texture did not load, with the size and the limit where the size is the reason.
 TEST(DemoCheckLint, TexturesThatCannotBeMadeSayWhyWithTheirSize) {
     const fs::path show = fs::temp_directory_path() / ("lint-sizes-" + std::to_string(::getpid()));

@@ -14,6 +14,7 @@
 #include "platform/lua4/lua4.h"
 #include "platform/lua4/script_errors.h"
 #include "tools/demo-check/lint_files.h"
+#include "tools/demo-check/music_info.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ struct Lint {
     std::map<std::pair<std::string, int>, double> lastKeyTime;
     std::string pendingLayerPlace;
     double startTime = 0, endTime = 100;
-    std::string endPlace;
+    std::string endPlace, startPlace, musicStartPlace, musicPlace;
 };
 
 Lint g_lint;
@@ -160,6 +161,7 @@ void noteCall(lua_State* L, const FunctionRule& rule, int given, const std::stri
     } else if (name == "loady3d" || name == "loadmusic") {
         if (given >= 1) g_lint.otherFiles.emplace_back(stringArg(L, 1), place);
         if (given >= 1) g_lint.otherKinds.push_back(name == "loady3d" ? "scene" : "music");
+        if (given >= 1 && name == "loadmusic") g_lint.musicPlace = place;
     } else if (name == "layer") {
         g_lint.pendingLayerPlace = place;
         const int kind = int(lua_tonumber(L, 3));
@@ -184,6 +186,9 @@ void noteCall(lua_State* L, const FunctionRule& rule, int given, const std::stri
         }
     } else if (name == "setstarttime" && given >= 1) {
         g_lint.startTime = lua_tonumber(L, 3);
+        g_lint.startPlace = place;
+    } else if (name == "setmusicstarttime" && given >= 1) {
+        g_lint.musicStartPlace = place;
     } else if (name == "setendtime" && given >= 1) {
         g_lint.endTime = lua_tonumber(L, 3);
         g_lint.endPlace = place;
@@ -262,9 +267,26 @@ void checkFiles() {
         }
     }
     for (std::size_t i = 0; i < g_lint.otherFiles.size(); ++i)
-        if (const char* why = fileFailure(g_lint.otherFiles[i].first))
+        if (const char* why = fileFailure(g_lint.otherFiles[i].first, g_lint.otherKinds[i] == "scene"))
             warn(g_lint.otherFiles[i].second,
                  g_lint.otherKinds[i] + " file \"" + g_lint.otherFiles[i].first + "\" " + why);
+}
+
+// The player positions the music at musicStartPosition's byte; a byte at or past the end is
+// refused and the music plays from its beginning instead.
+void checkMusicStart(const ShowMusic& m) {
+    if (!m.loads || !m.pastEnd) return;
+    const std::string& place = !g_lint.musicStartPlace.empty() ? g_lint.musicStartPlace
+                               : !g_lint.startPlace.empty()    ? g_lint.startPlace
+                                                               : g_lint.musicPlace;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "the music starts at %s s (music start time + start time), past the end of \"%s\" "
+                  "(%.3f s) as the player computes it (byte %u of %u at %u bytes a second): "
+                  "the music then starts at 0 s",
+                  number(m.startSeconds).c_str(), m.file.c_str(), m.lengthSeconds, m.startByte,
+                  m.lengthBytes, m.byteRate);
+    warn(place, text);
 }
 
 }  // namespace
@@ -282,11 +304,12 @@ bool installLint(lua_State* L) {
     return true;
 }
 
-int printLintWarnings(std::FILE* out, bool ran) {
+int printLintWarnings(std::FILE* out, bool ran, const ShowMusic& music) {
     if (ran) {
         checkLayerTextures();
         checkIntervals();
         checkFiles();
+        checkMusicStart(music);
     }
     // In the order of the script's lines; warnings without a place last.
     auto lineOf = [](const std::string& place) {

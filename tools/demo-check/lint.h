@@ -3,11 +3,12 @@
 // what the player accepts silently but a show author did not mean: a layer naming a texture
 // that is not loaded at that point, a file that fails to load, too few arguments, colour
 // components outside 0..255, keys out of time order, overlapping intervals, layers never
-// started, an interval ending before it starts, show times that are not finite.
+// started, an interval ending before it starts, a music start past the music's end, show times that are not finite.
 #pragma once
 #include <cstdio>
 
 struct lua_State;
+struct ShowMusic;
 
 // Puts the wrappers around the script functions of `L` (registered already). False when
 // they could not be installed (the script then runs unwatched).
@@ -15,5 +16,5 @@ bool installLint(lua_State* L);
 
 // After the run: the checks that need the whole script (when it `ran` to its end), then
 // every warning on `out`, one a line ("warning: data/script.lua line 3: ..."), in line order.
-// Returns the number of warnings.
-int printLintWarnings(std::FILE* out, bool ran);
+// `music`: the show's music, for a start past its end. Returns the number of warnings.
+int printLintWarnings(std::FILE* out, bool ran, const ShowMusic& music);

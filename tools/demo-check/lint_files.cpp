@@ -85,9 +85,10 @@ std::string captureFailure(const std::string& name, double width, double height)
     return std::string("of ") + size + " could not be created: " + why;
 }
 
-const char* fileFailure(const std::string& name) {
-    if (!DataSource::developmentMode()) return nullptr;
+const char* fileFailure(const std::string& name, bool inDataFolder) {
+    if (inDataFolder && !DataSource::developmentMode()) return nullptr;
     std::error_code error;
-    if (std::filesystem::is_regular_file(DataSource::dataPath(name), error)) return nullptr;
+    if (std::filesystem::is_regular_file(inDataFolder ? DataSource::dataPath(name) : name, error))
+        return nullptr;
     return "fails to load: it is missing";
 }

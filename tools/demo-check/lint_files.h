@@ -11,4 +11,6 @@ std::string textureFailure(const std::string& name, const std::string& alpha);
 // with the size asked for.
 std::string captureFailure(const std::string& name, double width, double height);
 // For a scene or music file: "is missing" when it cannot be found, else null.
-const char* fileFailure(const std::string& name);
+// `inDataFolder`: the name is looked up in data/ (scenes; unpacked shows only), else it is a
+// path from the show's folder, as music is opened.
+const char* fileFailure(const std::string& name, bool inDataFolder);

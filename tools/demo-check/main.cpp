@@ -14,6 +14,7 @@
 #include "resources/data/data_access.h"
 #include "tools/demo-check/key_listing.h"
 #include "tools/demo-check/lint.h"
+#include "tools/demo-check/music_info.h"
 #include "tools/demo-check/summary.h"
 
 namespace {
@@ -29,7 +30,8 @@ constexpr const char* kUsage =
     "Warnings (\"warning: PLACE: ...\") name script calls the player accepts but that\n"
     "are likely mistakes: textures used before they are loaded or in another letter case,\n"
     "files that fail to load, missing arguments, colours outside 0..255, keys out of time\n"
-    "order, overlapping intervals, layers never started, ends before starts.\n"
+    "order, overlapping intervals, layers never started, ends before starts, a music start\n"
+    "past the music's end.\n"
     "  --strict         exit 1 when there are warnings\n"
     "  --keys           after the summary, every key of every track with its time and values\n"
     "  --script-time S  stop the script when it runs longer than S seconds (default 10;\n"
@@ -127,8 +129,10 @@ int main(int argc, char** argv) {
     // A stopped script has said where it was; what it built so far is no show to sum up.
     const bool stopped = lua4::scriptStopCause() != lua4::STOP_NONE;
     std::fflush(stdout);  // the console output first, then the warnings about it
-    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran);
-    if (!quiet && !stopped) printShowSummary(stdout, runner.show(), ran);
+    const ShowMusic music =
+        stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
+    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music);
+    if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
     if (keys && !stopped) printAllKeys(stdout);
     if (musicFiles)
         for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());

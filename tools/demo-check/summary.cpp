@@ -10,6 +10,7 @@
 #include "script/layers.h"
 #include "script/show_state.h"
 #include "tools/demo-check/effect_arguments.h"
+#include "tools/demo-check/music_info.h"
 
 namespace {
 
@@ -95,12 +96,13 @@ void printScenes(std::FILE* out) {
 
 }  // namespace
 
-void printShowSummary(std::FILE* out, const ShowState& state, bool scriptRan) {
+void printShowSummary(std::FILE* out, const ShowState& state, const ShowMusic& music, bool scriptRan) {
     std::fprintf(out, "--- summary ---\n");
     std::fprintf(out, "script: %s\n", scriptRan ? "ran" : "failed");
     std::fprintf(out, "start time: %g\n", state.startTime);
     std::fprintf(out, "end time: %g\n", state.endTime);
     std::fprintf(out, "music start time: %g\n", state.musicStartTime);
+    printShowMusic(out, music);
     std::fprintf(out, "clear colour: 0x%08X\n", static_cast<unsigned>(clearColour()));
     std::fprintf(out, "layers: %zu%s\n", layerCount(),
                  scriptRan || layerCount() == 0

@@ -1,8 +1,10 @@
-// What demo-check prints after the script ran: the show's times and clear colour, every
+// What demo-check prints after the script ran: the show's times music and clear colour, every
 // layer with its kind, intervals and key counts, and the textures loaded.
 #pragma once
 #include <cstdio>
 
 struct ShowState;
+struct ShowMusic;
 
-void printShowSummary(std::FILE* out, const ShowState& state, bool scriptRan);
+// `music`: the show's music (see music_info.h), printed after the show's times.
+void printShowSummary(std::FILE* out, const ShowState& state, const ShowMusic& music, bool scriptRan);
