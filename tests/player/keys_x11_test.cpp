@@ -345,11 +345,20 @@ TEST_F(PlayerWindow, AltEnterTwiceKeepsTheWarpAndTheCapture) {
     const Picture first = waitForPicture(drawing, 10);
     ASSERT_TRUE(drawing(first)) << hex(first.valid() ? first.at(162, 243) : 0);
     const Box below{0, 60, 640, 480};  // clear of the overlay's lines
+    // Each press waits until its switch has taken the window (full screen covers the whole
+    // 1024 x 768 screen, the window comes back to its box), so that a loaded machine cannot
+    // take the second press while the first switch is still going on.
+    const Box windowed = server_->windowBox(window_);
     for (int press = 0; press < 2; ++press) {
         key("alt+Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline &&
+               (server_->windowBox(window_) == windowed) != (press == 1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ASSERT_TRUE(player_->running()) << player_->outputSoFar();
     }
+    EXPECT_EQ(toString(server_->windowBox(window_)), toString(windowed));
     // Polled until it settles: under load the window may still be switching back, or the
     // screen may be read while a frame is being put on it.
     const auto same = [&](const Picture& q) {
