@@ -102,13 +102,13 @@ HRESULT DemoApp::frameMove() {
 }
 
 void DemoApp::reloadScript() {
-    // Recorded before the run, so that an edit made while the script loads is still seen by
-    // the watcher and picked up at the next restart.
-    recordedScriptTime_ = fileModificationTime(kScriptFile);
-    reloadRequested_ = false;
+    // Changed textures are loaded into their own indices before the run; the script's time
+    // is recorded before it, so that an edit made while it runs is picked up next time.
+    watched_.beginLoad(kScriptFile, reloadRequested_);
     loadReport_.begin();
     runner_.loadScript();
     loadReport_.finish();
+    if (DataSource::developmentMode()) watched_.fill(kScriptFile);
 }
 
 void DemoApp::noteLoadFailure(const char* line) {

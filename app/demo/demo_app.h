@@ -2,7 +2,8 @@
 // framework's steps, starts the show at the first frame, re-runs the script and restarts the
 // show on request, draws the layers and the development overlay, pauses on Space and ends
 // the program when the show time passes the script's end time. In development mode a
-// watcher thread notices edits of data/script.lua.
+// watcher thread notices edits of data/script.lua and of
+// the files it loaded.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "app/demo/load_report.h"
 #include "app/demo/show_clock.h"
+#include "app/demo/watched_files.h"
 #include "app/runner/show_runner.h"
 #include "framework/app/app_framework.h"
 
@@ -56,6 +58,8 @@ public:
     bool reloadRequested() const { return reloadRequested_.load(); }
     OverlayFont* overlayFont() const { return font_; }
     bool watcherRunning() const { return watcher_.joinable(); }
+    // The files whose edits count as edits of the script, as of the last load.
+    std::vector<std::string> watchedFiles() const { return watched_.paths(); }
     // The last load's script error and failure lines, shown in the development overlay.
     const LoadReport& loadReport() const { return loadReport_; }
 
@@ -82,9 +86,9 @@ private:
     std::int32_t restartCounter_ = RESTART_INITIAL;
     // Shared with the watcher thread.
     std::atomic<bool> reloadRequested_{false};
-    std::atomic<std::int64_t> recordedScriptTime_{-1};
     std::atomic<bool> stopWatcher_{false};
     std::thread watcher_;
+    WatchedFiles watched_;
     // Overlay lines, formatted in place every frame.
     char timeLine_[64] = {};
     char fpsLine_[64] = {};

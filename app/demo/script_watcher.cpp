@@ -1,4 +1,5 @@
-// The development-mode watcher: notices edits of the script between restarts.
+// The development-mode watcher: notices edits of the script and of the files it
+// loaded between restarts, polling their modification times every 100 ms.
 #include <chrono>
 #include <filesystem>
 
@@ -23,8 +24,7 @@ void DemoApp::startWatcher() {
 void DemoApp::watch() {
     using namespace std::chrono_literals;
     while (!stopWatcher_) {
-        const std::int64_t time = fileModificationTime(kScriptFile);
-        if (time != -1 && time != recordedScriptTime_) reloadRequested_ = true;
+        watched_.poll(reloadRequested_);
         // Sleep in short steps so that the application's destruction need not wait long.
         for (int i = 0; i < 10 && !stopWatcher_; ++i) std::this_thread::sleep_for(10ms);
     }

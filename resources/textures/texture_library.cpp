@@ -17,6 +17,7 @@ struct TextureEntry {
     IDirect3DTexture8* texture = nullptr;  // one reference; null while a capture is released
     D3DXIMAGE_INFO imageInfo{};
     std::string name;
+    std::string alphaName;  // the second image of a TEXTURE_WITH_ALPHA entry
 };
 
 std::vector<std::unique_ptr<TextureEntry>>& entries() {
@@ -59,25 +60,52 @@ int addTexture(const std::string& name) {
     return append(TEXTURE_FILE, texture, info, name);
 }
 
-int addAlphaTexture(const std::string& name, const std::string& alphaName) {
-    const int existing = findTexture(name);
-    if (existing >= 0) return existing;
+// The colour image merged with the blue channel of the alpha image; null on failure.
+static IDirect3DTexture8* loadAlphaTexture(const std::string& name, const std::string& alphaName,
+                                           D3DXIMAGE_INFO* infoOut) {
     D3DXIMAGE_INFO info{};
     IDirect3DTexture8* colour = loadImageTexture(name, nullptr, &info);
-    if (!colour) return -1;
+    if (!colour) return nullptr;
     const ImageSize size{info.Width, info.Height};
     IDirect3DTexture8* alpha = loadImageTexture(alphaName, &size, nullptr);
     if (!alpha) {
         colour->Release();
-        return -1;
+        return nullptr;
     }
     const bool combined = copyAlphaChannel(colour, alpha);
     alpha->Release();
     if (!combined) {
         colour->Release();
-        return -1;
+        return nullptr;
     }
-    return append(TEXTURE_WITH_ALPHA, colour, info, name);
+    *infoOut = info;
+    return colour;
+}
+
+int addAlphaTexture(const std::string& name, const std::string& alphaName) {
+    const int existing = findTexture(name);
+    if (existing >= 0) return existing;
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture8* texture = loadAlphaTexture(name, alphaName, &info);
+    if (!texture) return -1;
+    const int index = append(TEXTURE_WITH_ALPHA, texture, info, name);
+    entry(index)->alphaName = alphaName;
+    return index;
+}
+
+bool reloadTexture(int index) {
+    TextureEntry* e = entry(index);
+    if (!e || e->kind == TEXTURE_CAPTURE) return false;
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture8* texture = e->kind == TEXTURE_WITH_ALPHA
+                                     ? loadAlphaTexture(e->name, e->alphaName, &info)
+                                     : loadImageTexture(e->name, nullptr, &info);
+    if (!texture) return false;
+    // Stages may still hold the old texture; the device keeps its own reference.
+    safeRelease(e->texture);
+    e->texture = texture;
+    e->imageInfo = info;
+    return true;
 }
 
 int addCaptureTexture(const std::string& name, int width, int height) {
@@ -119,6 +147,11 @@ int textureKind(int index) {
 std::string textureName(int index) {
     const TextureEntry* e = entry(index);
     return e ? e->name : std::string();
+}
+
+std::string textureAlphaName(int index) {
+    const TextureEntry* e = entry(index);
+    return e ? e->alphaName : std::string();
 }
 
 void releaseCaptureTextures() {

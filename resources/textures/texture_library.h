@@ -1,6 +1,7 @@
 // The one registry of textures, addressed by name from the script and by index from the
 // effects and scene materials. Indices are positions and never change: entries are only
-// appended, and all are removed together by deleteAllTextures. -1 means no texture.
+// appended (reloadTexture swaps an entry's texture in place), and all are removed
+// together by deleteAllTextures. -1 means no texture.
 //
 // Image files are read through data access (data/ or the archive) into A8R8G8B8 managed
 // textures with a full mip chain. Capture textures are render targets in the default pool,
@@ -29,6 +30,11 @@ int findTexture(const std::string& name);
 int addTexture(const std::string& name);
 // The colour image with the alpha channel taken from the blue channel of a second image.
 int addAlphaTexture(const std::string& name, const std::string& alphaName);
+// Development mode, after an edit of the entry's image file(s): loads them again into the
+// same index, so layers and scene materials that hold the index draw the new texels. On
+// failure (message as for loading) the entry keeps its old texture and false is returned;
+// capture entries and indices out of range give false.
+bool reloadTexture(int index);
 // A render-target texture; "Failed to create capture texture" when the device cannot.
 int addCaptureTexture(const std::string& name, int width, int height);
 
@@ -42,6 +48,8 @@ void bindTexture(DWORD stage, int index);
 int textureCount();
 int textureKind(int index);
 std::string textureName(int index);
+// The alpha image's name of a TEXTURE_WITH_ALPHA entry, else empty.
+std::string textureAlphaName(int index);
 
 void releaseCaptureTextures();
 void restoreCaptureTextures();

@@ -8,6 +8,7 @@
 #include "framework/overlay/overlay_font.h"
 #include "resources/buffers/current_device.h"
 #include "resources/data/data_access.h"
+#include "resources/textures/texture_library.h"
 #include "script/clear.h"
 #include "script/effect.h"
 #include "script/layers.h"
@@ -292,6 +293,61 @@ TEST_F(DemoAppTest, EditedScriptRunsAgainOnlyAtTheNextRestart) {
     app.renderFrame();
     EXPECT_EQ(app.show().startTime, 2.0f);  // the state keeps the script's globals
     EXPECT_FALSE(app.reloadRequested());
+}
+
+// The first texel of level 0.
+DWORD firstTexel(IDirect3DTexture8* texture) {
+    D3DLOCKED_RECT r{};
+    if (!texture || texture->LockRect(0, &r, nullptr, 0) != S_OK) return 0;
+    const DWORD texel = *static_cast<const DWORD*>(r.pBits);
+    texture->UnlockRect(0);
+    return texel;
+}
+
+TEST_F(DemoAppTest, EditedImagesMakeAReloadPendingAndAreReloadedInPlace) {
+    ASSERT_TRUE(openShow("assets", "loadtexture(\"pic.png\")\n"
+                                   "loadalphatexture(\"masked.png\", \"mask.png\")\n"));
+    const std::filesystem::path fixtures =
+        std::filesystem::path(DEMO_SOURCE_DIR) / "tests/resources/fixtures";
+    for (const char* name : {"pic.png", "masked.png", "mask.png"})
+        std::filesystem::copy_file(fixtures / "colour.png", std::string("data/") + name);
+    NullDemoApp& app = *app_;
+    advance(0.1);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    ASSERT_EQ(TextureLibrary::textureCount(), 2);
+    const std::vector<std::string> expected = {DemoApp::kScriptFile, "data/pic.png",
+                                               "data/masked.png", "data/mask.png"};
+    EXPECT_EQ(app.watchedFiles(), expected);
+    const DWORD colourTexel = firstTexel(TextureLibrary::textureAt(0));
+
+    struct Case {
+        const char* file;   // edited
+        int texture;        // the entry it belongs to
+    };
+    for (const Case c : {Case{"pic.png", 0}, Case{"mask.png", 1}}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_FALSE(app.reloadRequested()) << c.file;
+        const std::string path = std::string("data/") + c.file;
+        std::filesystem::copy_file(fixtures / "grey.png", path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        bumpModificationTime(path.c_str());
+        ASSERT_TRUE(waitForReload(app)) << c.file;
+        IDirect3DTexture8* old = TextureLibrary::textureAt(c.texture);
+
+        app.msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
+        app.msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
+        advance(0.1);
+        app.renderFrame();
+        EXPECT_FALSE(app.reloadRequested()) << c.file;
+        EXPECT_EQ(TextureLibrary::textureCount(), 2) << c.file;
+        EXPECT_EQ(TextureLibrary::findTexture(c.texture ? "masked.png" : "pic.png"), c.texture);
+        EXPECT_NE(TextureLibrary::textureAt(c.texture), old) << c.file;
+    }
+    // The colour of pic.png is now grey's; masked.png keeps its colour with grey's alpha.
+    const DWORD greyTexel = firstTexel(TextureLibrary::textureAt(0));
+    EXPECT_NE(greyTexel, colourTexel);
+    EXPECT_EQ(firstTexel(TextureLibrary::textureAt(1)),
+              (colourTexel & 0xFFFFFFu) | ((greyTexel & 0xFFu) << 24));
 }
 
 TEST_F(DemoAppTest, LostDeviceIsResetAfterTheOverlayHasDrawn) {

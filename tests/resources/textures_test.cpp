@@ -167,6 +167,63 @@ TEST_F(Textures, AnExistingNameIgnoresTheAlphaImage) {
     EXPECT_EQ(TL::textureCount(), 1);
 }
 
+// The texels of level 0.
+std::vector<DWORD> topLevel(IDirect3DTexture8* texture) {
+    std::vector<DWORD> out;
+    D3DSURFACE_DESC d{};
+    texture->GetLevelDesc(0, &d);
+    D3DLOCKED_RECT r{};
+    if (texture->LockRect(0, &r, nullptr, 0) != S_OK) return out;
+    for (UINT y = 0; y < d.Height; ++y)
+        for (UINT x = 0; x < d.Width; ++x)
+            out.push_back(reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(r.pBits) +
+                                                         y * r.Pitch)[x]);
+    texture->UnlockRect(0);
+    return out;
+}
+
+TEST_F(Textures, ReloadPutsTheEditedImageIntoTheSameIndex) {
+    fs::copy_file("data/colour.png", "data/first.png");
+    ASSERT_EQ(TL::addTexture("first.png"), 0);
+    ASSERT_EQ(TL::addTexture("grey.png"), 1);
+    const std::vector<DWORD> before = topLevel(TL::textureAt(0));
+    const std::vector<DWORD> grey = topLevel(TL::textureAt(1));
+    ASSERT_NE(before, grey);
+
+    fs::copy_file("data/grey.png", "data/first.png", fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(TL::reloadTexture(0));
+    EXPECT_EQ(TL::findTexture("first.png"), 0);
+    EXPECT_EQ(TL::textureCount(), 2);
+    EXPECT_EQ(topLevel(TL::textureAt(0)), grey);
+
+    // A broken edit keeps the last good texels, with the load's message.
+    fs::copy_file("data/broken.png", "data/first.png", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(printed([] { EXPECT_FALSE(TL::reloadTexture(0)); }),
+              "Failed to load texture first.png\n");
+    EXPECT_EQ(topLevel(TL::textureAt(0)), grey);
+
+    ASSERT_EQ(TL::addCaptureTexture("cap", 16, 16), 2);
+    EXPECT_FALSE(TL::reloadTexture(2));
+    EXPECT_FALSE(TL::reloadTexture(3));
+    EXPECT_FALSE(TL::reloadTexture(-1));
+    // Only the three entries' textures live: the replaced one was released.
+    const auto live = nullLiveObjects();
+    EXPECT_EQ(std::count_if(live.begin(), live.end(),
+                            [](const auto& o) { return o.kind == NullObjectKind::Texture; }),
+              3);
+    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+}
+
+TEST_F(Textures, ReloadOfAnAlphaTextureTakesTheEditedAlphaImage) {
+    ASSERT_EQ(TL::addAlphaTexture("colour.png", "grey.png"), 0);
+    fs::copy_file("data/blue.png", "data/grey.png", fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(TL::reloadTexture(0));
+    EXPECT_EQ(TL::textureKind(0), TEXTURE_WITH_ALPHA);
+    EXPECT_EQ(TL::textureAlphaName(0), "grey.png");
+    expectMerged(TL::textureAt(0), TL::textureAt(TL::addTexture("colour2.png")),
+                 TL::textureAt(TL::addTexture("blue.png")));
+}
+
 TEST_F(Textures, CaptureTexturesAreRenderTargetsThatSurviveAReset) {
     ASSERT_EQ(TL::addTexture("colour.png"), 0);
     EXPECT_EQ(TL::addCaptureTexture("colour.png", 64, 64), 0);  // the file texture's entry
