@@ -16,11 +16,12 @@
 #include "tools/demo-check/lint.h"
 #include "tools/demo-check/music_info.h"
 #include "tools/demo-check/summary.h"
+#include "tools/demo-check/timeline.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: demo-check [--quiet] [--strict] [--keys] [--script-time S]\n"
+    "usage: demo-check [--quiet] [--strict] [--keys] [--timeline FILE.png] [--script-time S]\n"
     "       demo-check --music-files\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
@@ -34,6 +35,9 @@ constexpr const char* kUsage =
     "past the music's end.\n"
     "  --strict         exit 1 when there are warnings\n"
     "  --keys           after the summary, every key of every track with its time and values\n"
+    "  --timeline FILE  draw the show as a PNG picture: a row per layer with its intervals as\n"
+    "                   bars and its key times as ticks, red lines at the start and end time,\n"
+    "                   the music's waveform along the bottom over a time axis in seconds\n"
     "  --script-time S  stop the script when it runs longer than S seconds (default 10;\n"
     "                   0: no limit). SIGINT and SIGTERM stop it too.\n"
     "Exit status: 0 the script ran, 1 it failed or was stopped (or warned, with --strict),\n"
@@ -73,6 +77,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool quiet = false, musicFiles = false, strict = false, keys = false;
     double scriptTime = kDefaultScriptTime;
+    const char* timeline = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
@@ -92,6 +97,14 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--strict") == 0) {
             strict = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--timeline") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                std::fprintf(stderr, "demo-check: --timeline needs a file name\n%s", kUsage);
+                return 2;
+            }
+            timeline = argv[++i];
             continue;
         }
         if (std::strcmp(argv[i], "--script-time") == 0) {
@@ -134,6 +147,9 @@ int main(int argc, char** argv) {
     const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music);
     if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
     if (keys && !stopped) printAllKeys(stdout);
+    bool drawn = true;
+    if (timeline && !stopped && !(drawn = writeTimeline(timeline, runner.show(), music)))
+        std::fprintf(stderr, "demo-check: cannot write %s\n", timeline);
     if (musicFiles)
         for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
     std::fflush(stdout);
@@ -141,5 +157,5 @@ int main(int argc, char** argv) {
     runner.close();
     device->Release();
     d3d->Release();
-    return ran && !stopped && !(strict && warnings > 0) ? 0 : 1;
+    return ran && !stopped && drawn && !(strict && warnings > 0) ? 0 : 1;
 }

@@ -20,6 +20,7 @@ ShowMusic readShowMusic(float musicStartTime, float startTime) {
     const auto audio = decodeAudioFile(m.file.c_str(), kOutputRate);
     if (!audio || audio->sourceRate == 0 || audio->sourceFrames == 0) return m;
     m.loads = true;
+    m.audio = audio;
     m.rate = audio->sourceRate;
     m.channels = audio->sourceChannels;
     m.lengthSeconds = double(audio->sourceFrames) / audio->sourceRate;

@@ -4,7 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+struct DecodedAudio;
 
 struct ShowMusic {
     std::string file;           // "" when the script loads no music
@@ -17,6 +20,7 @@ struct ShowMusic {
     std::uint32_t byteRate = 0;      // bytes a second it used
     bool pastEnd = false;            // the byte lies at or past the end: the position is refused
     double playsFromSeconds = 0;     // where the music then starts, in seconds of the file
+    std::shared_ptr<const DecodedAudio> audio;  // the decoded file (for its waveform)
 };
 
 ShowMusic readShowMusic(float musicStartTime, float startTime);
