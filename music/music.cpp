@@ -77,8 +77,10 @@ DWORD renderMusicFrom(float seconds, double elapsed, std::int16_t* out, DWORD fr
     // position within one pass counts (which also keeps huge and infinite times in range).
     const double since = elapsed > 0 && std::isfinite(elapsed) ? elapsed : 0.0;
     const double into = std::fmod(since * frequency, static_cast<double>(streamFrames));
-    const std::uint64_t frame =
-        (startByte / frameBytes + static_cast<std::uint64_t>(into)) % streamFrames;
+    // A start past the stream's end is refused by the stream, which then plays from where it
+    // stands: for the show's first start, its beginning (as the player hears it).
+    const std::uint64_t startFrame = startByte / frameBytes < streamFrames ? startByte / frameBytes : 0;
+    const std::uint64_t frame = (startFrame + static_cast<std::uint64_t>(into)) % streamFrames;
     return audioRenderStream(g_stream, frame * frameBytes, out, frames);
 }
 

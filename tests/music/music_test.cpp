@@ -115,6 +115,10 @@ TEST_F(MusicTest, RenderingAfterAnElapsedTimeContinuesFromTheStartPosition) {
         EXPECT_EQ(tone::patternFrame(out[0], out[1]), c.firstFrame) << c.name;
         EXPECT_EQ(tone::patternFrame(out[30], out[31]), (c.firstFrame + 15) % 110250) << c.name;
     }
+    // Show time 2.4 is past the end by the whole-second rate: the stream refuses that position
+    // and a fresh stream plays from its beginning, so the rendering does too.
+    ASSERT_EQ(renderMusicFrom(2.4f, 0.0, out.data(), 16), 16u);
+    EXPECT_EQ(tone::patternFrame(out[0], out[1]), 0);
 }
 
 struct EncodedCase {
