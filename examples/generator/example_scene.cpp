@@ -59,8 +59,10 @@ struct Geometry {
 };
 
 void materials(Y3dWriter& w) {
-    auto material = [&](const char* name, Y3dRgb diffuse, float transparency, std::uint32_t flags) {
+    auto material = [&](const char* name, Y3dRgb diffuse, float transparency, std::uint32_t flags,
+                        Y3dRgb emissive = {0, 0, 0}) {
         Y3dMaterialDesc m;
+        m.emissive = emissive;
         m.name = name;
         m.diffuse = diffuse;
         m.ambient = {diffuse.r * 0.3f, diffuse.g * 0.3f, diffuse.b * 0.3f};
@@ -77,7 +79,9 @@ void materials(Y3dWriter& w) {
     w.end();
     material("glow", {1.0f, 0.5f, 0.1f}, 0, 1);  // additive
     w.end();
-    material("leaf", {0.3f, 0.9f, 0.3f}, 0, 4);  // two-sided
+    // Two-sided: its back is lit with the front's normal, so a glow of its own keeps it
+    // from turning black when the lights are behind it.
+    material("leaf", {0.3f, 0.9f, 0.3f}, 0, 4, {0.08f, 0.25f, 0.08f});
     w.end();
     material("chrome", {0.35f, 0.35f, 0.4f}, 0, 0);
     w.textureMap(2, "backdrop.png");  // reflection map
