@@ -18,23 +18,12 @@
 #include <vector>
 
 #include "archive/crc32.h"
+#include "bench/archive/best_time.h"
 #include "archive/crypt20.h"
 #include "archive/extraction.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double bestSeconds(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
 
 volatile std::uint32_t gSink;
 

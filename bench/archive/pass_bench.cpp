@@ -13,22 +13,11 @@
 
 #include "archive/archive_list.h"
 #include "archive/crc32.h"
+#include "bench/archive/best_time.h"
 #include "archive/extraction.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double bestSeconds(int runs, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
 
 void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
     b.push_back(v & 0xFF);

@@ -13,22 +13,14 @@
 #include <vector>
 
 #include "tests/archive/rar_writer.h"
+#include "tests/democheck/demo_check_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using democheck::Result;
+using democheck::slurp;
 
 class DemoCheck : public ::testing::Test {
 protected:
@@ -51,16 +43,7 @@ protected:
     }
     Result run(const fs::path& folder, const std::string& args = "",
                const std::string& environment = "") {
-        const fs::path out = root_ / "out.txt", err = root_ / "err.txt";
-        const std::string command = "cd '" + folder.string() + "' && " + environment + " '" DEMO_BINARY_DIR
-                                    "/bin/demo-check' " + args + " >'" + out.string() +
-                                    "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        Result r;
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+        return democheck::runDemoCheck(folder, args, root_, environment);
     }
 
     fs::path root_;

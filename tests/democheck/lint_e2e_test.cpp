@@ -12,29 +12,17 @@
 #include <sstream>
 #include <string>
 
+#include "tests/democheck/demo_check_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exit = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using democheck::Result;
 
 Result check(const fs::path& show, const std::string& args) {
     const fs::path tmp = fs::temp_directory_path() / ("lint-e2e-" + std::to_string(::getpid()));
-    fs::create_directories(tmp);
-    const std::string command = "cd '" + show.string() + "' && '" DEMO_BINARY_DIR "/bin/demo-check' " +
-                                args + " >'" + (tmp / "out").string() + "' 2>'" + (tmp / "err").string() + "'";
-    const int status = std::system(command.c_str());
-    Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(tmp / "out"), slurp(tmp / "err")};
+    const Result r = democheck::runDemoCheck(show, args, tmp);
     fs::remove_all(tmp);
     return r;
 }
