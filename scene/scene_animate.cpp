@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "scene/affine.h"
 #include "scene/scene_graph.h"
 
 namespace {
@@ -14,29 +13,49 @@ constexpr float kDegreesToRadians = 0.017453292f;
 
 }  // namespace
 
+// S x R x T x parent's world, the affine products of multiplyAffine and transformAffine written
+// out (the rotation rows as D3DXMatrixRotationQuaternion makes them), with the same sums in
+// the same order. A node whose tracks hold at most one key each, below a parent that did
+// not move, keeps the world it has.
 void SceneNode::evaluate(float t) {
+    const std::size_t np = positionTrack.keyCount(), nr = rotationTrack.keyCount(),
+                      ns = scaleTrack.keyCount();
+    // Which tracks hold their one key; -1 when one holds more.
+    const int shape = np <= 1 && nr <= 1 && ns <= 1 ? int(np) | int(nr) << 1 | int(ns) << 2 : -1;
+    const bool parentSettled = !parent || parent->settledShape_ >= 0;
+    if (shape >= 0 && parentSettled && settledShape_ == shape) return;
+    settledShape_ = parentSettled ? shape : -1;
     const TrackVector p = positionTrack.valueAt(t);
     const TrackQuaternion r = rotationTrack.valueAt(t);
     const TrackVector s = scaleTrack.valueAt(t);
-    position = {p.x, p.y, p.z};
     rotation = {r.x, r.y, r.z, r.w};
     scale = {s.x, s.y, s.z};
-    // S x R x T: the rotation's rows scaled, the translation in row 4.
-    D3DXMATRIX turning;
-    D3DXMatrixRotationQuaternion(&turning, &rotation);
+    const float x = r.x, y = r.y, z = r.z, w = r.w;
+    const float turning[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
+                                 {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
+                                 {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)}};
     const float factor[3] = {s.x, s.y, s.z};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) world.m[row][col] = factor[row] * turning.m[row][col];
-        world.m[row][3] = 0.0f;
-    }
-    world.m[3][0] = p.x;
-    world.m[3][1] = p.y;
-    world.m[3][2] = p.z;
-    world.m[3][3] = 1.0f;
+    float local[4][3];
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) local[row][col] = factor[row] * turning[row][col];
+    local[3][0] = p.x;
+    local[3][1] = p.y;
+    local[3][2] = p.z;
     if (parent) {
-        multiplyAffine(world, world, parent->world);
-        position = transformAffine(position, parent->world);
+        const auto& e = parent->world.m;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j)
+                world.m[i][j] = local[i][0] * e[0][j] + local[i][1] * e[1][j] +
+                                local[i][2] * e[2][j] + (i == 3 ? e[3][j] : 0.0f);
+        // The track position as a point through the parent's world: the translation row.
+        position = {world.m[3][0], world.m[3][1], world.m[3][2]};
+    } else {
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 3; ++j) world.m[i][j] = local[i][j];
+        position = {p.x, p.y, p.z};
     }
+    world.m[0][3] = world.m[1][3] = world.m[2][3] = 0.0f;
+    world.m[3][3] = 1.0f;
 }
 
 void SceneNode::animateChildren(Y3dScene* scene, float t) {
