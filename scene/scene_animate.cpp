@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "scene/affine.h"
 #include "scene/scene_graph.h"
 
 namespace {
@@ -13,9 +14,9 @@ constexpr float kDegreesToRadians = 0.017453292f;
 
 }  // namespace
 
-// S x R x T x parent's world, the affine products of multiplyAffine and transformAffine written
-// out (the rotation rows as D3DXMatrixRotationQuaternion makes them), with the same sums in
-// the same order. A node whose tracks hold at most one key each, below a parent that did
+// S x R x T x parent's world: the affine products of multiplyAffine and transformAffine, with
+// the same sums in the same order (the rotation rows as D3DXMatrixRotationQuaternion makes
+// them). A node whose tracks hold at most one key each, below a parent that did
 // not move, keeps the world it has.
 void SceneNode::evaluate(float t) {
     const std::size_t np = positionTrack.keyCount(), nr = rotationTrack.keyCount(),
@@ -41,21 +42,22 @@ void SceneNode::evaluate(float t) {
     local[3][0] = p.x;
     local[3][1] = p.y;
     local[3][2] = p.z;
+    Float4 out[4];
     if (parent) {
-        const auto& e = parent->world.m;
+        // Row i of local x parent: l(i,0) e(0) + l(i,1) e(1) + l(i,2) e(2) (+ e(3) for the
+        // translation row, + 0 for the others), four columns at once.
+        const D3DXMATRIX& e = parent->world;
+        const Float4 e0 = matrixRow(e, 0), e1 = matrixRow(e, 1), e2 = matrixRow(e, 2);
+        const Float4 e3 = matrixRow(e, 3), zero = {0, 0, 0, 0};
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 3; ++j)
-                world.m[i][j] = local[i][0] * e[0][j] + local[i][1] * e[1][j] +
-                                local[i][2] * e[2][j] + (i == 3 ? e[3][j] : 0.0f);
-        // The track position as a point through the parent's world: the translation row.
-        position = {world.m[3][0], world.m[3][1], world.m[3][2]};
+            out[i] = splat(local[i][0]) * e0 + splat(local[i][1]) * e1 +
+                     splat(local[i][2]) * e2 + (i == 3 ? e3 : zero);
     } else {
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 3; ++j) world.m[i][j] = local[i][j];
-        position = {p.x, p.y, p.z};
+        for (int i = 0; i < 4; ++i) out[i] = Float4{local[i][0], local[i][1], local[i][2], 0};
     }
-    world.m[0][3] = world.m[1][3] = world.m[2][3] = 0.0f;
-    world.m[3][3] = 1.0f;
+    for (int i = 0; i < 4; ++i) setMatrixRow(world, i, out[i], i == 3 ? 1.0f : 0.0f);
+    // The track position through the parent's world as a point: the translation row.
+    position = {out[3][0], out[3][1], out[3][2]};
 }
 
 void SceneNode::animateChildren(Y3dScene* scene, float t) {
