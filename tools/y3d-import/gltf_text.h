@@ -8,15 +8,18 @@
 
 class Gltf {
 public:
-    // An accessor over floats ("SCALAR", "VEC3", "VEC4") or 16-bit indices; returns its index.
+    // An accessor over floats ("SCALAR", "VEC2".."VEC4", "MAT4") or 16-bit indices; returns its index.
     int floats(const std::vector<float>& v, const char* type, bool minMax = false) {
-        const int components = type[0] == 'S' ? 1 : type[3] - '0';
+        const int components = type[0] == 'S' ? 1 : type[0] == 'M' ? 16 : type[3] - '0';
         std::string extra;
         if (minMax && components == 3) extra = ",\"min\":" + bound(v, true) + ",\"max\":" + bound(v, false);
         return accessor(v.data(), v.size() * 4, 5126, v.size() / components, type, extra);
     }
-    int indices(const std::vector<std::uint16_t>& v) {
-        return accessor(v.data(), v.size() * 2, 5123, v.size(), "SCALAR", "");
+    int indices(const std::vector<std::uint16_t>& v) { return shorts(v, "SCALAR"); }
+    // Unsigned 16-bit values, e.g. "VEC4" joint numbers of a skin.
+    int shorts(const std::vector<std::uint16_t>& v, const char* type) {
+        const std::size_t components = type[0] == 'S' ? 1 : static_cast<std::size_t>(type[3] - '0');
+        return accessor(v.data(), v.size() * 2, 5123, v.size() / components, type, "");
     }
     // The whole file; `body` holds the other top-level members ("nodes": [...], ...).
     std::string json(const std::string& body) const {
