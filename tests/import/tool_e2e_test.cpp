@@ -228,5 +228,22 @@ TEST(Y3dImportTool, ReportAndTextures) {
     EXPECT_NE(dump.out.find("damage: none"), std::string::npos) << dump.out;
 }
 
+// The quad and a camera in a binary .glb file: the same scene as from the text form.
+TEST(Y3dImportTool, BinaryGltf) {
+    player::ShowFolder show;
+    Gltf g;
+    const std::string mesh = quadMesh(g);
+    show.write("quad.glb", g.glb(mesh + "," + kCameraAndGlow + ",\"nodes\":[{\"name\":\"quad\",\"mesh\":0,\"translation\":[0.5,0.25,-2]},"
+                                 "{\"name\":\"cam\",\"camera\":0,\"translation\":[0,0,10]}],\"scenes\":[{\"nodes\":[0,1]}],\"scene\":0"));
+    ASSERT_EQ(show.read("quad.glb").substr(0, 4), "glTF");
+    const RunResult r = run(show.path(), {"--report", "quad.glb", "q.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("converted: mesh \"quad\": 4 vertices, 2 triangles"), std::string::npos) << r.out;
+    const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "q.y3d"}, {}, 20);
+    for (const char* line : {"mesh \"quad\" id 1 parent root", "vertices 4, faces 2, groups 1", "camera \"cam\" id 2 parent root",
+                             "field of view 1.5708 rad", "damage: none"})
+        EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
+}
+
 }  // namespace
 }  // namespace importtest

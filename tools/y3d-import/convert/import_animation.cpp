@@ -96,7 +96,7 @@ bool chooseAnimation(Converter& c) {
 }  // namespace
 
 aiMatrix4x4 sourceLocal(const NodeInfo& n, double t) {
-    if (!n.channel) return n.node->mTransformation;
+    if (!n.channel) return n.axes * n.node->mTransformation;
     const aiNodeAnim& ch = *n.channel;
     Decomposed base;
     n.node->mTransformation.Decompose(base.scaling, base.rotation, base.position);
@@ -110,7 +110,7 @@ aiMatrix4x4 sourceLocal(const NodeInfo& n, double t) {
                   return r.Normalize();
               })
         : base.rotation;
-    return aiMatrix4x4(s, q.Normalize(), p);
+    return n.axes * aiMatrix4x4(s, q.Normalize(), p);
 }
 
 bool sampleAnimation(Converter& c) {

@@ -23,6 +23,7 @@ struct NodeInfo {
     aiMatrix4x4 fix;            // local frame of a camera or light (column vectors)
     aiMatrix4x4 childFix;       // inverse of the parent's fix
     const aiNodeAnim* channel = nullptr;
+    aiMatrix4x4 axes;           // the root's turn from the source's declared axes to y up
     std::vector<aiMatrix4x4> local;  // per sample, mirrored, scaled and fixed
     std::vector<aiMatrix4x4> world;
 };
