@@ -100,19 +100,30 @@ std::string cameraScene() {
                   "{\"name\":\"cam\",\"camera\":0,\"translation\":[0,0,10]}],\"scenes\":[{\"nodes\":[0,1,2]}],\"scene\":0");
 }
 
-// An arm turning about z (0, 150, 300, 450 degrees at 0..3 s) holding a small quad at x = 3.
-std::string armScene() {
+// An arm turning about z (0, 150, 300, 450 degrees at 0..3 s) holding a small quad at x = 3:
+// as the arm's child, or (`skinned`) as a mesh of its own at x = 3 whose one bone is the arm.
+std::string armScene(bool skinned = false) {
     Gltf g;
-    const int p = g.floats({-0.2f, -0.2f, 0, 0.2f, -0.2f, 0, 0.2f, 0.2f, 0, -0.2f, 0.2f, 0}, "VEC3", true);
+    const float x = skinned ? 3.0f : 0.0f;
+    const int p = g.floats({x - 0.2f, -0.2f, 0, x + 0.2f, -0.2f, 0, x + 0.2f, 0.2f, 0, x - 0.2f, 0.2f, 0}, "VEC3", true);
     const int i = g.indices({0, 1, 2, 0, 2, 3});
     const int times = g.floats({0, 1, 2, 3}, "SCALAR");
     std::vector<float> q;
     for (float deg : {0.0f, 150.0f, 300.0f, 450.0f}) q.insert(q.end(), {0, 0, std::sin(deg * kPi / 360), std::cos(deg * kPi / 360)});
     const int rot = g.floats(q, "VEC4");
-    return g.json("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(p) + "},\"indices\":" +
-                  std::to_string(i) + ",\"material\":0}]}]," + kCameraAndGlow +
-                  ",\"nodes\":[{\"name\":\"arm\",\"children\":[1]},{\"name\":\"box\",\"mesh\":0,\"translation\":[3,0,0]},"
-                  "{\"name\":\"cam\",\"camera\":0,\"translation\":[0,0,10]}],\"scenes\":[{\"nodes\":[0,2]}],\"scene\":0,"
+    int bind = -1;  // the library cannot read a skin without inverse bind matrices
+    std::string skin, box = "{\"name\":\"box\",\"mesh\":0,\"translation\":[3,0,0]}", arm = "{\"name\":\"arm\",\"children\":[1]}";
+    if (skinned) {
+        const int joints = g.shorts(std::vector<std::uint16_t>(16, 0), "VEC4");
+        const int weights = g.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
+        bind = g.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, "MAT4");
+        skin = ",\"JOINTS_0\":" + std::to_string(joints) + ",\"WEIGHTS_0\":" + std::to_string(weights);
+        box = "{\"name\":\"box\",\"mesh\":0,\"skin\":0}", arm = "{\"name\":\"arm\"}";
+    }
+    return g.json("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(p) + skin + "},\"indices\":" +
+                  std::to_string(i) + ",\"material\":0}]}]," + kCameraAndGlow + (skinned ? ",\"skins\":[{\"joints\":[0],\"inverseBindMatrices\":" + std::to_string(bind) + "}]" : "") +
+                  ",\"nodes\":[" + arm + "," + box + ",{\"name\":\"cam\",\"camera\":0,\"translation\":[0,0,10]}],"
+                  "\"scenes\":[{\"nodes\":[0,2" + (skinned ? ",1" : "") + "]}],\"scene\":0,"
                   "\"animations\":[{\"samplers\":[{\"input\":" + std::to_string(times) + ",\"output\":" + std::to_string(rot) +
                   "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"rotation\"}}]}]");
 }
@@ -156,8 +167,12 @@ TEST(Y3dImportTool, VertexLandsOnThePixelTheSourceCameraGives) {
     EXPECT_EQ(player::hex(p.at(330, 230)), player::hex(0xFFFFFF));
 }
 
+// The turning node, and the same turn baked from a skin into morph frames that the player
+// plays between frames (1.75 s is frame 52.5).
 TEST(Y3dImportTool, TurningNodeAtThreeShowTimes) {
-    Captured c = importAndCapture(armScene(), {"0.500", "1.750", "2.900"});
+    for (bool skinned : {false, true}) {
+    SCOPED_TRACE(skinned ? "skinned" : "node");
+    Captured c = importAndCapture(armScene(skinned), {"0.500", "1.750", "2.900"});
     ASSERT_EQ(c.import.exitCode, 0) << c.import.err;
     ASSERT_EQ(c.capture.exitCode, 0) << c.capture.err;
     for (const auto& [time, picture] : c.at) {
@@ -169,6 +184,7 @@ TEST(Y3dImportTool, TurningNodeAtThreeShowTimes) {
         const player::Box b = picture.bounds(lit);
         EXPECT_NEAR((b.x0 + b.x1) / 2.0f, x, 2) << player::toString(b);
         EXPECT_NEAR((b.y0 + b.y1) / 2.0f, y, 2) << player::toString(b);
+    }
     }
 }
 
@@ -210,6 +226,23 @@ TEST(Y3dImportTool, ReportAndTextures) {
     const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "data/c.y3d"}, {}, 20);
     EXPECT_NE(dump.out.find("tex/wood.png"), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("damage: none"), std::string::npos) << dump.out;
+}
+
+// The quad and a camera in a binary .glb file: the same scene as from the text form.
+TEST(Y3dImportTool, BinaryGltf) {
+    player::ShowFolder show;
+    Gltf g;
+    const std::string mesh = quadMesh(g);
+    show.write("quad.glb", g.glb(mesh + "," + kCameraAndGlow + ",\"nodes\":[{\"name\":\"quad\",\"mesh\":0,\"translation\":[0.5,0.25,-2]},"
+                                 "{\"name\":\"cam\",\"camera\":0,\"translation\":[0,0,10]}],\"scenes\":[{\"nodes\":[0,1]}],\"scene\":0"));
+    ASSERT_EQ(show.read("quad.glb").substr(0, 4), "glTF");
+    const RunResult r = run(show.path(), {"--report", "quad.glb", "q.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("converted: mesh \"quad\": 4 vertices, 2 triangles"), std::string::npos) << r.out;
+    const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "q.y3d"}, {}, 20);
+    for (const char* line : {"mesh \"quad\" id 1 parent root", "vertices 4, faces 2, groups 1", "camera \"cam\" id 2 parent root",
+                             "field of view 1.5708 rad", "damage: none"})
+        EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
 }
 
 }  // namespace

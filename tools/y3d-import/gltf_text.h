@@ -1,5 +1,5 @@
-// Small glTF 2.0 documents: accessors over one embedded base64 buffer, and the rest of the
-// document given as JSON text. Written by the importer's tests and the example generator.
+// Small glTF 2.0 documents: accessors over one embedded base64 buffer (or the binary chunk
+// of a .glb file), and the rest of the document given as JSON text. Written by the importer's tests and the example generator.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -8,15 +8,18 @@
 
 class Gltf {
 public:
-    // An accessor over floats ("SCALAR", "VEC3", "VEC4") or 16-bit indices; returns its index.
+    // An accessor over floats ("SCALAR", "VEC2".."VEC4", "MAT4") or 16-bit indices; returns its index.
     int floats(const std::vector<float>& v, const char* type, bool minMax = false) {
-        const int components = type[0] == 'S' ? 1 : type[3] - '0';
+        const int components = type[0] == 'S' ? 1 : type[0] == 'M' ? 16 : type[3] - '0';
         std::string extra;
         if (minMax && components == 3) extra = ",\"min\":" + bound(v, true) + ",\"max\":" + bound(v, false);
         return accessor(v.data(), v.size() * 4, 5126, v.size() / components, type, extra);
     }
-    int indices(const std::vector<std::uint16_t>& v) {
-        return accessor(v.data(), v.size() * 2, 5123, v.size(), "SCALAR", "");
+    int indices(const std::vector<std::uint16_t>& v) { return shorts(v, "SCALAR"); }
+    // Unsigned 16-bit values, e.g. "VEC4" joint numbers of a skin.
+    int shorts(const std::vector<std::uint16_t>& v, const char* type) {
+        const std::size_t components = type[0] == 'S' ? 1 : static_cast<std::size_t>(type[3] - '0');
+        return accessor(v.data(), v.size() * 2, 5123, v.size() / components, type, "");
     }
     // The whole file; `body` holds the other top-level members ("nodes": [...], ...).
     std::string json(const std::string& body) const {
@@ -25,7 +28,24 @@ public:
                join(views_) + "],\"accessors\":[" + join(accessors_) + "]," + body + "}";
     }
 
+    // The same as a binary .glb file: the JSON chunk, then the buffer as the BIN chunk.
+    std::string glb(const std::string& body) const {
+        std::string text = "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":" + std::to_string(data_.size()) +
+                           "}],\"bufferViews\":[" + join(views_) + "],\"accessors\":[" + join(accessors_) + "]," + body + "}";
+        while (text.size() % 4) text += ' ';
+        std::string bin(data_.begin(), data_.end());
+        while (bin.size() % 4) bin += '\0';
+        std::string out = "glTF";
+        word(out, 2), word(out, static_cast<std::uint32_t>(12 + 8 + text.size() + 8 + bin.size()));
+        word(out, static_cast<std::uint32_t>(text.size())), out += "JSON", out += text;
+        word(out, static_cast<std::uint32_t>(bin.size())), out += std::string("BIN\0", 4), out += bin;
+        return out;
+    }
+
 private:
+    static void word(std::string& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i) & 255);
+    }
     int accessor(const void* p, std::size_t bytes, int componentType, std::size_t count, const char* type,
                  const std::string& extra) {
         while (data_.size() % 4) data_.push_back(0);

@@ -18,7 +18,8 @@ const char kUsage[] =
     "  --ticks-per-frame N  key time units per frame (160)\n"
     "  --animation N        which of the file's animations to convert (0)\n"
     "  --scale F            scale the whole scene by F (1)\n"
-    "  --textures DIR       copy the images the materials use into DIR\n"
+    "  --textures DIR       copy the images the materials use into DIR (as PNG files\n"
+    "                       where the player cannot read them)\n"
     "  --texture-prefix P   put P before every image file name in the scene\n"
     "  --report             print what was converted and what was dropped\n";
 
@@ -60,7 +61,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
         else if (arg == "--ticks-per-frame" && number(value, 1, 100000, v)) a.options.ticksPerFrame = static_cast<int>(v);
         else if (arg == "--animation" && number(value, 0, 1e6, v)) a.options.animation = static_cast<int>(v);
         else if (arg == "--scale" && number(value, 1e-6, 1e6, v)) a.options.scale = static_cast<float>(v);
-        else if (arg == "--textures") a.textures = value;
+        else if (arg == "--textures") a.textures = value, a.options.convertImages = true;
         else if (arg == "--texture-prefix") a.options.texturePrefix = value;
         else if (arg == "--fps" || arg == "--ticks-per-frame" || arg == "--animation" || arg == "--scale")
             return "bad value for " + arg + ": " + value;

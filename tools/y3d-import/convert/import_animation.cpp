@@ -36,24 +36,6 @@ Value valueAt(const Key* keys, unsigned n, double t, Mix mix) {
 
 aiVector3D lerp(const aiVector3D& a, const aiVector3D& b, float u) { return a + (b - a) * u; }
 
-aiMatrix4x4 sourceLocal(const NodeInfo& n, double t) {
-    if (!n.channel) return n.node->mTransformation;
-    const aiNodeAnim& ch = *n.channel;
-    Decomposed base;
-    n.node->mTransformation.Decompose(base.scaling, base.rotation, base.position);
-    aiVector3D p = ch.mNumPositionKeys ? valueAt<aiVectorKey, aiVector3D>(ch.mPositionKeys, ch.mNumPositionKeys, t, lerp) : base.position;
-    aiVector3D s = ch.mNumScalingKeys ? valueAt<aiVectorKey, aiVector3D>(ch.mScalingKeys, ch.mNumScalingKeys, t, lerp) : base.scaling;
-    aiQuaternion q = ch.mNumRotationKeys
-        ? valueAt<aiQuatKey, aiQuaternion>(ch.mRotationKeys, ch.mNumRotationKeys, t,
-              [](const aiQuaternion& a, const aiQuaternion& b, float u) {
-                  aiQuaternion r;
-                  aiQuaternion::Interpolate(r, a, b, u);
-                  return r.Normalize();
-              })
-        : base.rotation;
-    return aiMatrix4x4(s, q.Normalize(), p);
-}
-
 bool channelSound(Converter& c, const aiNodeAnim& ch) {
     const std::string name = ch.mNodeName.C_Str();
     if (!keysFinite(ch.mPositionKeys, ch.mNumPositionKeys) || !keysFinite(ch.mRotationKeys, ch.mNumRotationKeys) ||
@@ -112,6 +94,24 @@ bool chooseAnimation(Converter& c) {
 }
 
 }  // namespace
+
+aiMatrix4x4 sourceLocal(const NodeInfo& n, double t) {
+    if (!n.channel) return n.axes * n.node->mTransformation;
+    const aiNodeAnim& ch = *n.channel;
+    Decomposed base;
+    n.node->mTransformation.Decompose(base.scaling, base.rotation, base.position);
+    aiVector3D p = ch.mNumPositionKeys ? valueAt<aiVectorKey, aiVector3D>(ch.mPositionKeys, ch.mNumPositionKeys, t, lerp) : base.position;
+    aiVector3D s = ch.mNumScalingKeys ? valueAt<aiVectorKey, aiVector3D>(ch.mScalingKeys, ch.mNumScalingKeys, t, lerp) : base.scaling;
+    aiQuaternion q = ch.mNumRotationKeys
+        ? valueAt<aiQuatKey, aiQuaternion>(ch.mRotationKeys, ch.mNumRotationKeys, t,
+              [](const aiQuaternion& a, const aiQuaternion& b, float u) {
+                  aiQuaternion r;
+                  aiQuaternion::Interpolate(r, a, b, u);
+                  return r.Normalize();
+              })
+        : base.rotation;
+    return n.axes * aiMatrix4x4(s, q.Normalize(), p);
+}
 
 bool sampleAnimation(Converter& c) {
     if (!chooseAnimation(c)) return false;

@@ -23,6 +23,7 @@ struct NodeInfo {
     aiMatrix4x4 fix;            // local frame of a camera or light (column vectors)
     aiMatrix4x4 childFix;       // inverse of the parent's fix
     const aiNodeAnim* channel = nullptr;
+    aiMatrix4x4 axes;           // the root's turn from the source's declared axes to y up
     std::vector<aiMatrix4x4> local;  // per sample, mirrored, scaled and fixed
     std::vector<aiMatrix4x4> world;
 };
@@ -56,11 +57,29 @@ bool collectNodes(Converter& c);
 bool sampleAnimation(Converter& c);
 bool writeMaterials(Converter& c);
 bool writeNodes(Converter& c);
-// A node whose one mesh has morph targets driven by the animation: a morph mesh chunk with
-// one frame per sample. False (nothing written) when the node has none of that.
-bool writeMorphMesh(Converter& c, const NodeInfo& n, std::vector<int>& chunks, bool& written);
+// A node whose meshes have morph targets driven by the animation, or bones: one morph mesh
+// chunk with a frame per sample, the meshes its face groups. `written` stays false when the
+// node has none of that (or its meshes do not fit one morph mesh, which is reported).
+bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiMesh*>& meshes,
+                    std::vector<int>& chunks, bool& written);
 bool writeMeshBody(Converter& c, const NodeInfo& n, std::vector<int>& parts);
+
+// One source mesh's skin: the bones' nodes and offset matrices, and for every vertex its
+// bones with weights that sum to one (none for a vertex no bone moves).
+struct Skin {
+    std::vector<int> boneNodes;  // index into Converter::nodes, -1 for a root left out
+    std::vector<aiMatrix4x4> offsets;
+    std::vector<unsigned> first;  // vertex v's influences are [first[v], first[v + 1])
+    std::vector<std::pair<unsigned, float>> influences;  // bone, weight
+};
+bool readSkin(Converter& c, const aiMesh& m, const std::string& name, Skin& skin);
+// The `count` vertices of `rest` posed with the nodes' source world transforms `world`, in
+// the frame of the mesh node (`meshInverse` = inverse of its world); `bones` is scratch.
+void poseSkin(const Skin& skin, const std::vector<aiMatrix4x4>& world, const aiMatrix4x4& meshInverse,
+              const aiVector3D* rest, unsigned count, std::vector<aiMatrix4x4>& bones, aiVector3D* out);
 void writeKeys(Converter& c, const NodeInfo& n);
+// The node's local transform in the source's own coordinates at source tick t.
+aiMatrix4x4 sourceLocal(const NodeInfo& n, double t);
 Y3dMatrix rowMatrix(const aiMatrix4x4& m);
 
 }  // namespace y3dimport

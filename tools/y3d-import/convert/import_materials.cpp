@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/y3d-import/convert/import_images.h"
 #include "tools/y3d-import/convert/import_internal.h"
 
 namespace y3dimport {
@@ -34,6 +35,10 @@ std::string textureName(const Converter& c, const std::string& source) {
         const aiTexture* t = c.scene.GetEmbeddedTexture(source.c_str());
         std::string hint = t && t->mHeight == 0 && t->achFormatHint[0] ? t->achFormatHint : "png";
         name = "texture" + source.substr(1) + "." + hint;
+    }
+    if (c.options.convertImages && !playerReadsImageKind(name)) {
+        const std::size_t dot = name.rfind('.');
+        name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".png";
     }
     return c.options.texturePrefix + name;
 }

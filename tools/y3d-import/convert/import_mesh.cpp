@@ -84,7 +84,6 @@ void addMesh(Converter& c, const aiMesh& m, std::vector<Part>& parts, const std:
     }
     if (other) c.report.dropped.push_back(std::to_string(other) + " points or lines of mesh \"" + name + "\": the format holds triangles only");
     if (m.GetNumUVChannels() > 1) c.report.dropped.push_back("texture coordinate sets 2 and up of mesh \"" + name + "\": the format holds one");
-    if (m.HasBones()) c.report.dropped.push_back("skin of mesh \"" + name + "\": skinned animation is not baked");
     if (!triangles.empty()) part.groups.emplace_back(material, std::move(triangles));
 }
 
@@ -92,17 +91,19 @@ void addMesh(Converter& c, const aiMesh& m, std::vector<Part>& parts, const std:
 
 bool writeMeshBody(Converter& c, const NodeInfo& n, std::vector<int>& chunks) {
     const std::string name = nodeName(*n.node);
-    bool morphed = false;
-    if (!writeMorphMesh(c, n, chunks, morphed)) return false;
-    if (morphed) return true;
-    std::vector<Part> parts;
+    std::vector<const aiMesh*> meshes;
     for (unsigned i = 0; i < n.node->mNumMeshes; ++i) {
         const unsigned index = n.node->mMeshes[i];
         const aiMesh* m = index < c.scene.mNumMeshes && c.scene.mMeshes ? c.scene.mMeshes[index] : nullptr;
         if (!m) return c.fail("node \"" + name + "\" uses mesh " + std::to_string(index) + ", which does not exist");
         if (!checkMesh(c, *m, name)) return false;
-        addMesh(c, *m, parts, name);
+        meshes.push_back(m);
     }
+    bool morphed = false;
+    if (!writeMorphMesh(c, n, meshes, chunks, morphed)) return false;
+    if (morphed) return true;
+    std::vector<Part> parts;
+    for (const aiMesh* m : meshes) addMesh(c, *m, parts, name);
     if (parts.empty()) parts.emplace_back();
     std::size_t faces = 0, vertices = 0;
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -1,11 +1,15 @@
-// Morph targets baked into morph mesh frames: at every sample the weights of the node's
-// morph channel mix the targets into the base shape; positions are mirrored and scaled, the
-// faces keep their corner order as in plain meshes (the reader swaps the first two).
+// Morph targets and skins baked into morph mesh frames: at every sample the weights of the
+// node's morph channel mix the targets into the base shape, then the bones pose it;
+// positions are mirrored and scaled, the faces keep their corner order as in plain meshes
+// (the reader swaps the first two). The node's meshes become the face groups (by material).
+// The format keeps no normals of morph frames: the reader makes them from the posed faces.
 #include <assimp/anim.h>
 #include <assimp/mesh.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "tools/y3d-import/convert/import_internal.h"
 #include "tools/y3d-import/convert/import_math.h"
@@ -43,54 +47,139 @@ std::vector<float> weightsAt(const aiMeshMorphAnim& ch, unsigned targets, double
     return a;
 }
 
-}  // namespace
 
-bool writeMorphMesh(Converter& c, const NodeInfo& n, std::vector<int>& chunks, bool& written) {
-    written = false;
-    if (n.node->mNumMeshes != 1 || n.node->mMeshes[0] >= c.scene.mNumMeshes || !c.scene.mMeshes) return true;
-    const aiMesh* m = c.scene.mMeshes[n.node->mMeshes[0]];
-    const aiMeshMorphAnim* ch = m && m->mNumAnimMeshes && m->mAnimMeshes ? morphChannel(c, *n.node) : nullptr;
-    if (!ch || !m->mVertices || m->mNumVertices == 0 || m->mNumVertices > 65536) return true;
-    const std::string name = nodeName(*n.node);
-    for (unsigned k = 0; k < m->mNumAnimMeshes; ++k) {
-        const aiAnimMesh* t = m->mAnimMeshes[k];
-        if (!t || t->mNumVertices != m->mNumVertices || !t->mVertices)
+// Fits a long animation of a big mesh in memory: frames x vertices positions at most.
+constexpr double kMaxBaked = 3e7;
+constexpr unsigned kMaxVertices = 65536;
+
+struct Baked {
+    const aiMesh* mesh;
+    unsigned base;               // its first vertex in the morph mesh
+    std::unique_ptr<Skin> skin;  // null for a mesh without bones
+};
+
+bool checkTargets(Converter& c, const aiMesh& m, const std::string& name) {
+    for (unsigned k = 0; k < m.mNumAnimMeshes && m.mAnimMeshes; ++k) {
+        const aiAnimMesh* t = m.mAnimMeshes[k];
+        if (!t || t->mNumVertices != m.mNumVertices || !t->mVertices)
             return c.fail("morph target " + std::to_string(k) + " of mesh \"" + name + "\" does not match its mesh");
         for (unsigned i = 0; i < t->mNumVertices; ++i)
             if (!finite(t->mVertices[i])) return c.fail("morph target of mesh \"" + name + "\" has a position that is not a number");
     }
-    Y3dMorphDesc d;
-    d.vertexCount = m->mNumVertices;
-    const float k = c.options.scale;
-    for (std::size_t s = 0; s < c.sampleTicks.size(); ++s) {
-        const std::vector<float> w = weightsAt(*ch, m->mNumAnimMeshes, c.sampleTicks[s]);
-        Y3dMorphDesc::Frame frame{static_cast<std::int32_t>(s) * c.options.ticksPerFrame, {}};
-        for (unsigned i = 0; i < m->mNumVertices; ++i) {
-            aiVector3D p = m->mVertices[i];
-            for (unsigned t = 0; t < m->mNumAnimMeshes; ++t) p += (m->mAnimMeshes[t]->mVertices[i] - m->mVertices[i]) * w[t];
-            p = mirror(p) * k;
+    return true;
+}
+
+// The source world transform of every node at source tick t (parents come first).
+void sourceWorlds(const Converter& c, double t, std::vector<aiMatrix4x4>& world) {
+    world.resize(c.nodes.size());
+    for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+        const NodeInfo& n = c.nodes[i];
+        world[i] = n.parent >= 0 ? world[n.parent] * sourceLocal(n, t) : sourceLocal(n, t);
+    }
+}
+
+// Faces of every mesh (offset by its base), their materials, and the texture vertices.
+void addFaces(const Converter& c, const std::vector<Baked>& meshes, Y3dMorphDesc& d, unsigned& other) {
+    bool uv = false;
+    for (const Baked& b : meshes) uv = uv || b.mesh->mTextureCoords[0];
+    for (const Baked& b : meshes) {
+        const aiMesh& m = *b.mesh;
+        const std::uint16_t material = m.mMaterialIndex < c.scene.mNumMaterials ? static_cast<std::uint16_t>(m.mMaterialIndex) : 0xFFFF;
+        for (unsigned f = 0; f < m.mNumFaces; ++f) {
+            const aiFace& face = m.mFaces[f];
+            if (face.mNumIndices != 3) {
+                ++other;
+                continue;
+            }
+            d.faces.push_back({static_cast<std::uint16_t>(b.base + face.mIndices[0]), static_cast<std::uint16_t>(b.base + face.mIndices[1]),
+                               static_cast<std::uint16_t>(b.base + face.mIndices[2])});
+            d.materials.push_back(material);
+            d.smoothing.push_back(1);
+        }
+        for (unsigned i = 0; uv && i < m.mNumVertices; ++i) {
+            const aiVector3D t = m.mTextureCoords[0] ? m.mTextureCoords[0][i] : aiVector3D(0, 0, 0);
+            d.texVertices.emplace_back(t.x, 1.0f - t.y);
+        }
+    }
+    if (uv) d.texFaces = d.faces;
+}
+
+// One frame: the posed positions of every mesh, mirrored and scaled.
+bool bakeFrame(Converter& c, const NodeInfo& n, const std::vector<Baked>& meshes, const aiMeshMorphAnim* ch, double t,
+               Y3dMorphDesc::Frame& frame) {
+    std::vector<aiMatrix4x4> world, bones;
+    aiMatrix4x4 meshInverse;
+    std::vector<aiVector3D> shape, posed;
+    for (const Baked& b : meshes) {
+        const aiMesh& m = *b.mesh;
+        shape.assign(m.mVertices, m.mVertices + m.mNumVertices);
+        if (ch && m.mNumAnimMeshes && m.mAnimMeshes) {
+            const std::vector<float> w = weightsAt(*ch, m.mNumAnimMeshes, t);
+            for (unsigned k = 0; k < m.mNumAnimMeshes; ++k)
+                for (unsigned i = 0; i < m.mNumVertices; ++i) shape[i] += (m.mAnimMeshes[k]->mVertices[i] - m.mVertices[i]) * w[k];
+        }
+        if (b.skin) {
+            if (world.empty()) {
+                sourceWorlds(c, t, world);
+                meshInverse = world[static_cast<std::size_t>(&n - c.nodes.data())];
+                meshInverse.Inverse();
+            }
+            posed.resize(shape.size());
+            poseSkin(*b.skin, world, meshInverse, shape.data(), m.mNumVertices, bones, posed.data());
+            shape.swap(posed);
+        }
+        for (const aiVector3D& v : shape) {
+            const aiVector3D p = mirror(v) * c.options.scale;
+            if (!finite(p)) return c.fail("mesh \"" + nodeName(*n.node) + "\" has a posed position that is not a number");
             frame.positions.push_back({p.x, p.y, p.z});
         }
-        d.frames.push_back(std::move(frame));
     }
-    const std::uint16_t material = m->mMaterialIndex < c.scene.mNumMaterials ? static_cast<std::uint16_t>(m->mMaterialIndex) : 0xFFFF;
-    for (unsigned f = 0; f < m->mNumFaces && m->mFaces; ++f) {
-        const aiFace& face = m->mFaces[f];
-        if (face.mNumIndices != 3 || !face.mIndices) continue;
-        Y3dTriangle tri{};
-        std::uint16_t* corner[3] = {&tri.a, &tri.b, &tri.c};
-        for (int i = 0; i < 3; ++i) {
-            if (face.mIndices[i] >= m->mNumVertices) return c.fail("mesh \"" + name + "\": a face uses a vertex past its list");
-            *corner[i] = static_cast<std::uint16_t>(face.mIndices[i]);
+    return true;
+}
+
+}  // namespace
+
+bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiMesh*>& sources, std::vector<int>& chunks,
+                    bool& written) {
+    written = false;
+    const aiMeshMorphAnim* ch = morphChannel(c, *n.node);
+    bool morphs = false, skinned = false;
+    unsigned vertices = 0, targets = 0, bones = 0;
+    for (const aiMesh* m : sources) {
+        morphs = morphs || (ch && m->mNumAnimMeshes && m->mAnimMeshes);
+        skinned = skinned || m->HasBones();
+        vertices += m->mNumVertices, targets = std::max(targets, m->mNumAnimMeshes), bones += m->HasBones() ? m->mNumBones : 0;
+    }
+    if (!morphs && !skinned) return true;
+    const std::string name = nodeName(*n.node);
+    if (vertices > kMaxVertices || vertices == 0) {
+        c.report.dropped.push_back(std::string(morphs ? "morph targets" : "skin") + " of mesh \"" + name + "\": its " +
+                                   std::to_string(vertices) + " vertices do not fit one morph mesh (1 to 65536), drawn in its rest shape");
+        return true;
+    }
+    if (static_cast<double>(vertices) * static_cast<double>(c.sampleTicks.size()) > kMaxBaked)
+        return c.fail("mesh \"" + name + "\": " + std::to_string(c.sampleTicks.size()) + " frames of " + std::to_string(vertices) +
+                      " vertices are too many to bake (use a lower --fps)");
+    std::vector<Baked> meshes;
+    unsigned base = 0;
+    for (const aiMesh* m : sources) {
+        meshes.push_back({m, base, nullptr});
+        base += m->mNumVertices;
+        if (morphs && !checkTargets(c, *m, name)) return false;
+        if (m->HasBones()) {
+            meshes.back().skin = std::make_unique<Skin>();
+            if (!readSkin(c, *m, name, *meshes.back().skin)) return false;
         }
-        d.faces.push_back(tri);
-        d.materials.push_back(material);
-        d.smoothing.push_back(1);
     }
+    Y3dMorphDesc d;
+    d.vertexCount = vertices;
+    unsigned other = 0;
+    addFaces(c, meshes, d, other);
     if (d.faces.empty()) return true;
-    if (m->mTextureCoords[0]) {
-        for (unsigned i = 0; i < m->mNumVertices; ++i) d.texVertices.emplace_back(m->mTextureCoords[0][i].x, 1.0f - m->mTextureCoords[0][i].y);
-        d.texFaces = d.faces;
+    for (std::size_t s = 0; s < c.sampleTicks.size(); ++s) {
+        d.frames.push_back({static_cast<std::int32_t>(s) * c.options.ticksPerFrame, {}});
+        d.frames.back().positions.reserve(vertices);
+        if (!bakeFrame(c, n, meshes, morphs ? ch : nullptr, c.sampleTicks[s], d.frames.back())) return false;
     }
     c.writer.beginMorph(d);
     c.writer.nodeHeader(name, n.id, n.parent >= 0 ? c.nodes[n.parent].id : -1, -1, rowMatrix(n.world[0]));
@@ -98,8 +187,11 @@ bool writeMorphMesh(Converter& c, const NodeInfo& n, std::vector<int>& chunks, b
     c.writer.end();
     chunks.push_back(c.meshChunks++);
     written = true;
-    c.report.converted.push_back("morph mesh \"" + name + "\": " + std::to_string(d.vertexCount) + " vertices, " +
-                                 std::to_string(d.frames.size()) + " frames from " + std::to_string(m->mNumAnimMeshes) + " targets");
+    if (other) c.report.dropped.push_back(std::to_string(other) + " points or lines of mesh \"" + name + "\": the format holds triangles only");
+    std::string from = morphs ? std::to_string(targets) + " targets" : "";
+    if (skinned) from += (from.empty() ? "" : " and ") + std::string("a skin of ") + std::to_string(bones) + " bones";
+    c.report.converted.push_back("morph mesh \"" + name + "\": " + std::to_string(vertices) + " vertices, " +
+                                 std::to_string(meshes.size()) + " source meshes, " + std::to_string(d.frames.size()) + " frames from " + from);
     return true;
 }
 

@@ -70,6 +70,33 @@ void classify(Converter& c, NodeInfo& info) {
     if (info.node->mNumMeshes > 0) info.kind = NodeKind::Mesh;
 }
 
+// Formats whose files declare their axes (the library passes them on as metadata and leaves
+// the scene as it is): the turn that makes the declared up axis y, the front axis z and the
+// remaining one x, as the rest of the converter expects. glTF is y up by definition; other
+// readers turn their scenes themselves.
+aiMatrix4x4 declaredAxes(Converter& c) {
+    const aiScene& s = c.scene;
+    aiMatrix4x4 m;
+    std::int32_t axis[3] = {0, 1, 2}, sign[3] = {1, 1, 1};  // x, y (up), z (front)
+    if (!s.mMetaData || fromGltf(s) || !s.mMetaData->Get("UpAxis", axis[1])) return m;
+    s.mMetaData->Get("UpAxisSign", sign[1]);
+    s.mMetaData->Get("FrontAxis", axis[2]), s.mMetaData->Get("FrontAxisSign", sign[2]);
+    s.mMetaData->Get("CoordAxis", axis[0]), s.mMetaData->Get("CoordAxisSign", sign[0]);
+    bool sound = true;
+    for (int i = 0; i < 3; ++i) sound = sound && axis[i] >= 0 && axis[i] <= 2 && (sign[i] == 1 || sign[i] == -1);
+    sound = sound && axis[0] != axis[1] && axis[1] != axis[2] && axis[0] != axis[2];
+    if (!sound) {
+        c.report.dropped.push_back("the file's declared axes: not three different axes with signs (kept as they are)");
+        return m;
+    }
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) m[row][col] = axis[row] == col ? static_cast<float>(sign[row]) : 0.0f;
+    if (!m.IsIdentity())
+        c.report.converted.push_back(std::string("axes: the file's ") + (sign[1] < 0 ? "-" : "") + "xyz"[axis[1]] +
+                                     " up, " + (sign[2] < 0 ? "-" : "") + "xyz"[axis[2]] + " front turned to y up, z front");
+    return m;
+}
+
 }  // namespace
 
 bool fromGltf(const aiScene& s) {
@@ -83,8 +110,9 @@ std::string nodeName(const aiNode& n) { return n.mName.length ? n.mName.C_Str() 
 bool collectNodes(Converter& c) {
     const aiNode* root = c.scene.mRootNode;
     if (!root) return c.fail("the file has no node hierarchy");
+    const aiMatrix4x4 axes = declaredAxes(c);
     // A root with nothing of its own is left out: its children become top-level nodes.
-    const bool skipRoot = identity(root->mTransformation) && root->mNumMeshes == 0;
+    const bool skipRoot = identity(root->mTransformation) && root->mNumMeshes == 0 && axes.IsIdentity();
     std::function<bool(const aiNode*, int, int)> walk = [&](const aiNode* n, int parent, int depth) {
         if (!n) return true;
         if (depth > kMaxDepth) return c.fail("the node hierarchy is deeper than 1000 levels");
@@ -94,6 +122,7 @@ bool collectNodes(Converter& c) {
             info.node = n;
             info.id = static_cast<int>(c.nodes.size()) + 1;
             info.parent = parent;
+            if (n == root) info.axes = axes;
             if (!finite(n->mTransformation)) return c.fail("node \"" + nodeName(*n) + "\" has a matrix that is not a number");
             classify(c, info);
             if (parent >= 0) info.childFix = aiMatrix4x4(c.nodes[parent].fix).Inverse();

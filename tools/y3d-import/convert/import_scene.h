@@ -14,6 +14,9 @@ struct ImportOptions {
     float scale = 1.0f;
     int animation = 0;          // which of the source's animations is sampled
     std::string texturePrefix;  // put before every texture file name written
+    // --textures: images the player cannot read are named (and written by copyTextures) as
+    // PNG files, "wood.tif" as "wood.png".
+    bool convertImages = false;
 };
 
 struct ImportReport {
@@ -32,9 +35,10 @@ struct ImportResult {
 ImportResult convertScene(const aiScene& scene, const ImportOptions& options, ImportReport& report);
 
 // Copies the images of `report.textures` into `folder` under their written names (without
-// the prefix): files found beside the input, images stored inside the input file. Images
-// that cannot be copied are listed in report.dropped; false only when `folder` cannot be
-// made.
+// the prefix): files found beside the input, images stored inside the input file; where the
+// written name is a PNG of another kind of source, the image is converted. Images that
+// cannot be copied or converted are listed in report.dropped; false only when `folder`
+// cannot be made.
 bool copyTextures(const aiScene& scene, const std::string& inputFolder, const std::string& folder,
                   const ImportOptions& options, ImportReport& report);
 
