@@ -14,8 +14,8 @@ packages=(
   liblua5.1-0-dev libimgui-dev
   # demo-capture --video
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
-  # y3d-import: reading glTF, OBJ and the other formats 3D tools export
-  libassimp-dev
+  # y3d-import: reading glTF, OBJ and the other formats 3D tools export; PSD and HDR images
+  libassimp-dev libstb-dev
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )
