@@ -1,5 +1,7 @@
 // The tracks' rotation math is the platform math library's, so that tracks and scene code
 // agree to the last bit.
+#include <cmath>
+
 #include "anim/tracks.h"
 #include "platform/d3dx/d3dx8math.h"
 
@@ -13,6 +15,34 @@ TrackQuaternion slerp(const TrackQuaternion& a, const TrackQuaternion& b, float 
     D3DXQUATERNION out;
     D3DXQuaternionSlerp(&out, &qa, &qb, u);
     return fromD3dx(out);
+}
+
+// The steps of D3DXQuaternionSlerp, split at the point where u comes in.
+SlerpArc slerpArc(const TrackQuaternion& a, const TrackQuaternion& b) {
+    constexpr float kNearlyEqual = 1.0f / 8388608.0f;  // 2^-23
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    SlerpArc arc;
+    if (dot < 0.0f) {
+        dot = -dot;
+        arc.sign = -1.0f;
+    }
+    if (1.0f - dot > kNearlyEqual) {
+        arc.sineWeights = true;
+        arc.theta = std::acos(dot);
+        arc.sinTheta = std::sin(arc.theta);
+    }
+    return arc;
+}
+
+TrackQuaternion slerp(const TrackQuaternion& a, const TrackQuaternion& b, const SlerpArc& arc,
+                      float u) {
+    float wa = 1.0f - u, wb = u;
+    if (arc.sineWeights) {
+        wa = std::sin((1.0f - u) * arc.theta) / arc.sinTheta;
+        wb = std::sin(u * arc.theta) / arc.sinTheta;
+    }
+    wb *= arc.sign;
+    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
 }
 
 TrackQuaternion multiply(const TrackQuaternion& a, const TrackQuaternion& b) {

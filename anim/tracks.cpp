@@ -39,13 +39,24 @@ void KeyTrackOf<Key, Kind>::sortKeys() {
 
 template <class Key, int Kind>
 std::size_t KeyTrackOf<Key, Kind>::segmentEnd(float t) const {
-    if (keys_.size() < 2) return keys_.size();
+    const std::size_t n = keys_.size();
+    if (n < 2) return n;
+    // On sorted keys, time k(i-1) <= t < time ki makes i the smallest end with t < time ki.
+    std::size_t i = hint_.get();
+    if (i >= 1 && i < n && keys_[i - 1].time <= t) {
+        if (t < keys_[i].time) return i;
+        if (i + 1 < n && t < keys_[i + 1].time && keys_[i].time <= t) {
+            hint_.set(i + 1);
+            return i + 1;
+        }
+    }
     // The first key after k0 whose time is greater than t. For k0 <= t < k(n-1) this lies in
     // [1, n-1]; the clamp keeps unsorted or NaN-laden keys in bounds.
     const auto it = std::upper_bound(keys_.begin() + 1, keys_.end(), t,
                                      [](float v, const Key& k) { return v < k.time; });
-    const std::size_t i = static_cast<std::size_t>(it - keys_.begin());
-    return std::min(i, keys_.size() - 1);
+    i = std::min(static_cast<std::size_t>(it - keys_.begin()), n - 1);
+    hint_.set(i);
+    return i;
 }
 
 template class KeyTrackOf<FloatKey, 0>;
@@ -80,15 +91,38 @@ inline TrackQuaternion rotationOf(const QuaternionKey& k) { return {k.x, k.y, k.
 }  // namespace
 
 TrackQuaternion QuaternionTrack::valueAt(float t) const {
-    return evaluate(*this, t, TrackQuaternion{0, 0, 0, 1},
-                    [](const QuaternionKey& a, const QuaternionKey& b, float u) {
-                        if (&a == &b) return rotationOf(a);
-                        return slerp(rotationOf(a), rotationOf(b), u);
-                    });
+    const auto& keys = keys_;
+    if (keys.empty()) return {0, 0, 0, 1};
+    if (keys.size() == 1 || !(t > keys.front().time)) return rotationOf(keys.front());
+    if (t >= keys.back().time) return rotationOf(keys.back());
+    const std::size_t i = segmentEnd(t);
+    const QuaternionKey& a = keys[i - 1];
+    const QuaternionKey& b = keys[i];
+    const float u = (t - a.time) / (b.time - a.time);
+    if (arcsReady_) return slerp(rotationOf(a), rotationOf(b), arcs_[i - 1], u);
+    return slerp(rotationOf(a), rotationOf(b), u);
+}
+
+void QuaternionTrack::addKey(const QuaternionKey& key) {
+    arcsReady_ = false;
+    KeyTrackOf::addKey(key);
+}
+
+void QuaternionTrack::sortKeys() {
+    KeyTrackOf::sortKeys();
+    makeArcs();
+}
+
+void QuaternionTrack::makeArcs() {
+    arcs_.clear();
+    arcs_.reserve(keys_.size());
+    for (std::size_t i = 1; i < keys_.size(); ++i)
+        arcs_.push_back(slerpArc(rotationOf(keys_[i - 1]), rotationOf(keys_[i])));
+    arcsReady_ = true;
 }
 
 void QuaternionTrack::accumulateRotations() {
-    sortKeys();
+    KeyTrackOf::sortKeys();
     for (std::size_t i = 1; i < keys_.size(); ++i) {
         const TrackQuaternion q = multiply(rotationOf(keys_[i - 1]), rotationOf(keys_[i]));
         keys_[i].x = q.x;
@@ -96,4 +130,5 @@ void QuaternionTrack::accumulateRotations() {
         keys_[i].z = q.z;
         keys_[i].w = q.w;
     }
+    makeArcs();
 }

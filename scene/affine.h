@@ -4,7 +4,26 @@
 // matrices (the same products summed in the same order; the division by w = 1 is exact),
 // with the zero terms left out.
 #pragma once
+#include <cstring>
+
 #include "platform/d3dx/d3dx8math.h"
+
+// Four floats in one register; each lane rounds like the scalar operation on it.
+typedef float Float4 __attribute__((vector_size(16)));
+// What comparing two Float4 gives: -1 in the lanes where it holds, 0 elsewhere.
+typedef int Int4 __attribute__((vector_size(16)));
+
+inline Float4 splat(float v) { return Float4{v, v, v, v}; }
+inline Float4 matrixRow(const D3DXMATRIX& m, int row) {
+    Float4 r;
+    std::memcpy(&r, m.m[row], sizeof r);
+    return r;
+}
+// Row `row` of m: the first three lanes of r, then `last`.
+inline void setMatrixRow(D3DXMATRIX& m, int row, Float4 r, float last) {
+    r[3] = last;
+    std::memcpy(m.m[row], &r, sizeof r);
+}
 
 // p transformed as a point by the affine m.
 inline D3DXVECTOR3 transformAffine(const D3DXVECTOR3& p, const D3DXMATRIX& m) {

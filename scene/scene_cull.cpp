@@ -2,7 +2,7 @@
 // meshes that pass it and whose centre is not inside the frustum.
 #include "scene/scene_draw.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include "scene/affine.h"
 
@@ -42,25 +42,62 @@ bool boxInFrustum(const Frustum& frustum, const std::array<D3DXVECTOR3, 8>& poin
     return true;
 }
 
+namespace {
+
+// The six planes by component, four planes to a register (the last two lanes hold a plane
+// no point is outside of), so that a point's six distances take four products and sums.
+struct PlaneLanes {
+    Float4 a[2], b[2], c[2], d[2];
+
+    explicit PlaneLanes(const Frustum& frustum) {
+        for (int k = 0; k < 8; ++k) {
+            const D3DXPLANE p = k < 6 ? frustum.planes[k] : D3DXPLANE(0, 0, 0, -1);
+            a[k / 4][k % 4] = p.a;
+            b[k / 4][k % 4] = p.b;
+            c[k / 4][k % 4] = p.c;
+            d[k / 4][k % 4] = p.d;
+        }
+    }
+};
+
+// Point p through the affine m, in the first three lanes (transformAffine's sums).
+inline Float4 throughAffine(const D3DXVECTOR3& p, const D3DXMATRIX& m) {
+    return splat(p.x) * matrixRow(m, 0) + splat(p.y) * matrixRow(m, 1) +
+           splat(p.z) * matrixRow(m, 2) + matrixRow(m, 3);
+}
+
+inline bool anyLane(const Int4& mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+
+}  // namespace
+
 void cullMeshes(Y3dScene* scene, const CameraNode* camera) {
     const Frustum frustum = buildFrustum(camera->view, camera->projection);
+    const PlaneLanes planes(frustum);
     for (MeshNode* mesh : scene->meshes) {
+        const Float4 centre = throughAffine(mesh->sphereCenter, mesh->world);
+        const Float4 reach = throughAffine(mesh->farCorner, mesh->world) - centre;
+        const float radius = std::sqrt(reach[0] * reach[0] + reach[1] * reach[1] + reach[2] * reach[2]);
+        // The centre's distance to each plane (D3DXPlaneDotCoord's sums).
+        Float4 distance[2];
+        for (int h = 0; h < 2; ++h)
+            distance[h] = splat(centre[0]) * planes.a[h] + splat(centre[1]) * planes.b[h] +
+                          splat(centre[2]) * planes.c[h] + planes.d[h];
+        // The sphere test: outside when it lies wholly beyond one plane.
+        const Float4 r = splat(radius);
         mesh->visible = false;
-        const D3DXVECTOR3 centre = transformAffine(mesh->sphereCenter, mesh->world);
-        const D3DXVECTOR3 reach = transformAffine(mesh->farCorner, mesh->world) - centre;
-        const float radius = D3DXVec3Length(&reach);
-        float farthest = -radius;
-        for (const D3DXPLANE& plane : frustum.planes)
-            farthest = std::max(farthest, D3DXPlaneDotCoord(&plane, &centre));
-        if (farthest > radius) continue;  // the sphere test
+        if (anyLane(distance[0] > r) || anyLane(distance[1] > r)) continue;
         // The centre lies inside the box (it is the mean of the vertices or the box's own
         // centre), so a centre inside every plane passes the box test as well.
-        if (farthest <= 0) {
+        const Float4 zero = splat(0);
+        if (radius == radius && !anyLane(distance[0] > zero) && !anyLane(distance[1] > zero)) {
             mesh->visible = true;
             continue;
         }
         std::array<D3DXVECTOR3, 8> box;
-        for (int i = 0; i < 8; ++i) box[i] = transformAffine(mesh->boxCorners[i], mesh->world);
+        for (int i = 0; i < 8; ++i) {
+            const Float4 corner = throughAffine(mesh->boxCorners[i], mesh->world);
+            box[i] = {corner[0], corner[1], corner[2]};
+        }
         mesh->visible = boxInFrustum(frustum, box);
     }
 }

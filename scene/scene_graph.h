@@ -88,6 +88,12 @@ protected:
     // animate without visiting the children.
     void evaluate(float time);
     void animateChildren(Y3dScene* scene, float time);
+
+private:
+    // world was made from tracks of at most one key each, below a parent in the same state,
+    // so it stays as it is until a key is added: which tracks held one key then (bits
+    // position 1, rotation 2, scale 4), or -1.
+    int settledShape_ = -1;
 };
 
 struct FaceGroup {

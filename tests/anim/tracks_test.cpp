@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "anim/tracks.h"
@@ -163,6 +165,58 @@ TEST(QuaternionTrack, SlerpsOnTheShorterArc) {
     // Nearly equal rotations take the linear weights and stay finite.
     const TrackQuaternion r = slerp(q, q, 0.3f);
     expectQuaternion(r, q);
+}
+
+// Sorting makes each segment's arc once; evaluation from it must be slerp's result to the
+// bit, on both arcs, for nearly equal keys, and for keys added after the sort.
+TEST(QuaternionTrack, EvaluatesLikeSlerpToTheBit) {
+    std::mt19937 rng(20261221);
+    std::uniform_real_distribution<float> c(-1, 1), u(0, 1);
+    auto unit = [&] {
+        TrackQuaternion q{c(rng), c(rng), c(rng), c(rng)};
+        const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        return TrackQuaternion{q.x / n, q.y / n, q.z / n, q.w / n};
+    };
+    auto same = [](const TrackQuaternion& a, const TrackQuaternion& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QuaternionTrack track;
+        std::vector<TrackQuaternion> q;
+        for (int k = 0; k < 6; ++k) {
+            TrackQuaternion r = unit();
+            if (k == 2) r = {-q[1].x, -q[1].y, -q[1].z, -q[1].w};  // the other arc of the same
+            if (k == 4) r = {q[3].x + 1e-8f, q[3].y, q[3].z, q[3].w};  // nearly equal
+            q.push_back(r);
+            track.addKey({float(k) * 10, r.x, r.y, r.z, r.w});
+        }
+        // Keys were added in time order: 0 sorts them, 1 accumulates them (the accumulated
+        // keys are the reference then), 2 evaluates them without arcs.
+        if (round % 3 == 0) track.sortKeys();
+        if (round % 3 == 1) {
+            track.accumulateRotations();
+            q.clear();
+            for (const QuaternionKey& k : track.keys()) q.push_back({k.x, k.y, k.z, k.w});
+        }
+        for (int s = 0; s < 40; ++s) {
+            // Forward in time, then a jump back, so the remembered segment is both used and missed.
+            const float t = s < 30 ? float(s) * 1.6f + u(rng) : u(rng) * 49.9f;
+            const std::size_t i = std::min<std::size_t>(std::size_t(t / 10) + 1, 5);
+            const float ui = (t - float(i - 1) * 10) / 10.0f;
+            ASSERT_TRUE(same(track.valueAt(t), slerp(q[i - 1], q[i], ui)))
+                << "round " << round << " t " << t;
+        }
+    }
+    // A key added after sorting: no stale arc for the new segment.
+    QuaternionTrack track;
+    const TrackQuaternion a = axisAngle(0, 0, 1, 0), b = axisAngle(0, 0, 1, 90),
+                          d = axisAngle(1, 0, 0, 120);
+    track.addKey({0, a.x, a.y, a.z, a.w});
+    track.addKey({10, b.x, b.y, b.z, b.w});
+    track.sortKeys();
+    track.valueAt(5);
+    track.addKey({20, d.x, d.y, d.z, d.w});
+    EXPECT_TRUE(same(track.valueAt(15), slerp(b, d, 0.5f)));
 }
 
 TEST(QuaternionTrack, AccumulatesRelativeRotations) {

@@ -216,7 +216,7 @@ TEST_F(PlayerWindow, ScreenShowsTheFrameAndTheShowEndClosesWithExitZero) {
     // Polled until right: a read of the screen may meet a frame half written.
     const Box expected{320, 240, 384, 272};
     const Picture p = waitForPicture([&](const Picture& q) {
-        return background(q, kBlue) && q.bounds(nearTo(kRed)) == expected;
+        return background(q, kBlue) && q.bounds(nearTo(kRed)) == expected && !q.bounds(nearTo(kGreen, 0x60)).empty();
     }, 7);  // well before the end at 8 s, also when a loaded machine starts the player slowly
     ASSERT_EQ(p.width, 640);
     ASSERT_EQ(p.height, 480);
@@ -284,8 +284,7 @@ TEST_F(PlayerWindow, AltEnterTwiceKeepsTheShowAndTheOverlayDrawing) {
     const Picture before = waitForPicture(drawing, 10);
     EXPECT_TRUE(drawing(before)) << "not drawing after the resets";
     // Still running: the overlay's time moves.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(shot().px == before.px);
+    EXPECT_FALSE(waitForPicture([&](const Picture& q) { return q.px != before.px; }, 5).px == before.px);
     key("Escape");
     const RunResult r = waitForEnd(10);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -342,9 +341,16 @@ TEST_F(PlayerWindow, AltEnterTwiceKeepsTheWarpAndTheCapture) {
                std::abs(int(warped >> 16 & 0xFF) - 89) <= 3 &&
                std::abs(int(warped >> 8 & 0xFF) - 127) <= 3;
     };
-    const Picture first = waitForPicture(drawing, 10);
-    ASSERT_TRUE(drawing(first)) << hex(first.valid() ? first.at(162, 243) : 0);
     const Box below{0, 60, 640, 480};  // clear of the overlay's lines
+    // Two reads alike, so that the picture compared with later is not a frame half put on
+    // the screen.
+    Picture previous;
+    const Picture first = waitForPicture([&](const Picture& q) {
+        const bool settled = drawing(q) && previous.valid() && q.crop(below).px == previous.crop(below).px;
+        previous = q;
+        return settled;
+    }, 10);
+    ASSERT_TRUE(drawing(first)) << hex(first.valid() ? first.at(162, 243) : 0);
     // Each press waits until its switch has taken the window (full screen covers the whole
     // 1024 x 768 screen, the window comes back to its box), so that a loaded machine cannot
     // take the second press while the first switch is still going on.

@@ -36,6 +36,34 @@ Picture waitForScreen(const XServer& server, int screen, const std::function<boo
     return p;
 }
 
+std::string diffText(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height) return " (sizes differ)";
+    Box d{a.width, a.height, 0, 0};
+    int n = 0;
+    std::uint32_t ca = 0, cb = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.at(x, y) != b.at(x, y)) {
+                if (!n) ca = a.at(x, y), cb = b.at(x, y);
+                ++n;
+                d = {std::min(d.x0, x), std::min(d.y0, y), std::max(d.x1, x + 1), std::max(d.y1, y + 1)};
+            }
+    return " (" + std::to_string(n) + " pixels differ in " + toString(d) + ", first " + hex(ca) + " vs " + hex(cb) + ")";
+}
+
+// The window's area once it is `expected` (the server may report the old one for a moment
+// after the picture has changed), or the last one seen.
+Box waitForBox(const XServer& server, const std::string& window, const Box& expected, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Box b;
+    do {
+        b = server.windowBox(window);
+        if (b == expected) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return b;
+}
+
 EnvChanges playerEnv(const XServer& server) {
     return {server.displayEnv(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"};
 }
@@ -74,9 +102,16 @@ TEST(NoWindowManager, EveryFullScreenSwitchFillsTheScreenWithTheSamePicture) {
         return near(p.at(5, 763), kBlue) && near(p.at(1018, 100), kBlue) && near(p.at(512, 384), kGreen);
     };
 
+    // A picture is whole when its compared part is only the clear colour and the square: a
+    // read of the screen may meet the window just mapped, or a frame half put on it.
+    auto whole = [](const Picture& c) { return c.count(nearTo(kBlue)) + c.count(nearTo(kGreen)) == c.width * c.height; };
+
     Picture shots[4];
-    shots[0] = waitForScreen(server, 0, isWindowed, 10).crop(kComparedWindowed);
-    ASSERT_TRUE(isWindowed(server.screen())) << demo.outputSoFar();
+    server.xdotool("mousemove 1023 767");
+    shots[0] = waitForScreen(server, 0, [&](const Picture& q) {
+        return isWindowed(q) && whole(q.crop(kComparedWindowed));
+    }, 10).crop(kComparedWindowed);
+    ASSERT_TRUE(whole(shots[0])) << demo.outputSoFar();
     for (int s = 1; s <= 3; ++s) {
         SCOPED_TRACE("switch " + std::to_string(s));
         ASSERT_TRUE(server.key(window, "alt+Return"));
@@ -84,10 +119,9 @@ TEST(NoWindowManager, EveryFullScreenSwitchFillsTheScreenWithTheSamePicture) {
         const Picture p = waitForScreen(server, 0, full ? std::function(isFull) : isWindowed, 10);
         ASSERT_TRUE(full ? isFull(p) : isWindowed(p)) << demo.outputSoFar();
         const Box expected = full ? Box{0, 0, 1024, 768} : kWindowed;
-        EXPECT_EQ(toString(server.windowBox(window)), toString(expected));
-        // A frame after the switch has settled, the pointer back where it was. Polled: a
-        // read of the screen may meet a frame half put on it; a later switch must give
-        // the picture of the first one of its kind.
+        EXPECT_EQ(toString(waitForBox(server, window, expected, 5)), toString(expected));
+        // A frame after the switch has settled, the pointer back where it was. Polled (see
+        // `whole`); a later switch must give the picture of the first one of its kind.
         server.xdotool("mousemove 1023 767");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const Box compared = full ? kComparedFull : kComparedWindowed;
@@ -95,7 +129,7 @@ TEST(NoWindowManager, EveryFullScreenSwitchFillsTheScreenWithTheSamePicture) {
         shots[s] = waitForScreen(server, 0, [&](const Picture& q) {
             const Picture c = q.crop(compared);
             if (earlier && earlier->valid()) return c.px == earlier->px;
-            return !full || c.count(nearTo(kBlue)) + c.count(nearTo(kGreen)) == c.width * c.height;
+            return whole(c);
         }, 5).crop(compared);
     }
     const Picture& firstFull = shots[1];
@@ -103,9 +137,9 @@ TEST(NoWindowManager, EveryFullScreenSwitchFillsTheScreenWithTheSamePicture) {
     const Box square = firstFull.bounds(nearTo(kGreen));
     EXPECT_NEAR((square.x0 + square.x1) / 2, 512, 2);
     EXPECT_NEAR((square.y0 + square.y1) / 2 + kBelowOverlay, 384, 2);
-    EXPECT_EQ(firstFull.count(nearTo(kBlue)) + firstFull.count(nearTo(kGreen)), firstFull.width * firstFull.height);
+    EXPECT_TRUE(whole(firstFull));
     EXPECT_TRUE(shots[3].px == firstFull.px) << "the second full screen differs from the first";
-    EXPECT_TRUE(shots[2].px == shots[0].px) << "the window came back different";
+    EXPECT_TRUE(shots[2].px == shots[0].px) << "the window came back different" << diffText(shots[2], shots[0]);
     demo.terminate();
     EXPECT_TRUE(demo.waitFor(10));
 }
@@ -132,10 +166,13 @@ TEST(NoWindowManager, FullScreenChosenInTheSetupDialogFillsTheScreen) {
     auto filled = [](const Picture& p) {
         return near(p.at(5, 763), kBlue) && near(p.at(1018, 100), kBlue) && near(p.at(512, 384), kGreen);
     };
-    EXPECT_TRUE(filled(waitForScreen(server, 0, filled, 10))) << demo.outputSoFar();
-    EXPECT_EQ(toString(server.windowBox(window)), toString(Box{0, 0, 1024, 768}));
-    const Picture p = server.screen().crop(kComparedFull);
-    EXPECT_EQ(p.count(nearTo(kBlue)) + p.count(nearTo(kGreen)), p.width * p.height);
+    auto whole = [](const Picture& c) { return c.count(nearTo(kBlue)) + c.count(nearTo(kGreen)) == c.width * c.height; };
+    const Picture p = waitForScreen(server, 0, [&](const Picture& q) {
+        return filled(q) && whole(q.crop(kComparedFull));
+    }, 10);
+    EXPECT_TRUE(filled(p)) << demo.outputSoFar();
+    EXPECT_EQ(toString(waitForBox(server, window, Box{0, 0, 1024, 768}, 5)), toString(Box{0, 0, 1024, 768}));
+    EXPECT_TRUE(whole(p.crop(kComparedFull)));
     demo.terminate();
     EXPECT_TRUE(demo.waitFor(10));
 }

@@ -71,6 +71,13 @@ Process::Process(const fs::path& dir, const std::vector<std::string>& argv, cons
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
         if (o < 0 || e < 0 || in < 0 || chdir(dirText.c_str()) != 0) _exit(126);
+        // The program gets the signals a program started from a terminal gets, however the
+        // tests were started (a shell's background job ignores SIGINT, and that is inherited).
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);

@@ -2,6 +2,8 @@
 // just inside and outside each plane, and morph interpolation.
 #include <bit>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "scene/scene_draw.h"
 #include "tests/scene/scene_fixture.h"
@@ -57,6 +59,89 @@ TEST_F(Animate, WorldIsScaleRotationTranslationTimesParent) {
     const SceneNode& flat = *s->dummies[2];
     expectMatrixNear(flat.world, rows({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 1}), 0, "flat");
     expectMatrixNear(s->root.world, rows({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), 0, "root");
+}
+
+// The world of a node by the general matrix operations: S x R x T x parent's world, and the
+// track position through the parent's world as a point.
+void referenceWorld(const SceneNode& n, const D3DXMATRIX* parent, float t, D3DXMATRIX& world,
+                    D3DXVECTOR3& position) {
+    const TrackVector p = n.positionTrack.valueAt(t), s = n.scaleTrack.valueAt(t);
+    const TrackQuaternion r = n.rotationTrack.valueAt(t);
+    const D3DXQUATERNION q(r.x, r.y, r.z, r.w);
+    D3DXMATRIX scaling, turning, moving;
+    D3DXMatrixScaling(&scaling, s.x, s.y, s.z);
+    D3DXMatrixRotationQuaternion(&turning, &q);
+    D3DXMatrixTranslation(&moving, p.x, p.y, p.z);
+    D3DXMatrixIdentity(&world);
+    D3DXMatrixMultiply(&world, &world, &scaling);
+    D3DXMatrixMultiply(&world, &world, &turning);
+    D3DXMatrixMultiply(&world, &world, &moving);
+    position = {p.x, p.y, p.z};
+    if (parent) {
+        D3DXMatrixMultiply(&world, &world, parent);
+        D3DXVec3TransformCoord(&position, &position, parent);
+    }
+}
+
+// Every node of a random tree (tracks of 0, 1 or 3 keys, so constant nodes sit below moving
+// ones and the other way round), at times going forward, back and past the keys, and after
+// a key is added to a constant node: equal to the reference in every element.
+TEST_F(Animate, WorldsMatchTheMatrixProductsAtEveryTime) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> v(-3, 3);
+    std::uniform_int_distribution<int> keys(0, 2);
+    constexpr int kNodes = 40;
+    Y3dScene* s = build([&](Y3dWriter& w) {
+        for (int i = 0; i < kNodes; ++i) {
+            w.beginDummy();
+            const int parent = i == 0 ? -1 : std::uniform_int_distribution<int>(-1, i - 1)(rng);
+            w.nodeHeader("n", i, parent, -1);
+            const int counts[3] = {keys(rng), keys(rng), keys(rng)};
+            std::vector<Y3dVectorKey> position, scale;
+            std::vector<Y3dQuaternionKey> rotation;
+            for (int k = 0; k < (counts[0] == 2 ? 3 : counts[0]); ++k)
+                position.push_back({k * 50, v(rng), v(rng), v(rng)});
+            for (int k = 0; k < (counts[1] == 2 ? 3 : counts[1]); ++k) {
+                const float h = v(rng) * 0.5f;  // about an axis in the xz plane
+                rotation.push_back({k * 40, std::sin(h) * 0.6f, 0, std::sin(h) * 0.8f, std::cos(h)});
+            }
+            for (int k = 0; k < (counts[2] == 2 ? 3 : counts[2]); ++k)
+                scale.push_back({k * 60, v(rng), v(rng), v(rng)});
+            if (!position.empty()) w.positionKeys(position);
+            if (!rotation.empty()) w.rotationKeys(rotation);
+            if (!scale.empty()) w.scaleKeys(scale);
+            w.end();
+        }
+    });
+    ASSERT_EQ(s->nodes.size(), std::size_t(kNodes));
+    auto check = [&](float t, const char* when) {
+        s->root.animate(s, t);
+        std::vector<D3DXMATRIX> worlds(kNodes);
+        for (int i = 0; i < kNodes; ++i) {  // parents come first in the file
+            const SceneNode& n = *s->nodes[i];
+            const D3DXMATRIX* parent = &s->root.world;
+            for (int j = 0; j < i; ++j)
+                if (n.parent == s->nodes[j].get()) parent = &worlds[j];
+            D3DXVECTOR3 position;
+            referenceWorld(n, parent, t, worlds[i], position);
+            for (int e = 0; e < 16; ++e)
+                ASSERT_EQ(n.world.m[e / 4][e % 4], worlds[i].m[e / 4][e % 4])
+                    << when << " t " << t << " node " << i << " element " << e;
+            ASSERT_EQ(n.position, position) << when << " t " << t << " node " << i;
+        }
+    };
+    for (float t : {0.0f, 13.0f, 27.5f, 41.0f, 99.0f, 130.0f, 20.0f, 20.0f, -5.0f}) check(t, "");
+    // Constant nodes with children: a new key must move them and everything below them.
+    int changed = 0;
+    for (int i = 0; i < kNodes && changed < 3; ++i) {
+        SceneNode& n = *s->nodes[i];
+        if (n.positionTrack.keyCount() > 1 || n.children.empty()) continue;
+        n.positionTrack.addKey({200, 9, 9, 9});
+        n.positionTrack.sortKeys();
+        ++changed;
+    }
+    ASSERT_GT(changed, 0);
+    for (float t : {20.0f, 150.0f}) check(t, "after new keys");
 }
 
 TEST_F(Animate, CameraViewAndProjection) {
