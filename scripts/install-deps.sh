@@ -16,8 +16,9 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   # demo-capture's PNG files (quick deflate)
   libdeflate-dev
-  # y3d-import: reading glTF, OBJ and the other formats 3D tools export
-  libassimp-dev
+  # y3d-import: reading glTF, OBJ and the other formats 3D tools export; PSD, HDR, DDS, EXR
+  # and other images the player cannot read, converted to PNG
+  libassimp-dev libstb-dev libfreeimage-dev
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )
