@@ -76,7 +76,8 @@ void cullMeshes(Y3dScene* scene, const CameraNode* camera) {
     for (MeshNode* mesh : scene->meshes) {
         const Float4 centre = throughAffine(mesh->sphereCenter, mesh->world);
         const Float4 reach = throughAffine(mesh->farCorner, mesh->world) - centre;
-        const float radius = std::sqrt(reach[0] * reach[0] + reach[1] * reach[1] + reach[2] * reach[2]);
+        const float radius =
+            std::sqrt(reach[0] * reach[0] + reach[1] * reach[1] + reach[2] * reach[2]);
         // The centre's distance to each plane (D3DXPlaneDotCoord's sums).
         Float4 distance[2];
         for (int h = 0; h < 2; ++h)
