@@ -14,10 +14,9 @@ constexpr float kDegreesToRadians = 0.017453292f;
 
 }  // namespace
 
-// S x R x T x parent's world: the affine products of multiplyAffine and transformAffine, with
-// the same sums in the same order (the rotation rows as D3DXMatrixRotationQuaternion makes
-// them). A node whose tracks hold at most one key each, below a parent that did
-// not move, keeps the world it has.
+// S x R x T x parent's world as affine products (the rotation rows as
+// D3DXMatrixRotationQuaternion makes them). A node whose tracks hold at most one key each,
+// below a parent that did not move, keeps the world it has.
 void SceneNode::evaluate(float t) {
     const std::size_t np = positionTrack.keyCount(), nr = rotationTrack.keyCount(),
                       ns = scaleTrack.keyCount();

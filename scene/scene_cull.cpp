@@ -60,12 +60,6 @@ struct PlaneLanes {
     }
 };
 
-// Point p through the affine m, in the first three lanes (transformAffine's sums).
-inline Float4 throughAffine(const D3DXVECTOR3& p, const D3DXMATRIX& m) {
-    return splat(p.x) * matrixRow(m, 0) + splat(p.y) * matrixRow(m, 1) +
-           splat(p.z) * matrixRow(m, 2) + matrixRow(m, 3);
-}
-
 inline bool anyLane(const Int4& mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
 
 }  // namespace
