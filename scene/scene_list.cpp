@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "resources/buffers/buffer_registry.h"
+
 namespace SceneList {
 namespace {
 
@@ -15,6 +17,23 @@ std::vector<std::unique_ptr<Y3dScene>>& list() {
 Y3dScene* append(std::unique_ptr<Y3dScene> scene) {
     list().push_back(std::move(scene));
     return list().back().get();
+}
+
+Y3dScene* replace(const Y3dScene* old, std::unique_ptr<Y3dScene> scene) {
+    for (auto& slot : list()) {
+        if (slot.get() != old) continue;
+        for (MeshNode* mesh : slot->meshes) {
+            BufferRegistry::releaseVertexBuffer(mesh->vertexBuffer);
+            mesh->vertexBuffer = nullptr;
+            for (FaceGroup& group : mesh->groups) {
+                BufferRegistry::releaseIndexBuffer(group.indexBuffer);
+                group.indexBuffer = nullptr;
+            }
+        }
+        slot = std::move(scene);
+        return slot.get();
+    }
+    return append(std::move(scene));
 }
 
 Y3dScene* findByName(const std::string& name) {

@@ -1,5 +1,6 @@
-// The process-wide list of loaded scenes. Scenes are only appended and live until the
-// program ends; lookups find the first scene of a name (loading an unchanged file again adds none).
+// The process-wide list of loaded scenes. Scenes are appended and live until the program
+// ends, unless a reload replaces one in place; lookups find the first scene of a name
+// (loading an unchanged file again adds none).
 #pragma once
 #include <memory>
 #include <span>
@@ -11,6 +12,10 @@ namespace SceneList {
 
 // Takes ownership; returns the scene.
 Y3dScene* append(std::unique_ptr<Y3dScene> scene);
+// Puts `scene` in the place of `old` (appends it when `old` is not in the list) and destroys
+// `old` after releasing its meshes' buffers through the buffer registry; nothing may hold
+// `old` any more. Returns the new scene.
+Y3dScene* replace(const Y3dScene* old, std::unique_ptr<Y3dScene> scene);
 // The first scene, in load order, named exactly `name` (bytes, case included), or null.
 Y3dScene* findByName(const std::string& name);
 std::span<const std::unique_ptr<Y3dScene>> scenes();

@@ -1,9 +1,12 @@
 #include "app/demo/demo_app.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
+#include "platform/lua4/file_note.h"
 #include "platform/lua4/script_stop.h"
 #include "platform/win/win.h"
 #include "resources/data/data_access.h"
@@ -25,6 +28,8 @@ DemoApp::~DemoApp() {
     if (s_demo == this) {
         s_demo = nullptr;
         DataSource::setLoadFailureNote(nullptr);
+        DataSource::setDataReadNote(nullptr);
+        lua4::setFileReadNote(nullptr);
         lua4::setScriptStopPoll(nullptr, 0);
     }
     // The script state serves the whole run; it goes only with the application object.
@@ -46,7 +51,14 @@ HRESULT DemoApp::oneTimeInit() {
     lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
     DataSource::setLoadFailureNote(noteLoadFailure);
     font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
-    if (DataSource::developmentMode()) startWatcher();
+    if (DataSource::developmentMode()) {
+        // Every file the script's runs read, or try to, is watched too.
+        DataSource::setDataReadNote(noteFileRead);
+        lua4::setFileReadNote(noteFileRead);
+        const char* reload = std::getenv("DEMO_RELOAD");
+        keepTime_ = reload && std::strcmp(reload, "keep-time") == 0;
+        startWatcher();
+    }
     reloadRequested_ = true;
     return S_OK;
 }
@@ -82,23 +94,46 @@ HRESULT DemoApp::finalCleanup() {
 }
 
 float DemoApp::showTime() const {
-    return DataSource::developmentMode() ? clock_.showTime(appTime()) : runner_.showTime(appTime());
+    if (!DataSource::developmentMode()) return runner_.showTime(clockTime());
+    // A show whose script failed stands at its time (with keep-time the timer runs on, so
+    // that frames go on and the next edit is noticed).
+    return clock_.showTime(runner_.scriptLoaded() ? clockTime() : 0.0f);
 }
 
 HRESULT DemoApp::frameMove() {
-    if (restartCounter_ == RESTART_RUNNING && DataSource::developmentMode() && clock_.loop(appTime()))
-        followMusic();
+    restartFrame_ = false;
+    if (restartCounter_ == RESTART_RUNNING && DataSource::developmentMode()) {
+        if (keepTime_ && reloadRequested_) {
+            reloadKeepingTime();
+            return S_OK;
+        }
+        if (runner_.scriptLoaded() && clock_.loop(clockTime())) followMusic();
+    }
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
     timerCommand(TIMER_RESET);
+    restartFrame_ = true;
     if (reloadRequested_) reloadScript();
     clock_.restart(show().startTime, show().endTime, show().musicStartTime);
-    if (runner_.scriptLoaded()) {
-        timerCommand(TIMER_START);
-        runner_.startMusic();
-    }
+    if (runner_.scriptLoaded() || keepTime_) timerCommand(TIMER_START);
+    if (runner_.scriptLoaded()) runner_.startMusic();
     restartCounter_ = RESTART_RUNNING;
     return S_OK;
+}
+
+// An edit with DEMO_RELOAD=keep-time, while the show runs: the script runs again at once and
+// the show goes on at the show time it had (within the new start and end times), paused or
+// slowed as it was; the music follows from there.
+void DemoApp::reloadKeepingTime() {
+    const float at = showTime();
+    runner_.stopMusic();  // the run loads the music again
+    timerCommand(TIMER_STOP);
+    timerCommand(TIMER_RESET);
+    restartFrame_ = true;
+    reloadScript();
+    clock_.restartAt(show().startTime, show().endTime, show().musicStartTime, at);
+    timerCommand(TIMER_START);
+    if (runner_.scriptLoaded()) followMusic();  // else it stands at that time, silent
 }
 
 void DemoApp::reloadScript() {
@@ -113,6 +148,10 @@ void DemoApp::reloadScript() {
 
 void DemoApp::noteLoadFailure(const char* line) {
     if (s_demo) s_demo->loadReport_.note(line);
+}
+
+void DemoApp::noteFileRead(const char* path) {
+    if (s_demo) s_demo->watched_.noteRead(path);
 }
 
 HRESULT DemoApp::render() {
@@ -167,7 +206,7 @@ bool DemoApp::developmentKey(UINT message, WPARAM key) {
         keysShown_ = !keysShown_;
         return true;
     }
-    if (!clock_.key(UINT(key), appTime())) return false;
+    if (!clock_.key(UINT(key), clockTime())) return false;
     followMusic();
     return true;
 }
@@ -175,7 +214,7 @@ bool DemoApp::developmentKey(UINT message, WPARAM key) {
 void DemoApp::followMusic() {
     if (!clock_.takeMusicChange()) return;
     if (clock_.musicAudible())
-        runner_.startMusicAt(clock_.showTime(appTime()));
+        runner_.startMusicAt(clock_.showTime(clockTime()));
     else
         runner_.stopMusic();
 }

@@ -73,7 +73,12 @@ public:
 private:
     void startWatcher();
     void reloadScript();
+    void reloadKeepingTime();
+    // The application time the show clock reads: the frame's, or 0 in the frame that
+    // restarted the show (the timer was reset there, after the frame's time was taken).
+    float clockTime() const { return restartFrame_ ? 0.0f : appTime(); }
     static void noteLoadFailure(const char* line);
+    static void noteFileRead(const char* path);
     void watch();
     bool developmentKey(UINT message, WPARAM key);
     void followMusic();
@@ -96,6 +101,9 @@ private:
     LoadReport loadReport_;
     ShowClock clock_;
     bool keysShown_ = false;
+    bool restartFrame_ = false;
+    // DEMO_RELOAD=keep-time: an edit reloads at once and the show goes on where it was.
+    bool keepTime_ = false;
 };
 
 // Modification time of `path` in nanoseconds, or -1 when its status cannot be read.

@@ -13,6 +13,13 @@ void ShowClock::restart(float startTime, float endTime, float musicStartTime) {
     musicChanged_ = false;
 }
 
+void ShowClock::restartAt(float startTime, float endTime, float musicStartTime, float showTime) {
+    startTime_ = startTime;
+    endTime_ = endTime;
+    musicStartTime_ = musicStartTime;
+    seekTo(showTime, 0.0f);
+}
+
 void ShowClock::rebase(float appTime) {
     base_ = showTime(appTime);
     anchor_ = appTime;

@@ -16,6 +16,10 @@ public:
     // At a (re)start of the show: show time `startTime` at application time 0, running at
     // speed 1. The loop's ends are kept, so an author's loop survives a reload.
     void restart(float startTime, float endTime, float musicStartTime);
+    // A reload that keeps the time: the new times, and show time `showTime` (within the start
+    // and end times) at application time 0, paused and at the speed the clock had; the music
+    // must follow.
+    void restartAt(float startTime, float endTime, float musicStartTime, float showTime);
 
     // The show time for application time `appTime`.
     float showTime(float appTime) const {

@@ -8,15 +8,26 @@
 #include "resources/textures/texture_library.h"
 #include "scene/scene_list.h"
 
-void WatchedFiles::add(std::string path, int texture, const std::string& textureName) {
+// With the lock held. A texture's image is one entry per texture that uses it; any other
+// file is watched once.
+void WatchedFiles::add(std::string path, int texture, const std::string& textureName,
+                       const std::vector<File>& before) {
     for (const File& f : files_)
-        if (f.path == path && f.texture == texture) return;
+        if (f.path == path && (texture < 0 || f.texture == texture)) return;
     File file;
-    file.recorded = fileModificationTime(path.c_str());
+    file.recorded = seenTime(path, before);
     file.path = std::move(path);
     file.texture = texture;
     file.textureName = textureName;
     files_.push_back(std::move(file));
+}
+
+std::int64_t WatchedFiles::seenTime(const std::string& path, const std::vector<File>& before) const {
+    for (const File& f : before)
+        if (f.path == path) return f.recorded;
+    for (const Read& r : read_)
+        if (r.path == path) return r.time;
+    return fileModificationTime(path.c_str());
 }
 
 int WatchedFiles::beginLoad(const char* script, std::atomic<bool>& pending) {
@@ -25,11 +36,20 @@ int WatchedFiles::beginLoad(const char* script, std::atomic<bool>& pending) {
     for (File& f : files_) f.recorded = fileModificationTime(f.path.c_str());
     scriptRecorded_ = fileModificationTime(script);
     pending = false;
+    read_.clear();
+    firstMusic_ = scriptMusicFiles().size();
     return reloaded;
+}
+
+void WatchedFiles::noteRead(const char* path) {
+    for (const Read& r : read_)
+        if (r.path == path) return;
+    read_.push_back({path, fileModificationTime(path)});
 }
 
 void WatchedFiles::fill(const char* script) {
     std::lock_guard<std::mutex> lock(mutex_);
+    const std::vector<File> before = std::move(files_);
     files_.clear();
     File scriptFile;
     scriptFile.path = script;
@@ -39,12 +59,19 @@ void WatchedFiles::fill(const char* script) {
         const int kind = TextureLibrary::textureKind(i);
         if (kind != TEXTURE_FILE && kind != TEXTURE_WITH_ALPHA) continue;
         const std::string name = TextureLibrary::textureName(i);
-        add(DataSource::dataPath(name), i, name);
+        add(DataSource::dataPath(name), i, name, before);
         if (kind == TEXTURE_WITH_ALPHA)
-            add(DataSource::dataPath(TextureLibrary::textureAlphaName(i)), i, name);
+            add(DataSource::dataPath(TextureLibrary::textureAlphaName(i)), i, name, before);
     }
-    for (const auto& scene : SceneList::scenes()) add(DataSource::dataPath(scene->name), -1, {});
-    for (const std::string& music : scriptMusicFiles()) add(music, -1, {});
+    for (const auto& scene : SceneList::scenes())
+        add(DataSource::dataPath(scene->name), -1, {}, before);
+    const std::vector<std::string>& music = scriptMusicFiles();
+    for (std::size_t i = std::min(firstMusic_, music.size()); i < music.size(); ++i)
+        add(music[i], -1, {}, before);
+    // dofile's files and every name that failed to open.
+    for (const Read& r : read_) add(r.path, -1, {}, before);
+
+    read_.clear();
 }
 
 void WatchedFiles::poll(std::atomic<bool>& pending) const {

@@ -1,9 +1,11 @@
 // The development-mode list of files a show loaded besides its script: the texture and alpha
-// images, the scenes and the music. Filled once after every run of the script; the watcher
-// thread compares their modification times with the ones recorded then, and at a restart the
-// textures whose images changed are loaded again in place.
+// images, the scenes, the music, the files run with dofile, and the names among them that
+// failed to open (so creating one later counts as an edit). Filled once after every run of
+// the script; the watcher thread compares their modification times with the ones recorded
+// then, and at a restart the textures whose images changed are loaded again in place.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -17,9 +19,14 @@ public:
     // under the list's lock so that a watcher's poll cannot raise it again with the old
     // times. Returns how many textures were reloaded.
     int beginLoad(const char* script, std::atomic<bool>& pending);
-    // After the run: the list becomes the script (with the time beginLoad recorded, so an
-    // edit made while it ran is still noticed) and what the texture library, the scene list
-    // and the music files hold now, each with its modification time.
+    // During the run, on the thread that runs it: a file the script reads or tries to read
+    // (dofile, an image, a scene). Its modification time (-1 when it is missing) is taken now,
+    // so an edit made later in the run is still noticed.
+    void noteRead(const char* path);
+    // After the run: the list becomes the script (with the time beginLoad recorded), what the
+    // texture library, the scene list and the run's music files hold now, and the files the
+    // run read. Files of the last list keep the time beginLoad took, files first read in this
+    // run the time noteRead took.
     void fill(const char* script);
     // The watcher thread: raises `pending` when any file's modification time (or its
     // presence) differs from the recorded one.
@@ -34,7 +41,13 @@ private:
         int texture = -1;         // the texture library index this image belongs to, or -1
         std::string textureName;  // that entry's name when the list was filled
     };
-    void add(std::string path, int texture, const std::string& textureName);
+    struct Read {
+        std::string path;
+        std::int64_t time = -1;
+    };
+    void add(std::string path, int texture, const std::string& textureName,
+             const std::vector<File>& before);
+    std::int64_t seenTime(const std::string& path, const std::vector<File>& before) const;
     int reloadChangedTextures();
 
     // Shared between the thread that loads the show and the watcher thread; the frame path
@@ -42,4 +55,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<File> files_;
     std::int64_t scriptRecorded_ = -1;
+    // The loading thread's alone: what the current run read, and where its music names
+    // begin in the music module's list.
+    std::vector<Read> read_;
+    std::size_t firstMusic_ = 0;
 };

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "effects/scene/scene_effect.h"
 #include "resources/data/data_access.h"
 #include "scene/y3d_reader.h"
+#include "script/layers.h"
 
 namespace SceneList {
 
@@ -26,6 +28,16 @@ std::uint64_t digestOf(const unsigned char* bytes, std::size_t size) {
     std::uint64_t h = 0xCBF29CE484222325ull;
     for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
     return h;
+}
+
+bool shownByALayer(const Y3dScene* scene) {
+    for (std::size_t i = 0; i < layerCount(); ++i) {
+        const Layer* layer = findLayer(static_cast<std::int32_t>(i));
+        const auto* effect =
+            layer ? static_cast<const SceneEffect*>(layer->effectOfKind(EFFECT_SCENE)) : nullptr;
+        if (effect && effect->scene() == scene) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -52,7 +64,14 @@ bool load(const std::string& name) {
     if (loaded && loaded->sourceDigest == digest) return true;
     read->name = name;
     read->sourceDigest = digest;
-    prepareScene(append(std::move(read)));
+    if (!loaded || !DataSource::developmentMode()) {
+        prepareScene(append(std::move(read)));
+        return true;
+    }
+    // An edited file while a show is written: the new scene takes the old one's place. A
+    // layer of this run that shows the old one keeps it; its file's change is seen by the
+    // watcher, and the next run (with no layers yet) replaces it.
+    if (!shownByALayer(loaded)) prepareScene(replace(loaded, std::move(read)));
     return true;
 }
 

@@ -5,12 +5,21 @@
 #include <new>
 #include <string>
 
+#include "platform/lua4/file_note.h"
 #include "platform/lua4/front/translate.h"
 #include "platform/lua4/host.h"
 #include "platform/lua4/libcheck.h"
 #include "platform/lua4/report.h"
 #include "platform/lua4/reword.h"
 #include "platform/lua4/script_stop.h"
+
+namespace lua4 {
+namespace {
+FileReadNote g_fileReadNote = nullptr;
+}  // namespace
+
+void setFileReadNote(FileReadNote note) { g_fileReadNote = note; }
+}  // namespace lua4
 
 namespace lua4::host {
 
@@ -145,6 +154,7 @@ bool readFile(const char* filename, std::string& out) {
 
 int doFile(lua_State* L, const char* filename) {
     if (!filename) return ErrFile;  // 4.0 read standard input here; a show has none
+    if (g_fileReadNote) g_fileReadNote(filename);
     std::string text;
     try {
         if (!readFile(filename, text)) return ErrFile;

@@ -143,10 +143,22 @@ bool readFile(const std::string& path, DataBuffer& out) {
 
 }  // namespace
 
+namespace {
+DataReadNote gDataReadNote = nullptr;
+}  // namespace
+
+void setDataReadNote(DataReadNote note) { gDataReadNote = note; }
+
+void noteDataRead(const std::string& path) {
+    if (gDataReadNote) gDataReadNote(path.c_str());
+}
+
 bool readAll(const std::string& name, DataBuffer& out) {
     out.reset();
     if (!gDevelopmentMode) return extract(name, out);
-    return readFile(dataPath(name), out);
+    const std::string path = dataPath(name);
+    noteDataRead(path);
+    return readFile(path, out);
 }
 
 namespace {

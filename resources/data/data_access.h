@@ -72,6 +72,14 @@ void setLoadFailureNote(LoadFailureNote note);
 // Development mode: the whole file dataPath(name), bytes unchanged. Packed mode: extract.
 bool readAll(const std::string& name, DataBuffer& out);
 
+// Development mode: every data file a consumer reads, or tries to (scenes through readAll,
+// texture images), is passed here with its path before it is read, for a host that watches
+// them (the player). Null: none. Consumers that open a data file themselves call
+// noteDataRead with its path first.
+using DataReadNote = void (*)(const char* path);
+void setDataReadNote(DataReadNote note);
+void noteDataRead(const std::string& path);
+
 // The consumers' messages, on standard output.
 void printUnpackFailed(const std::string& name);          // "Failed to unpack %s\n"
 void printTextureLoadFailed(const std::string& name);     // "Failed to load texture %s\n"

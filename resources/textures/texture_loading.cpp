@@ -16,9 +16,11 @@ IDirect3DTexture8* loadImageTexture(const std::string& name, const ImageSize* si
     IDirect3DTexture8* texture = nullptr;
     HRESULT hr = E_FAIL;
     if (DataSource::developmentMode()) {
+        const std::string path = DataSource::dataPath(name);
+        DataSource::noteDataRead(path);
         if (device)
             hr = D3DXCreateTextureFromFileExA(
-                device, DataSource::dataPath(name).c_str(), width, height, D3DX_DEFAULT, 0,
+                device, path.c_str(), width, height, D3DX_DEFAULT, 0,
                 D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr,
                 &texture);
     } else {

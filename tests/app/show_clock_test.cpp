@@ -96,4 +96,38 @@ TEST(ShowClock, RestartResetsTimeSpeedAndPauseButKeepsTheLoop) {
     EXPECT_FLOAT_EQ(clock.loopEnd(), 12.0f);
 }
 
+// A reload that keeps the time (DEMO_RELOAD=keep-time) goes on at the show time it had,
+// within the new script's start and end times, with its pause and speed; the music follows
+// from music start time + that time, with the new music start.
+TEST(ShowClock, RestartAtKeepsTheTimeWithinTheNewTimesAndThePauseAndSpeed) {
+    struct Case {
+        const char* name;
+        std::vector<UINT> keys;  // at application time 5, before the reload
+        float start, end, music;  // the reloaded script's
+        float showTime;           // at application time 0 after the reload
+        float musicFrom;          // -1: silent
+        float showTimeLater;      // at application time 2
+    };
+    const Case cases[] = {
+        {"same times", {}, kStart, kEnd, kMusic, 15.0f, kMusic + 15.0f, 17.0f},
+        {"new music start", {}, kStart, kEnd, 2.0f, 15.0f, 17.0f, 17.0f},
+        {"start time moved past it", {}, 20.0f, kEnd, kMusic, 20.0f, kMusic + 20.0f, 22.0f},
+        {"end time moved before it", {}, kStart, 12.0f, kMusic, 12.0f, kMusic + 12.0f, 14.0f},
+        {"paused stays paused", {'P'}, kStart, kEnd, kMusic, 15.0f, -1, 15.0f},
+        {"half speed stays half", {VK_OEM_MINUS}, kStart, kEnd, kMusic, 15.0f, -1, 16.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowClock clock;
+        clock.restart(kStart, kEnd, kMusic);
+        for (UINT key : c.keys) clock.key(key, 5);
+        clock.takeMusicChange();
+        clock.restartAt(c.start, c.end, c.music, clock.showTime(5));
+        EXPECT_FLOAT_EQ(clock.showTime(0), c.showTime);
+        ASSERT_TRUE(clock.takeMusicChange());
+        EXPECT_FLOAT_EQ(clock.musicAudible() ? clock.musicPosition(0) : -1, c.musicFrom);
+        EXPECT_FLOAT_EQ(clock.showTime(2), c.showTimeLater);
+    }
+}
+
 }  // namespace

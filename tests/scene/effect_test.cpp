@@ -50,21 +50,27 @@ TEST_F(SceneEffects, LoadMessagesInBothModes) {
               "Scene broken.y3d is damaged: chunk 0x1000 at offset 0 has length 118, past the "
               "end of its parent at 115\n"
               "on\n");
-    // The second load of the unchanged room keeps the first; a changed file is a scene of
-    // its own (lookups still find the first).
+    // The second load of the unchanged room keeps the first; a changed file takes the first
+    // one's place, unless a layer of the run shows it (then the next run replaces it).
     ASSERT_EQ(SceneList::scenes().size(), 2u);
-    EXPECT_EQ(SceneList::findByName("room.y3d"), SceneList::scenes()[0].get());
+    const Y3dScene* first = SceneList::scenes()[0].get();
+    EXPECT_EQ(SceneList::findByName("room.y3d"), first);
     EXPECT_EQ(SceneList::scenes()[1]->cameras.size(), 1u);  // what was sound is loaded
-    writeData("room.y3d", sceneBytes() + "trailing");
+    ASSERT_TRUE(run("loady3d('room.y3d') l = layer(2, 'room.y3d', 'cam')\n").ok);
+    writeData("room.y3d", sceneBytes(false));
     EXPECT_TRUE(SceneList::load("room.y3d"));
-    ASSERT_EQ(SceneList::scenes().size(), 3u);
-    EXPECT_EQ(SceneList::findByName("room.y3d"), SceneList::scenes()[0].get());
+    EXPECT_EQ(SceneList::findByName("room.y3d"), first);
+    r = run("loady3d('room.y3d')\n");
+    ASSERT_TRUE(r.ok) << r.err;
+    ASSERT_EQ(SceneList::scenes().size(), 2u);
+    EXPECT_NE(SceneList::scenes()[0].get(), first);
+    EXPECT_FALSE(SceneList::findByName("room.y3d")->hasAnimationRange);
 
     DataSource::setDevelopmentMode(false);  // no data.rar here
     testing::internal::CaptureStdout();
     EXPECT_FALSE(SceneList::load("room.y3d"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to unpack room.y3d\n");
-    EXPECT_EQ(SceneList::scenes().size(), 3u);
+    EXPECT_EQ(SceneList::scenes().size(), 2u);
 
     DataSource::setDevelopmentMode(true);
     for (const char* call : {"loady3d()", "loady3d({})", "loady3d(nil)", "loady3d('a', 'b')"}) {
