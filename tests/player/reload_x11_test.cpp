@@ -67,6 +67,11 @@ protected:
 std::unique_ptr<XServer> PlayerReload::server_;
 
 bool background(const Picture& p, std::uint32_t colour) { return p.valid() && near(p.at(600, 400), colour); }
+// The background on both sides of the square's rows too: a read of the screen may meet a
+// frame half written, new below and old above.
+bool wholeFrame(const Picture& p, std::uint32_t colour) {
+    return background(p, colour) && near(p.at(20, 230), colour) && near(p.at(20, 250), colour);
+}
 
 // The show time the square's centre shows (x = 320 + 10 t), -1 without a square. Only its
 // rows are looked at, below the overlay's text.
@@ -137,13 +142,13 @@ TEST_F(PlayerReload, KeepTimeReloadsAtOnceAndGoesOnAtTheShowTime) {
 
     // At show time 5 or later, the script is edited; without a key the new colour shows, and
     // the square goes on from where it was instead of from 0.
-    Picture p = waitFor([](const Picture& q) { return background(q, kRed) && squareTime(q) >= 5; }, 30);
+    Picture p = waitFor([](const Picture& q) { return wholeFrame(q, kRed) && squareTime(q) >= 5; }, 30);
     const double before = squareTime(p);
     ASSERT_GE(before, 5) << "the show did not reach 5 s";
     const auto edited = Clock::now();
     show_.script(movingSquare("0, 0, 255", music));
-    p = waitFor([](const Picture& q) { return background(q, kBlue) && squareTime(q) >= 0; }, 15);
-    ASSERT_TRUE(background(p, kBlue)) << "the edit was not reloaded without keys";
+    p = waitFor([](const Picture& q) { return wholeFrame(q, kBlue) && squareTime(q) >= 0; }, 15);
+    ASSERT_TRUE(wholeFrame(p, kBlue)) << "the edit was not reloaded without keys";
     const double waited = std::chrono::duration<double>(Clock::now() - edited).count();
     EXPECT_GE(squareTime(p), before - 0.3) << "the show went back";
     EXPECT_LE(squareTime(p), before + waited + 0.5);
@@ -152,8 +157,8 @@ TEST_F(PlayerReload, KeepTimeReloadsAtOnceAndGoesOnAtTheShowTime) {
     // 0.5 + 20 s, frame 904050, whose sample is 4050.
     const std::size_t heard = leftChannel(show_).size();
     show_.script(movingSquare("128, 128, 128", (std::string(music) + " setstarttime(20)").c_str()));
-    p = waitFor([](const Picture& q) { return background(q, kGrey) && squareTime(q) >= 0; }, 15);
-    ASSERT_TRUE(background(p, kGrey)) << "the second edit was not reloaded";
+    p = waitFor([](const Picture& q) { return wholeFrame(q, kGrey) && squareTime(q) >= 0; }, 15);
+    ASSERT_TRUE(wholeFrame(p, kGrey)) << "the second edit was not reloaded";
     EXPECT_GE(squareTime(p), 19.7);
     std::vector<std::string> jumps;
     bool found = false;
