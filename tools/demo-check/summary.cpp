@@ -12,9 +12,7 @@
 #include "tools/demo-check/effect_arguments.h"
 #include "tools/demo-check/music_info.h"
 
-namespace {
-
-const char* kindName(int kind) {
+const char* effectKindName(int kind) {
     switch (kind) {
     case EFFECT_IMAGE: return "image";
     case EFFECT_SCENE: return "scene";
@@ -23,6 +21,8 @@ const char* kindName(int kind) {
     default: return "other";
     }
 }
+
+namespace {
 
 const char* textureKindName(int kind) {
     switch (kind) {
@@ -51,7 +51,7 @@ void printInterval(std::FILE* out, const LayerInterval& interval) {
 void printLayer(std::FILE* out, std::size_t index, const Layer& layer) {
     const Effect* effect = layer.effect();
     std::fprintf(out, "  layer %zu: kind %d (%s)\n", index, effect->kindId(),
-                 kindName(effect->kindId()));
+                 effectKindName(effect->kindId()));
     printEffectArguments(out, *effect);
     std::fprintf(out, "    intervals:");
     if (layer.intervals().empty()) std::fprintf(out, " none (never drawn)");
