@@ -34,17 +34,6 @@ SlerpArc slerpArc(const TrackQuaternion& a, const TrackQuaternion& b) {
     return arc;
 }
 
-TrackQuaternion slerp(const TrackQuaternion& a, const TrackQuaternion& b, const SlerpArc& arc,
-                      float u) {
-    float wa = 1.0f - u, wb = u;
-    if (arc.sineWeights) {
-        wa = std::sin((1.0f - u) * arc.theta) / arc.sinTheta;
-        wb = std::sin(u * arc.theta) / arc.sinTheta;
-    }
-    wb *= arc.sign;
-    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
-}
-
 TrackQuaternion multiply(const TrackQuaternion& a, const TrackQuaternion& b) {
     const D3DXQUATERNION qa = toD3dx(a), qb = toD3dx(b);
     D3DXQUATERNION out;

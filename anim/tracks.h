@@ -9,7 +9,9 @@
 // one after it), as show time mostly moves forward by less than a segment per frame.
 // Evaluation never allocates.
 #pragma once
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,7 +38,9 @@ public:
     SegmentHint(const SegmentHint&) {}
     SegmentHint& operator=(const SegmentHint&) { return *this; }
     std::size_t get() const { return end_.load(std::memory_order_relaxed); }
-    void set(std::size_t i) const { end_.store(static_cast<std::uint32_t>(i), std::memory_order_relaxed); }
+    void set(std::size_t i) const {
+        end_.store(static_cast<std::uint32_t>(i), std::memory_order_relaxed);
+    }
 
 private:
     mutable std::atomic<std::uint32_t> end_{1};
@@ -109,6 +113,101 @@ public:
 TrackQuaternion slerp(const TrackQuaternion& a, const TrackQuaternion& b, float u);
 // slerp(a, b, u) from the arc of a and b, bit for bit.
 SlerpArc slerpArc(const TrackQuaternion& a, const TrackQuaternion& b);
-TrackQuaternion slerp(const TrackQuaternion& a, const TrackQuaternion& b, const SlerpArc& arc,
-                      float u);
+inline TrackQuaternion slerp(const TrackQuaternion& a, const TrackQuaternion& b,
+                             const SlerpArc& arc, float u);
 TrackQuaternion multiply(const TrackQuaternion& a, const TrackQuaternion& b);
+
+// Evaluation is inline: it runs for every animated value of every frame.
+namespace trackdetail {
+
+inline float lerp(float a, float b, float u) { return (1.0f - u) * a + u * b; }
+inline TrackQuaternion rotationOf(const QuaternionKey& k) { return {k.x, k.y, k.z, k.w}; }
+
+// valueAt's rule up to the mix of the segment's two keys; `mix(a, b, i, u)` makes the value
+// of the segment ending at key i (a and b the same key, i 0 and u 0 outside the keys).
+template <class Track, class Value, class Mix>
+Value evaluate(const Track& track, float t, Value none, Mix mix) {
+    const auto& keys = track.keys();
+    if (keys.empty()) return none;
+    const auto& first = keys.front();
+    const auto& last = keys.back();
+    // `!(t > first)` also catches a NaN t, which no segment holds.
+    if (keys.size() == 1 || !(t > first.time)) return mix(first, first, 0, 0.0f);
+    if (t >= last.time) return mix(last, last, 0, 0.0f);
+    const std::size_t i = track.segmentEnd(t);
+    const auto& a = keys[i - 1];
+    const auto& b = keys[i];
+    return mix(a, b, i, (t - a.time) / (b.time - a.time));
+}
+
+}  // namespace trackdetail
+
+template <class Key, int Kind>
+std::size_t KeyTrackOf<Key, Kind>::segmentEnd(float t) const {
+    const std::size_t n = keys_.size();
+    if (n < 2) return n;
+    // On sorted keys, time k(i-1) <= t < time ki makes i the smallest end with t < time ki.
+    std::size_t i = hint_.get();
+    if (i >= 1 && i < n && keys_[i - 1].time <= t) {
+        if (t < keys_[i].time) return i;
+        if (i + 1 < n && t < keys_[i + 1].time && keys_[i].time <= t) {
+            hint_.set(i + 1);
+            return i + 1;
+        }
+    }
+    // The first key after k0 whose time is greater than t. For k0 <= t < k(n-1) this lies in
+    // [1, n-1]; the clamp keeps unsorted or NaN-laden keys in bounds.
+    const auto it = std::upper_bound(keys_.begin() + 1, keys_.end(), t,
+                                     [](float v, const Key& k) { return v < k.time; });
+    i = std::min(static_cast<std::size_t>(it - keys_.begin()), n - 1);
+    hint_.set(i);
+    return i;
+}
+
+inline float FloatTrack::valueAt(float t) const {
+    return trackdetail::evaluate(*this, t, 0.0f,
+                                 [](const FloatKey& a, const FloatKey& b, std::size_t, float u) {
+                                     return trackdetail::lerp(a.value, b.value, u);
+                                 });
+}
+
+inline TrackVector VectorTrack::valueAt(float t) const {
+    using trackdetail::lerp;
+    return trackdetail::evaluate(
+        *this, t, TrackVector{0, 0, 0},
+        [](const VectorKey& a, const VectorKey& b, std::size_t, float u) {
+            return TrackVector{lerp(a.x, b.x, u), lerp(a.y, b.y, u), lerp(a.z, b.z, u)};
+        });
+}
+
+inline TrackColour ColourTrack::valueAt(float t) const {
+    using trackdetail::lerp;
+    return trackdetail::evaluate(
+        *this, t, TrackColour{0, 0, 0, 1},
+        [](const ColourKey& a, const ColourKey& b, std::size_t, float u) {
+            return TrackColour{lerp(a.red, b.red, u), lerp(a.green, b.green, u),
+                               lerp(a.blue, b.blue, u), lerp(a.alpha, b.alpha, u)};
+        });
+}
+
+inline TrackQuaternion slerp(const TrackQuaternion& a, const TrackQuaternion& b,
+                             const SlerpArc& arc, float u) {
+    float wa = 1.0f - u, wb = u;
+    if (arc.sineWeights) {
+        wa = std::sin((1.0f - u) * arc.theta) / arc.sinTheta;
+        wb = std::sin(u * arc.theta) / arc.sinTheta;
+    }
+    wb *= arc.sign;
+    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+}
+
+inline TrackQuaternion QuaternionTrack::valueAt(float t) const {
+    return trackdetail::evaluate(
+        *this, t, TrackQuaternion{0, 0, 0, 1},
+        [this](const QuaternionKey& a, const QuaternionKey& b, std::size_t i, float u) {
+            using trackdetail::rotationOf;
+            if (&a == &b) return rotationOf(a);
+            if (arcsReady_) return slerp(rotationOf(a), rotationOf(b), arcs_[i - 1], u);
+            return slerp(rotationOf(a), rotationOf(b), u);
+        });
+}

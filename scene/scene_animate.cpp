@@ -14,10 +14,9 @@ constexpr float kDegreesToRadians = 0.017453292f;
 
 }  // namespace
 
-// S x R x T x parent's world: the affine products of multiplyAffine and transformAffine, with
-// the same sums in the same order (the rotation rows as D3DXMatrixRotationQuaternion makes
-// them). A node whose tracks hold at most one key each, below a parent that did
-// not move, keeps the world it has.
+// S x R x T x parent's world as affine products (the rotation rows as
+// D3DXMatrixRotationQuaternion makes them). A node whose tracks hold at most one key each,
+// below a parent that did not move, keeps the world it has.
 void SceneNode::evaluate(float t) {
     const std::size_t np = positionTrack.keyCount(), nr = rotationTrack.keyCount(),
                       ns = scaleTrack.keyCount();
@@ -31,33 +30,35 @@ void SceneNode::evaluate(float t) {
     const TrackVector s = scaleTrack.valueAt(t);
     rotation = {r.x, r.y, r.z, r.w};
     scale = {s.x, s.y, s.z};
+    // The rows of S x R x T: the rotation's rows scaled, the translation.
     const float x = r.x, y = r.y, z = r.z, w = r.w;
-    const float turning[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
-                                 {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
-                                 {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)}};
-    const float factor[3] = {s.x, s.y, s.z};
-    float local[4][3];
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) local[row][col] = factor[row] * turning[row][col];
-    local[3][0] = p.x;
-    local[3][1] = p.y;
-    local[3][2] = p.z;
-    Float4 out[4];
+    Float4 row0 = splat(s.x) *
+                  Float4{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w), 0};
+    Float4 row1 = splat(s.y) *
+                  Float4{2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w), 0};
+    Float4 row2 = splat(s.z) *
+                  Float4{2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y), 0};
+    Float4 row3 = Float4{p.x, p.y, p.z, 0};
     if (parent) {
-        // Row i of local x parent: l(i,0) e(0) + l(i,1) e(1) + l(i,2) e(2) (+ e(3) for the
-        // translation row, + 0 for the others), four columns at once.
+        // Row l of the product: l0 e(0) + l1 e(1) + l2 e(2) + e(3) for the translation row, + 0
+        // for the others, four columns at once.
         const D3DXMATRIX& e = parent->world;
         const Float4 e0 = matrixRow(e, 0), e1 = matrixRow(e, 1), e2 = matrixRow(e, 2);
-        const Float4 e3 = matrixRow(e, 3), zero = {0, 0, 0, 0};
-        for (int i = 0; i < 4; ++i)
-            out[i] = splat(local[i][0]) * e0 + splat(local[i][1]) * e1 +
-                     splat(local[i][2]) * e2 + (i == 3 ? e3 : zero);
-    } else {
-        for (int i = 0; i < 4; ++i) out[i] = Float4{local[i][0], local[i][1], local[i][2], 0};
+        const auto times = [&](Float4 l, Float4 last) {
+            return splat(l[0]) * e0 + splat(l[1]) * e1 + splat(l[2]) * e2 + last;
+        };
+        const Float4 zero = {0, 0, 0, 0};
+        row0 = times(row0, zero);
+        row1 = times(row1, zero);
+        row2 = times(row2, zero);
+        row3 = times(row3, matrixRow(e, 3));
     }
-    for (int i = 0; i < 4; ++i) setMatrixRow(world, i, out[i], i == 3 ? 1.0f : 0.0f);
+    setMatrixRow(world, 0, row0, 0.0f);
+    setMatrixRow(world, 1, row1, 0.0f);
+    setMatrixRow(world, 2, row2, 0.0f);
+    setMatrixRow(world, 3, row3, 1.0f);
     // The track position through the parent's world as a point: the translation row.
-    position = {out[3][0], out[3][1], out[3][2]};
+    position = {row3[0], row3[1], row3[2]};
 }
 
 void SceneNode::animateChildren(Y3dScene* scene, float t) {

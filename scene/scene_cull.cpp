@@ -60,12 +60,6 @@ struct PlaneLanes {
     }
 };
 
-// Point p through the affine m, in the first three lanes (transformAffine's sums).
-inline Float4 throughAffine(const D3DXVECTOR3& p, const D3DXMATRIX& m) {
-    return splat(p.x) * matrixRow(m, 0) + splat(p.y) * matrixRow(m, 1) +
-           splat(p.z) * matrixRow(m, 2) + matrixRow(m, 3);
-}
-
 inline bool anyLane(const Int4& mask) { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
 
 }  // namespace
@@ -76,7 +70,8 @@ void cullMeshes(Y3dScene* scene, const CameraNode* camera) {
     for (MeshNode* mesh : scene->meshes) {
         const Float4 centre = throughAffine(mesh->sphereCenter, mesh->world);
         const Float4 reach = throughAffine(mesh->farCorner, mesh->world) - centre;
-        const float radius = std::sqrt(reach[0] * reach[0] + reach[1] * reach[1] + reach[2] * reach[2]);
+        const float radius =
+            std::sqrt(reach[0] * reach[0] + reach[1] * reach[1] + reach[2] * reach[2]);
         // The centre's distance to each plane (D3DXPlaneDotCoord's sums).
         Float4 distance[2];
         for (int h = 0; h < 2; ++h)

@@ -14,8 +14,11 @@ packages=(
   liblua5.1-0-dev libimgui-dev
   # demo-capture --video
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
-  # y3d-import: reading glTF, OBJ and the other formats 3D tools export
-  libassimp-dev
+  # demo-capture's PNG files (quick deflate)
+  libdeflate-dev
+  # y3d-import: reading glTF, OBJ and the other formats 3D tools export; PSD, HDR, DDS, EXR
+  # and other images the player cannot read, converted to PNG
+  libassimp-dev libstb-dev libfreeimage-dev
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )

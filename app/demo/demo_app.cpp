@@ -112,7 +112,7 @@ HRESULT DemoApp::frameMove() {
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
     timerCommand(TIMER_RESET);
-    restartFrame_ = true;
+    restartFrame_ = DataSource::developmentMode();  // packed mode draws it as it always has
     if (reloadRequested_) reloadScript();
     clock_.restart(show().startTime, show().endTime, show().musicStartTime);
     if (runner_.scriptLoaded() || keepTime_) timerCommand(TIMER_START);

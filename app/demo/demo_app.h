@@ -75,7 +75,8 @@ private:
     void reloadScript();
     void reloadKeepingTime();
     // The application time the show clock reads: the frame's, or 0 in the frame that
-    // restarted the show (the timer was reset there, after the frame's time was taken).
+    // restarted the show in development mode (the timer was reset there, after the frame's
+    // time was taken).
     float clockTime() const { return restartFrame_ ? 0.0f : appTime(); }
     static void noteLoadFailure(const char* line);
     static void noteFileRead(const char* path);

@@ -1,7 +1,7 @@
 // The converter over scenes built from the fuzzer's bytes as the import library hands them
 // over: meshes with any counts, indices, material numbers and float bits (NaN included),
-// a node tree whose nodes name meshes that may not exist, cameras, lights and an animation
-// with keys of any time and value. A conversion that succeeds must give a file the player's
+// bones and morph targets, a node tree whose nodes name meshes that may not exist, cameras,
+// lights, an animation with keys of any time and value and morph weights, declared axes. A conversion that succeeds must give a file the player's
 // reader finds sound.
 #include <assimp/scene.h>
 
@@ -34,6 +34,23 @@ private:
     std::size_t n_, pos_ = 0;
 };
 
+aiMatrix4x4 matrix(Bytes& in) { return aiMatrix4x4(in.vec(), aiQuaternion(in.f32(), in.f32(), in.f32(), in.f32()), in.vec()); }
+
+// Bones named after nodes that may or may not exist ("n8" never does), weights of any value
+// on vertices that may be past the list.
+void addBones(Bytes& in, aiMesh& m) {
+    m.mNumBones = 1 + in.u8() % 3;
+    m.mBones = new aiBone*[m.mNumBones];
+    for (unsigned b = 0; b < m.mNumBones; ++b) {
+        auto* bone = m.mBones[b] = new aiBone;
+        bone->mName = in.u8() % 8 == 0 ? "root" : "n" + std::to_string(in.u8() % 9);
+        if (in.u8() & 1) bone->mOffsetMatrix = matrix(in);
+        bone->mNumWeights = in.u8() % 8;
+        bone->mWeights = new aiVertexWeight[bone->mNumWeights];
+        for (unsigned w = 0; w < bone->mNumWeights; ++w) bone->mWeights[w] = aiVertexWeight(in.u8() % 44, in.f32());
+    }
+}
+
 aiMesh* makeMesh(Bytes& in) {
     auto* m = new aiMesh;
     m->mNumVertices = in.u8() % 40;
@@ -57,6 +74,17 @@ aiMesh* makeMesh(Bytes& in) {
         for (unsigned i = 0; i < face.mNumIndices; ++i) face.mIndices[i] = in.u8() % 48;
     }
     m->mMaterialIndex = in.u8() % 4;
+    if (in.u8() & 1) addBones(in, *m);
+    if (in.u8() & 1) {
+        m->mNumAnimMeshes = 1 + in.u8() % 2;
+        m->mAnimMeshes = new aiAnimMesh*[m->mNumAnimMeshes];
+        for (unsigned k = 0; k < m->mNumAnimMeshes; ++k) {
+            auto* t = m->mAnimMeshes[k] = new aiAnimMesh;
+            t->mNumVertices = m->mNumVertices + (in.u8() % 8 == 0 ? 1 : 0);
+            t->mVertices = new aiVector3D[t->mNumVertices];
+            for (unsigned i = 0; i < t->mNumVertices; ++i) t->mVertices[i] = in.vec();
+        }
+    }
     return m;
 }
 
@@ -68,7 +96,7 @@ void makeNodes(Bytes& in, aiScene& s, std::vector<std::string>& names) {
     for (unsigned i = 0; i < count; ++i) {
         auto* n = new aiNode("n" + std::to_string(i));
         names.push_back(n->mName.C_Str());
-        if (in.u8() & 1) n->mTransformation = aiMatrix4x4(in.vec(), aiQuaternion(in.f32(), in.f32(), in.f32(), in.f32()), in.vec());
+        if (in.u8() & 1) n->mTransformation = matrix(in);
         n->mNumMeshes = in.u8() % 3;
         n->mMeshes = new unsigned[n->mNumMeshes];
         for (unsigned k = 0; k < n->mNumMeshes; ++k) n->mMeshes[k] = in.u8() % 5;
@@ -126,6 +154,22 @@ void makeAnimation(Bytes& in, aiScene& s, const std::vector<std::string>& names)
         for (unsigned k = 0; k < ch->mNumRotationKeys; ++k)
             ch->mRotationKeys[k] = aiQuatKey(in.f32(), aiQuaternion(in.f32(), in.f32(), in.f32(), in.f32()));
     }
+    if (in.u8() & 1) {  // morph target weights of a node
+        a->mNumMorphMeshChannels = 1;
+        a->mMorphMeshChannels = new aiMeshMorphAnim*[1];
+        auto* ch = a->mMorphMeshChannels[0] = new aiMeshMorphAnim;
+        ch->mName = names[in.u8() % names.size()];
+        ch->mNumKeys = in.u8() % 4;
+        ch->mKeys = new aiMeshMorphKey[ch->mNumKeys];
+        for (unsigned k = 0; k < ch->mNumKeys; ++k) {
+            aiMeshMorphKey& key = ch->mKeys[k];
+            key.mTime = in.f32();
+            key.mNumValuesAndWeights = 1 + in.u8() % 3;
+            key.mValues = new unsigned[key.mNumValuesAndWeights];
+            key.mWeights = new double[key.mNumValuesAndWeights];
+            for (unsigned j = 0; j < key.mNumValuesAndWeights; ++j) key.mValues[j] = in.u8() % 4, key.mWeights[j] = in.f32();
+        }
+    }
     s.mNumAnimations = 1;
     s.mAnimations = new aiAnimation*[1]{a};
 }
@@ -153,6 +197,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     makeNodes(in, s, names);
     makeCamerasAndLights(in, s, names);
     makeAnimation(in, s, names);
+
+    if (in.u8() & 1) {  // axes as some formats declare them (any numbers)
+        s.mMetaData = new aiMetadata;
+        for (const char* key : {"UpAxis", "UpAxisSign", "FrontAxis", "FrontAxisSign", "CoordAxis", "CoordAxisSign"})
+            if (in.u8() & 3) s.mMetaData->Add(key, static_cast<std::int32_t>(in.u8() % 5) - 2);
+    }
 
     ImportOptions options;
     options.fps = 1 + static_cast<int>(in.u8() % 60);

@@ -1,6 +1,7 @@
 // --textures with images the player's loader cannot read: TIFF (read by SDL_image's own
-// reader), Photoshop and Radiance HDR files (read by stb_image) become PNG files with the
-// same pixels and the materials name them; a kind nothing here reads is reported.
+// reader), Photoshop and Radiance HDR files (read by stb_image), DDS (read by FreeImage)
+// become PNG files with the same pixels and the materials name them; a kind nothing here
+// reads (KTX2) is reported.
 #include <gtest/gtest.h>
 
 #include <assimp/Importer.hpp>
@@ -56,6 +57,18 @@ std::string hdr() {
     return s;
 }
 
+// A 4 x 4 DXT1 image of one block: colour 0 red, colour 1 blue; row 1 blue, the rest red.
+std::string dds() {
+    std::string s = "DDS ";
+    put32(s, 124), put32(s, 0x1007 | 0x80000), put32(s, 4), put32(s, 4), put32(s, 8), put32(s, 0), put32(s, 1);
+    for (int i = 0; i < 11; ++i) put32(s, 0);
+    put32(s, 32), put32(s, 4), s += "DXT1";
+    for (int i = 0; i < 5; ++i) put32(s, 0);
+    put32(s, 0x1000), put32(s, 0), put32(s, 0), put32(s, 0), put32(s, 0);
+    put16(s, 0xF800), put16(s, 0x001F);
+    return s + std::string("\x00\x55\x00\x00", 4);
+}
+
 std::vector<std::uint8_t> bytesOf(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -65,7 +78,8 @@ TEST(ImportTextures, ImagesThePlayerCannotReadBecomePng) {
     const fs::path dir = scratch() / "textures";
     fs::create_directories(dir);
     const std::vector<std::pair<std::string, std::string>> images = {
-        {"a.tif", tiff()}, {"b.psd", psd()}, {"c.hdr", hdr()}, {"d.dds", "DDS |not decodable here"}, {"e.png", "kept as it is"}};
+        {"a.tif", tiff()}, {"b.psd", psd()}, {"c.hdr", hdr()}, {"d.dds", dds()},
+        {"e.png", "kept as it is"}, {"f.ktx2", "\xABKTX 20\xBB\r\n\x1A\n not decodable here"}};
     std::string obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n", mtl;
     for (const auto& [name, bytes] : images) {
         writeText((dir / name).string(), bytes);
@@ -89,22 +103,30 @@ TEST(ImportTextures, ImagesThePlayerCannotReadBecomePng) {
     std::vector<std::string> names;
     for (const auto& m : scene->materials)
         if (m->maps[0].used) names.push_back(m->maps[0].name);
-    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png", "e.png"}));
-    for (const char* name : {"a.tif", "b.psd", "c.hdr"}) {
-        SCOPED_TRACE(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"}));
+    const std::vector<DWORD> square = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    std::vector<DWORD> block(16, 0xFFFF0000);
+    std::fill(block.begin() + 4, block.begin() + 8, 0xFF0000FF);
+    struct Case {
+        const char* name;
+        UINT size;
+        const std::vector<DWORD>& pixels;
+    };
+    for (const Case& k : {Case{"a.tif", 2, square}, Case{"b.psd", 2, square}, Case{"c.hdr", 2, square}, Case{"d.dds", 4, block}}) {
+        SCOPED_TRACE(k.name);
         DecodedImage image;
-        const std::vector<std::uint8_t> original = bytesOf(dir / name);
+        const std::vector<std::uint8_t> original = bytesOf(dir / k.name);
         EXPECT_FALSE(decodeImage(original.data(), original.size(), &image));  // why it is converted
-        const std::vector<std::uint8_t> png = bytesOf(dir / "out" / (std::string(1, name[0]) + ".png"));
+        const std::vector<std::uint8_t> png = bytesOf(dir / "out" / (std::string(1, k.name[0]) + ".png"));
         ASSERT_TRUE(decodeImage(png.data(), png.size(), &image));
-        ASSERT_EQ(image.width, 2u);
-        ASSERT_EQ(image.height, 2u);
-        EXPECT_EQ(image.pixels, (std::vector<DWORD>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+        ASSERT_EQ(image.width, k.size);
+        ASSERT_EQ(image.height, k.size);
+        EXPECT_EQ(image.pixels, k.pixels);
     }
     EXPECT_EQ(bytesOf(dir / "out/e.png").size(), 13u);
-    EXPECT_FALSE(fs::exists(dir / "out/d.png"));
+    EXPECT_FALSE(fs::exists(dir / "out/f.png"));
     bool reported = false;
-    for (const std::string& line : report.dropped) reported = reported || line.find("image \"d.dds\": cannot convert it to PNG") == 0;
+    for (const std::string& line : report.dropped) reported = reported || line.find("image \"f.ktx2\": cannot convert it to PNG") == 0;
     EXPECT_TRUE(reported);
 }
 

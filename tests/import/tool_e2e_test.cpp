@@ -128,6 +128,21 @@ std::string armScene(bool skinned = false) {
                   "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":0,\"path\":\"rotation\"}}]}]");
 }
 
+// The library's glTF reader crashes on a skin without inverse bind matrices (which glTF
+// allows): still a message and exit 1.
+TEST(Y3dImportTool, FileTheLibraryFailsOn) {
+    player::ShowFolder show;
+    std::string text = armScene(true);
+    const std::size_t at = text.find(",\"inverseBindMatrices\":");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find('}', at) - at);
+    show.write("skin.gltf", text);
+    const RunResult r = run(show.path(), {"skin.gltf", "out.y3d"});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(r.err.rfind("y3d-import: cannot read skin.gltf: ", 0), 0u) << r.err;
+}
+
 struct Captured {
     RunResult import, capture;
     std::map<std::string, player::Picture> at;

@@ -1,5 +1,7 @@
 #include "tools/demo-capture/frame_workers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 FrameWorkers::FrameWorkers(FrameSink& sink, unsigned threads, unsigned slots,
@@ -99,7 +101,14 @@ unsigned FrameWorkers::done() const {
     return done_;
 }
 
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned pngWorkerCount() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = usableCores();
     return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 8u);
 }

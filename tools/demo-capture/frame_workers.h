@@ -59,5 +59,7 @@ private:
     unsigned done_ = 0;
 };
 
-// Worker threads for PNG compression on this machine (all cores but the drawing one's).
+// The CPUs this process may run on (its affinity mask, as taskset or a benchmark sets it).
+unsigned usableCores();
+// Worker threads for PNG compression (all usable cores but the drawing one's, at most 8).
 unsigned pngWorkerCount();

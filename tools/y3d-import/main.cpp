@@ -2,6 +2,10 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -72,13 +76,8 @@ std::string parse(int argc, char** argv, Arguments& a) {
     return {};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Arguments a;
-    const std::string bad = parse(argc, argv, a);
-    if (!bad.empty() || a.input.empty()) return usage(bad);
-
+// Reading, converting and writing; the exit code.
+int convert(const Arguments& a) {
     Assimp::Importer importer;
     std::string why;
     const aiScene* scene = readSourceScene(importer, a.input, why);
@@ -111,4 +110,34 @@ int main(int argc, char** argv) {
         for (const std::string& line : report.dropped) std::printf("dropped: %s\n", line.c_str());
     }
     return 0;
+}
+
+// The import library's readers can crash on some files they accept (a glTF skin without
+// inverse bind matrices, for one): the work runs in a child process so that such a file
+// gets a message and exit 1 like any other it cannot read.
+int guarded(const Arguments& a) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return convert(a);
+    if (child == 0) {
+        const int code = convert(a);
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    std::fprintf(stderr, "y3d-import: cannot read %s: the import library failed on it (signal %d)\n", a.input.c_str(),
+                 WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments a;
+    const std::string bad = parse(argc, argv, a);
+    if (!bad.empty() || a.input.empty()) return usage(bad);
+    return guarded(a);
 }

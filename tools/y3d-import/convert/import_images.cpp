@@ -1,6 +1,7 @@
 // Images the player's loader cannot read (it takes PNG, JPEG, BMP, GIF, WebP and TGA)
 // turned into PNG files: decoded by SDL_image's other readers (TIFF, PCX, LBM, PNM, XPM,
-// XCF, QOI, ...) or by stb_image (Photoshop PSD, Radiance HDR, Softimage PIC).
+// XCF, QOI, ...), by stb_image (Photoshop PSD, Radiance HDR, Softimage PIC) or by FreeImage
+// (DDS, OpenEXR, JPEG 2000 and more).
 #include "tools/y3d-import/convert/import_images.h"
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include <mutex>
 
 #include "platform/d3dx/image_decode.h"
+#include "tools/y3d-import/convert/import_freeimage.h"
 
 namespace {
 
@@ -89,7 +91,8 @@ bool imageToPng(const std::vector<std::uint8_t>& bytes, const std::string& kind,
     if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return why = "empty or too big", false;
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
-    if (!fromPlayer(bytes, w, h, rgba) && !fromSdlImage(bytes, lower(kind), w, h, rgba) && !fromStb(bytes, w, h, rgba))
+    if (!fromPlayer(bytes, w, h, rgba) && !fromSdlImage(bytes, lower(kind), w, h, rgba) && !fromStb(bytes, w, h, rgba) &&
+        !decodeWithFreeImage(bytes, lower(kind), kMaxPixels, w, h, rgba))
         return why = "no decoder here reads it", false;
     if (!writePng(to, w, h, rgba)) return why = "cannot write " + to, false;
     return true;
