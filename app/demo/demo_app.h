@@ -32,6 +32,9 @@ public:
 
     // The development overlay is drawn unless a tool turns it off.
     bool drawOverlay = true;
+    // Development mode: an edit reloads the show at once and it goes on at the show time it
+    // had. The player sets it for DEMO_RELOAD=keep-time; tools leave it off.
+    bool keepTimeOnReload = false;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;
@@ -103,8 +106,6 @@ private:
     ShowClock clock_;
     bool keysShown_ = false;
     bool restartFrame_ = false;
-    // DEMO_RELOAD=keep-time: an edit reloads at once and the show goes on where it was.
-    bool keepTime_ = false;
 };
 
 // Modification time of `path` in nanoseconds, or -1 when its status cannot be read.
