@@ -24,11 +24,6 @@ template class KeyTrackOf<VectorKey, 1>;
 template class KeyTrackOf<QuaternionKey, 2>;
 template class KeyTrackOf<ColourKey, 6>;
 
-void QuaternionTrack::addKey(const QuaternionKey& key) {
-    arcsReady_ = false;
-    KeyTrackOf::addKey(key);
-}
-
 void QuaternionTrack::sortKeys() {
     KeyTrackOf::sortKeys();
     makeArcs();
@@ -40,7 +35,6 @@ void QuaternionTrack::makeArcs() {
     arcs_.reserve(keys_.size());
     for (std::size_t i = 1; i < keys_.size(); ++i)
         arcs_.push_back(slerpArc(rotationOf(keys_[i - 1]), rotationOf(keys_[i])));
-    arcsReady_ = true;
 }
 
 void QuaternionTrack::accumulateRotations() {

@@ -92,14 +92,13 @@ public:
     // rotation: the previous key's accumulated rotation followed by the key's own.
     void accumulateRotations();
     void sortKeys() override;
-    // Keys added after sorting are evaluated without the arcs until the next sort.
-    void addKey(const QuaternionKey& key);
 
 private:
     void makeArcs();
 
-    std::vector<SlerpArc> arcs_;  // arcs_[i - 1] for the segment k(i-1), ki, once sorted
-    bool arcsReady_ = false;
+    // arcs_[i - 1] for the segment k(i-1), ki, made by every sort; segments of keys added
+    // after it have none until the next sort and are evaluated without.
+    std::vector<SlerpArc> arcs_;
 };
 
 class ColourTrack : public KeyTrackOf<ColourKey, 6> {
@@ -207,7 +206,7 @@ inline TrackQuaternion QuaternionTrack::valueAt(float t) const {
         [this](const QuaternionKey& a, const QuaternionKey& b, std::size_t i, float u) {
             using trackdetail::rotationOf;
             if (&a == &b) return rotationOf(a);
-            if (arcsReady_) return slerp(rotationOf(a), rotationOf(b), arcs_[i - 1], u);
+            if (i <= arcs_.size()) return slerp(rotationOf(a), rotationOf(b), arcs_[i - 1], u);
             return slerp(rotationOf(a), rotationOf(b), u);
         });
 }

@@ -1,8 +1,6 @@
 #include "app/demo/demo_app.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
@@ -55,8 +53,6 @@ HRESULT DemoApp::oneTimeInit() {
         // Every file the script's runs read, or try to, is watched too.
         DataSource::setDataReadNote(noteFileRead);
         lua4::setFileReadNote(noteFileRead);
-        const char* reload = std::getenv("DEMO_RELOAD");
-        keepTime_ = reload && std::strcmp(reload, "keep-time") == 0;
         startWatcher();
     }
     reloadRequested_ = true;
@@ -103,7 +99,7 @@ float DemoApp::showTime() const {
 HRESULT DemoApp::frameMove() {
     restartFrame_ = false;
     if (restartCounter_ == RESTART_RUNNING && DataSource::developmentMode()) {
-        if (keepTime_ && reloadRequested_) {
+        if (keepTimeOnReload && reloadRequested_) {
             reloadKeepingTime();
             return S_OK;
         }
@@ -112,10 +108,13 @@ HRESULT DemoApp::frameMove() {
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
     timerCommand(TIMER_RESET);
-    restartFrame_ = true;
+    restartFrame_ = DataSource::developmentMode();  // packed mode draws it as it always has
     if (reloadRequested_) reloadScript();
     clock_.restart(show().startTime, show().endTime, show().musicStartTime);
-    if (runner_.scriptLoaded() || keepTime_) timerCommand(TIMER_START);
+    // With keep-time the timer runs also for a failed script, so frames go on and the next
+    // edit is reloaded at once.
+    if (runner_.scriptLoaded() || (keepTimeOnReload && DataSource::developmentMode()))
+        timerCommand(TIMER_START);
     if (runner_.scriptLoaded()) runner_.startMusic();
     restartCounter_ = RESTART_RUNNING;
     return S_OK;

@@ -2,8 +2,8 @@
 // framework's steps, starts the show at the first frame, re-runs the script and restarts the
 // show on request, draws the layers and the development overlay, pauses on Space and ends
 // the program when the show time passes the script's end time. In development mode a
-// watcher thread notices edits of data/script.lua and of
-// the files it loaded.
+// watcher thread notices edits of data/script.lua and of the files its runs read (see
+// WatchedFiles); they reload at the next Space, Space, or at once with keepTimeOnReload.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -32,6 +32,9 @@ public:
 
     // The development overlay is drawn unless a tool turns it off.
     bool drawOverlay = true;
+    // Development mode: an edit reloads the show at once and it goes on at the show time it
+    // had. The player sets it for DEMO_RELOAD=keep-time; tools leave it off.
+    bool keepTimeOnReload = false;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;
@@ -75,7 +78,8 @@ private:
     void reloadScript();
     void reloadKeepingTime();
     // The application time the show clock reads: the frame's, or 0 in the frame that
-    // restarted the show (the timer was reset there, after the frame's time was taken).
+    // restarted the show in development mode (the timer was reset there, after the frame's
+    // time was taken).
     float clockTime() const { return restartFrame_ ? 0.0f : appTime(); }
     static void noteLoadFailure(const char* line);
     static void noteFileRead(const char* path);
@@ -102,8 +106,6 @@ private:
     ShowClock clock_;
     bool keysShown_ = false;
     bool restartFrame_ = false;
-    // DEMO_RELOAD=keep-time: an edit reloads at once and the show goes on where it was.
-    bool keepTime_ = false;
 };
 
 // Modification time of `path` in nanoseconds, or -1 when its status cannot be read.

@@ -1,5 +1,6 @@
 // The player. No arguments: the working directory is the show's folder.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/demo/demo_app.h"
 #include "app/demo/startup.h"
@@ -17,6 +18,7 @@ int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     DemoApp app;
     applyDemoIni(app, readDemoIni("demo.ini"));
+    applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
     setDirect3DFactory(createGLDirect3D8);
     setSetupDialogRunner(showSetupDialog);
     if (FAILED(app.create(GetModuleHandleA(nullptr)))) return -1;

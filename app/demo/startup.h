@@ -7,3 +7,6 @@ class DemoApp;
 // packed 1 leaves development mode; setup 1 asks for the set-up dialog; zb24bit 1 raises
 // the depth-buffer minimum to 24 bits.
 void applyDemoIni(DemoApp& app, const DemoIniSettings& settings);
+// The environment's DEMO_RELOAD (null when unset): "keep-time" makes an edit reload the show
+// at once, going on at its show time; anything else leaves reloads to Space, Space.
+void applyReloadSetting(DemoApp& app, const char* value);

@@ -1,12 +1,14 @@
 // Benchmarks of the scene code on the null device, each against a baseline in the same run:
 //   1. reading a scene file of 1 000 000 vertices, against a plain copy of its bytes;
 //   2. animating and culling 10 000 nodes per frame, against a plain loop that builds the
-//      same 10 000 world matrices from fixed values, counting heap allocations per frame.
+//      same 10 000 world matrices from fixed values, counting heap allocations per frame;
+//      then the same nodes with one key per track, which need no new matrices.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "scene/scene_draw.h"
@@ -76,8 +78,9 @@ void benchRead() {
     std::printf("  ratio reader / copy: %.2f (goal <= 4)\n", r / c);
 }
 
-// 100 dummies turning about the root, each the parent of 99 small boxes with their own keys.
-std::vector<std::uint8_t> manyNodes() {
+// 100 dummies turning about the root, each the parent of 99 small boxes with their own keys
+// (or, `still`, one key per track below dummies that do not turn).
+std::vector<std::uint8_t> manyNodes(bool still = false) {
     Y3dWriter w;
     w.begin(y3d::TAG_GROUP);
     w.animationRange(0, 100, 160);
@@ -98,7 +101,10 @@ std::vector<std::uint8_t> manyNodes() {
         w.beginDummy();
         w.nodeHeader("group", parent, -1, -1);
         w.positionKeys({{0, float(d % 10) * 40 - 200, 0, float(d / 10) * 40 - 200}});
-        w.rotationKeys({{0, 0, 0, 0, 1}, {8000, 0, 0.7071f, 0, 0.7071f}, {16000, 0, 0.7071f, 0, 0.7071f}});
+        if (still)
+            w.rotationKeys({{0, 0, 0.3827f, 0, 0.9239f}});
+        else
+            w.rotationKeys({{0, 0, 0, 0, 1}, {8000, 0, 0.7071f, 0, 0.7071f}, {16000, 0, 0.7071f, 0, 0.7071f}});
         w.scaleKeys({{0, 1, 1, 1}});
         w.end();
         for (int m = 0; m < 99; ++m) {
@@ -106,9 +112,16 @@ std::vector<std::uint8_t> manyNodes() {
             w.nodeHeader("box", id++, parent, -1);
             w.vertexList(box);
             w.faceList(-1, {{0, 1, 2}});
-            w.positionKeys({{0, float(m % 10) * 3, float(m / 10) * 3, 0}, {16000, float(m % 10) * 3, float(m / 10) * 3 + 5, 0}});
-            w.rotationKeys({{0, 0, 0, 0, 1}, {16000, 0.3827f, 0, 0, 0.9239f}});
-            w.scaleKeys({{0, 1, 1, 1}, {16000, 2, 2, 2}});
+            const float x = float(m % 10) * 3, y = float(m / 10) * 3;
+            if (still) {
+                w.positionKeys({{0, x, y, 0}});
+                w.rotationKeys({{0, 0.3827f, 0, 0, 0.9239f}});
+                w.scaleKeys({{0, 2, 2, 2}});
+            } else {
+                w.positionKeys({{0, x, y, 0}, {16000, x, y + 5, 0}});
+                w.rotationKeys({{0, 0, 0, 0, 1}, {16000, 0.3827f, 0, 0, 0.9239f}});
+                w.scaleKeys({{0, 1, 1, 1}, {16000, 2, 2, 2}});
+            }
             w.end();
         }
     }
@@ -116,8 +129,7 @@ std::vector<std::uint8_t> manyNodes() {
     return w.take();
 }
 
-void benchAnimate() {
-    const std::vector<std::uint8_t> file = manyNodes();
+std::unique_ptr<Y3dScene> preparedScene(const std::vector<std::uint8_t>& file) {
     Y3dReader reader;
     auto scene = reader.read(file.data(), file.size());
     for (const auto& node : scene->nodes) {
@@ -126,24 +138,34 @@ void benchAnimate() {
         node->scaleTrack.sortKeys();
     }
     for (MeshNode* m : scene->meshes) m->computeBounds(scene.get());
+    return scene;
+}
+
+struct Frames {
+    double ours = 0, animOnly = 0, plain = 0;  // medians, seconds
+    long allocations = 0;
+    std::size_t visible = 0;
+};
+
+// 200 frames of animate + view + cull, each followed by the plain loop over as many matrices.
+Frames runFrames(Y3dScene* scene) {
     CameraNode* camera = scene->cameras[0];
     std::vector<double> ours, plain, animOnly;
     animOnly.reserve(200);
     ours.reserve(200);
     plain.reserve(200);
-    long allocations = 0;
-    std::size_t visible = 0;
+    Frames result;
     std::vector<D3DXMATRIX> worlds(scene->nodes.size());
     for (int f = 0; f < 200; ++f) {
         const float t = float(f * 80 % 16000);
         if (alloc_counter::kAvailable) alloc_counter::start();
         auto t0 = Clock::now();
-        scene->root.animate(scene.get(), t);
+        scene->root.animate(scene, t);
         animOnly.push_back(secondsSince(t0));
         camera->computeView(1, 10000);
-        cullMeshes(scene.get(), camera);
+        cullMeshes(scene, camera);
         ours.push_back(secondsSince(t0));
-        if (alloc_counter::kAvailable) allocations += alloc_counter::stop();
+        if (alloc_counter::kAvailable) result.allocations += alloc_counter::stop();
         t0 = Clock::now();
         for (std::size_t i = 0; i < worlds.size(); ++i) {
             D3DXMATRIX s, r, tr;
@@ -156,19 +178,33 @@ void benchAnimate() {
             D3DXMatrixMultiply(&worlds[i], &worlds[i], &worlds[i / 100 * 100]);
         }
         plain.push_back(secondsSince(t0));
-        visible = 0;
-        for (MeshNode* m : scene->meshes) visible += m->visible;
+        result.visible = 0;
+        for (MeshNode* m : scene->meshes) result.visible += m->visible;
     }
-    const double o = median(ours), p = median(plain);
-    std::printf("animating and culling %zu nodes (%zu meshes, %zu visible), median of 200 frames\n",
-                scene->nodes.size(), scene->meshes.size(), visible);
-    std::printf("  animate + view + cull: %7.3f ms per frame (goal < 1 ms)\n", o * 1e3);
-    std::printf("  plain world matrices:  %7.3f ms per frame\n", p * 1e3);
-    std::printf("  ratio: %.2f\n", o / p);
-    std::printf("  of which animate: %7.3f ms\n", median(animOnly) * 1e3);
-    if (alloc_counter::kAvailable)
-        std::printf("  heap allocations in 200 frames: %ld (goal 0)\n", allocations);
     if (worlds[5].m[0][0] == 12345.0f) std::printf(" ");  // keeps the baseline's work
+    result.ours = median(ours);
+    result.animOnly = median(animOnly);
+    result.plain = median(plain);
+    return result;
+}
+
+void benchAnimate() {
+    const auto scene = preparedScene(manyNodes());
+    const Frames r = runFrames(scene.get());
+    std::printf("animating and culling %zu nodes (%zu meshes, %zu visible), median of 200 frames\n",
+                scene->nodes.size(), scene->meshes.size(), r.visible);
+    std::printf("  animate + view + cull: %7.3f ms per frame (goal < 1 ms)\n", r.ours * 1e3);
+    std::printf("  plain world matrices:  %7.3f ms per frame\n", r.plain * 1e3);
+    std::printf("  ratio: %.2f\n", r.ours / r.plain);
+    std::printf("  of which animate: %7.3f ms\n", r.animOnly * 1e3);
+    if (alloc_counter::kAvailable)
+        std::printf("  heap allocations in 200 frames: %ld (goal 0)\n", r.allocations);
+    // Nodes whose tracks hold one key each keep their matrices from frame to frame.
+    const auto still = preparedScene(manyNodes(true));
+    const Frames h = runFrames(still.get());
+    std::printf("  the same nodes holding still (one key per track, %zu visible):\n", h.visible);
+    std::printf("    animate + view + cull: %7.3f ms per frame, ratio to plain %.2f, allocations %ld\n",
+                h.ours * 1e3, h.ours / h.plain, h.allocations);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <assimp/scene.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -211,7 +212,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.ok) {
         Y3dReader reader;
         std::unique_ptr<Y3dScene> scene = reader.read(r.bytes.data(), r.bytes.size());
-        if (!reader.damage().empty()) std::abort();
+        if (!reader.damage().empty()) {
+            std::fprintf(stderr, "converted file is damaged: %s\n", reader.damage().c_str());
+            std::abort();
+        }
     }
     return 0;
 }

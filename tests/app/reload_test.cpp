@@ -22,6 +22,7 @@
 #include "scene/scene_list.h"
 #include "scene/y3d_writer.h"
 #include "script/layers.h"
+#include "app/demo/startup.h"
 #include "tests/app/demo_app_fixture.h"
 #include "tools/demo-capture/wav_writer.h"
 
@@ -215,17 +216,9 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     EXPECT_FALSE(hasNullViolation(NullRule::LeakedObject)) << describeNullViolations();
 }
 
-// Sets DEMO_RELOAD for one test.
+// The player with DEMO_RELOAD=keep-time.
 class KeepTime : public Reload {
 protected:
-    void SetUp() override {
-        Reload::SetUp();
-        setenv("DEMO_RELOAD", "keep-time", 1);
-    }
-    void TearDown() override {
-        Reload::TearDown();
-        unsetenv("DEMO_RELOAD");
-    }
     // An edit of the script; the next frame reloads it, without keys.
     void edit(const std::string& script) {
         folder_->write("data/script.lua", script);
@@ -248,6 +241,7 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     ASSERT_TRUE(openShow("keep-time", script(2, 0).c_str()));
     folder_->write("tone.wav", music);
     NullDemoApp& app = *app_;
+    applyReloadSetting(app, "keep-time");
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
     advance(5.0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/demo/demo_app.h"
 #include "resources/data/data_access.h"
 
@@ -33,6 +35,20 @@ TEST(Startup, DemoIniSettingsReachTheApplication) {
         EXPECT_EQ(app.minDepthBits, c.depthBits);
     }
     DataSource::setDevelopmentMode(true);
+}
+
+TEST(Startup, OnlyDemoReloadKeepTimeKeepsTheTimeOnReload) {
+    const std::pair<const char*, bool> cases[] = {
+        {nullptr, false}, {"", false}, {"keep-time", true}, {"Keep-Time", false},
+        {"keep-time ", false}, {"keep", false},
+    };
+    for (const auto& [value, keep] : cases) {
+        SCOPED_TRACE(value ? value : "(unset)");
+        DemoApp app;
+        applyReloadSetting(app, "keep-time");
+        applyReloadSetting(app, value);
+        EXPECT_EQ(app.keepTimeOnReload, keep);
+    }
 }
 
 }  // namespace

@@ -137,6 +137,22 @@ TEST(ImportBake, BadSkinsStopTheConversion) {
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.error.find(k.message), std::string::npos) << r.error;
     }
+    // A mesh without material (past the list) cannot be a morph mesh: drawn in its rest shape.
+    Assimp::Importer importer;
+    std::string error;
+    const aiScene* source = readSourceScene(importer, path.string(), error);
+    ASSERT_TRUE(source) << error;
+    source->mMeshes[0]->mMaterialIndex = 99;
+    ImportReport report;
+    const ImportResult r = convertScene(*source, {}, report);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::unique_ptr<Y3dScene> scene = Y3dReader().read(r.bytes.data(), r.bytes.size());
+    ASSERT_EQ(scene->meshes.size(), 1u);
+    EXPECT_FALSE(scene->meshes[0]->isMorph);
+    bool reported = false;
+    for (const std::string& line : report.dropped)
+        reported = reported || line == "skin of mesh \"strip\": a morph mesh cannot be without material, drawn in its rest shape";
+    EXPECT_TRUE(reported);
 }
 
 // One mesh of two primitives (two materials, so two source meshes on one node), each with

@@ -1,5 +1,5 @@
-// Reloads in the player's window on a private X server: a file run with dofile, edited,
-// shows after Space, Space; with DEMO_RELOAD=keep-time an edit reloads without keys and the
+// Reloads in the player's window on a private X server: a file run with dofile and a scene,
+// edited, show after Space, Space; with DEMO_RELOAD=keep-time an edit reloads without keys and the
 // show goes on at the show time it had, with the music from there. The show time is read
 // off the screen: a green square moves 10 pixels to the right every second.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "scene/y3d_writer.h"
 #include "tests/player/picture.h"
 #include "tests/player/show_folder.h"
 #include "tests/player/xserver.h"
@@ -105,6 +106,58 @@ TEST_F(PlayerReload, AnEditedDofileFileShowsAfterSpaceSpace) {
         p = waitFor([](const Picture& q) { return background(q, kBlue); }, 3);
     }
     EXPECT_TRUE(background(p, kBlue)) << "the edited dofile file did not run";
+}
+
+// A camera at (0, 0, -10) with a horizontal field of view of 90 degrees, and a glowing green
+// rectangle from x0 to x1 (|y| < 3) in the plane z = 0: on the 640 x 480 window it covers
+// x = 320 (1 + x / 10).
+std::string greenRectangle(float x0, float x1) {
+    Y3dWriter w;
+    w.begin(y3d::TAG_GROUP);
+    w.animationRange(0, 30, 160);
+    w.beginDummy();
+    w.nodeHeader("origin", 1000, -1, -1);
+    w.end();
+    w.beginCamera({0, 1.5707963f, 10, {0, 0}});
+    w.nodeHeader("cam", 1001, -1, 1000);
+    w.positionKeys({{0, 0, 0, -10}});
+    w.end();
+    Y3dMaterialDesc glowing;
+    glowing.diffuse = {0, 0, 0};
+    glowing.emissive = {0, 1, 0};
+    w.beginMaterial(glowing);
+    w.end();
+    w.beginMesh();
+    w.nodeHeader("rectangle", 1, -1, -1);
+    w.vertexList({{x0, -3, 0, 0, 0, -1, 0, 1}, {x0, 3, 0, 0, 0, -1, 0, 0},
+                  {x1, 3, 0, 0, 0, -1, 1, 0}, {x1, -3, 0, 0, 0, -1, 1, 1}});
+    w.faceList(0, {{1, 0, 2}, {2, 0, 3}});
+    w.scaleKeys({{0, 1, 1, 1}});
+    w.end();
+    w.end();
+    return std::string(w.bytes().begin(), w.bytes().end());
+}
+
+// The rectangle on the left (x 64 to 256), then the file edited to put it on the right
+// (x 384 to 576): after Space, Space the scene is drawn as the file now is.
+TEST_F(PlayerReload, AnEditedSceneIsDrawnNewAfterSpaceSpace) {
+    show_.write("data/room.y3d", greenRectangle(-8, -2));
+    show_.script("setendtime(60) setclearcolor(0, 0, 0, 255) loady3d(\"room.y3d\") "
+                 "s = layer(2, \"room.y3d\", \"cam\") start(0, s) clear(s, 1, 1)\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto left = [](const Picture& q) { return q.valid() && near(q.at(160, 300), kGreen, 8) && near(q.at(480, 300), 0, 8); };
+    auto right = [](const Picture& q) { return q.valid() && near(q.at(480, 300), kGreen, 8) && near(q.at(160, 300), 0, 8); };
+    ASSERT_TRUE(left(waitFor(left, 15))) << "the scene did not show";
+
+    show_.write("data/room.y3d", greenRectangle(2, 8));
+    Picture p;
+    for (int i = 0; i < 10 && !right(p); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(server_->key(window_, "space"));
+        ASSERT_TRUE(server_->key(window_, "space"));
+        p = waitFor(right, 3);
+    }
+    EXPECT_TRUE(right(p)) << "the edited scene was not drawn";
 }
 
 // 25 s of mono 44100 Hz whose samples count up modulo 30000, so each names its position; a

@@ -1,11 +1,13 @@
 // Drawing on the null device: the two passes, material states in their order, two-sided
-// materials drawn twice, groups without material, and the frame order of drawScene.
+// materials drawn twice, groups without material, the frame order of drawScene, and frames
+// of a running scene that allocate nothing.
 #include <bit>
 #include <string>
 #include <vector>
 
 #include "scene/scene_draw.h"
 #include "tests/scene/scene_fixture.h"
+#include "tests/support/alloc_counter.h"
 
 namespace {
 
@@ -213,6 +215,94 @@ TEST_F(Draw, SceneFrameOrder) {
     drawScene(s, s->cameras[0], 1, 100, device(), 0);
     device()->EndScene();
     EXPECT_EQ(callTrace(control())[2], rs(D3DRS_NORMALIZENORMALS, 1));
+}
+
+// Once a scene runs, its frames (animate, lights, culling, morphing, both passes with
+// textured, reflective, see-through, additive and two-sided materials, fog) allocate nothing.
+TEST_F(Draw, RunningFramesAllocateNothing) {
+    if (!alloc_counter::kAvailable) GTEST_SKIP() << "no allocation count under the sanitizer";
+    Y3dScene* s = build([](Y3dWriter& w) {
+        Y3dMaterialDesc m;
+        m.name = "textured";
+        w.beginMaterial(m);
+        w.textureMap(MAP_COLOUR, "colour.png");
+        w.textureMap(MAP_REFLECTION, "blue.png");
+        w.end();
+        m.name = "glass";
+        m.transparency = 0.5f;
+        w.beginMaterial(m);
+        w.end();
+        m.name = "leaf";
+        m.transparency = 0;
+        m.flags = MATERIAL_TWO_SIDED;
+        w.beginMaterial(m);
+        w.end();
+        m.name = "glow";
+        m.flags = MATERIAL_ADDITIVE;
+        w.beginMaterial(m);
+        w.textureMap(MAP_COLOUR, "colour.png");
+        w.textureMap(MAP_ALPHA, "grey.png");
+        w.end();
+        w.beginDummy();
+        w.nodeHeader("aim", 100, -1, -1);
+        w.positionKeys({{0, 0, 0, 0}, {700, 1, 0, 0}});
+        w.end();
+        w.beginCamera({0, 1.2f, 10, {0, 0}});
+        w.nodeHeader("cam", 101, -1, 100);
+        w.positionKeys({{0, 0, 0, -10}, {700, 2, 1, -9}});
+        w.fovKeys({{0, 1.2f}, {700, 1.0f}});
+        w.rollKeys({{0, 0}, {700, 0.3f}});
+        w.end();
+        Y3dLightDesc spot;
+        spot.type = 1;
+        spot.hotspot = 20;
+        spot.falloff = 40;
+        w.beginLight(spot);
+        w.nodeHeader("spot", 102, -1, 100);
+        w.positionKeys({{0, 0, 5, -5}});
+        w.end();
+        w.beginLight({});
+        w.nodeHeader("lamp", 103, 100, -1);
+        w.end();
+        for (int i = 0; i < 4; ++i) {
+            w.beginMesh();
+            w.nodeHeader("square", i, i == 3 ? 0 : -1, -1);
+            w.vertexList(squareVertices(1));
+            w.faceList(i, squareTriangles());
+            w.positionKeys({{0, float(i) - 1.5f, 0, 0}, {700, float(i) - 1.5f, 1, 0}});
+            w.rotationKeys({{0, 0, 0, 0, 1}, {700, 0, 0.38f, 0, 0.92f}});
+            w.scaleKeys({{0, 1, 1, 1}});
+            w.end();
+        }
+        Y3dMorphDesc morph;
+        morph.vertexCount = 3;
+        morph.frames = {{0, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+                        {700, {{0, 0, 0}, {3, 0, 0}, {0, 2, 0}}}};
+        morph.faces = {{1, 0, 2}};
+        morph.materials = {0};
+        morph.smoothing = {0};
+        w.beginMorph(morph);
+        w.end();
+    });
+    const SceneFog fog{5.0f, 50.0f, 0x80112233u};
+    auto frame = [&](float t) {
+        s->root.animate(s, t);
+        device()->BeginScene();
+        drawScene(s, s->cameras[0], 1, 100, device(), t, &fog);
+        device()->EndScene();
+    };
+    frame(0);  // the first frame may make what the scene keeps
+    control().setRecording(false);
+    alloc_counter::start();
+    for (int f = 1; f <= 100; ++f) frame(float(f * 7));
+    EXPECT_EQ(alloc_counter::stop(), 0);
+    // The frames drew something: every mesh is in view.
+    control().setRecording(true);
+    control().clearCalls();
+    frame(350);
+    int draws = 0;
+    for (const NullCall& call : control().calls()) draws += call.is("DrawIndexedPrimitive");
+    EXPECT_GE(draws, 6);  // five meshes, the two-sided one twice
 }
 
 }  // namespace

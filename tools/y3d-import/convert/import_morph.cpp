@@ -84,7 +84,7 @@ void addFaces(const Converter& c, const std::vector<Baked>& meshes, Y3dMorphDesc
     for (const Baked& b : meshes) uv = uv || b.mesh->mTextureCoords[0];
     for (const Baked& b : meshes) {
         const aiMesh& m = *b.mesh;
-        const std::uint16_t material = m.mMaterialIndex < c.scene.mNumMaterials ? static_cast<std::uint16_t>(m.mMaterialIndex) : 0xFFFF;
+        const auto material = static_cast<std::uint16_t>(m.mMaterialIndex);  // checked before
         for (unsigned f = 0; f < m.mNumFaces; ++f) {
             const aiFace& face = m.mFaces[f];
             if (face.mNumIndices != 3) {
@@ -152,11 +152,18 @@ bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiM
     }
     if (!morphs && !skinned) return true;
     const std::string name = nodeName(*n.node);
+    const std::string what = std::string(morphs ? "morph targets" : "skin") + " of mesh \"" + name + "\": ";
     if (vertices > kMaxVertices || vertices == 0) {
-        c.report.dropped.push_back(std::string(morphs ? "morph targets" : "skin") + " of mesh \"" + name + "\": its " +
-                                   std::to_string(vertices) + " vertices do not fit one morph mesh (1 to 65536), drawn in its rest shape");
+        c.report.dropped.push_back(what + "its " + std::to_string(vertices) +
+                                   " vertices do not fit one morph mesh (1 to 65536), drawn in its rest shape");
         return true;
     }
+    // Morph mesh faces name a material by a 16-bit number, with no "none" as plain meshes have.
+    for (const aiMesh* m : sources)
+        if (m->mMaterialIndex >= c.scene.mNumMaterials || m->mMaterialIndex > 0xFFFE) {
+            c.report.dropped.push_back(what + "a morph mesh cannot be without material, drawn in its rest shape");
+            return true;
+        }
     if (static_cast<double>(vertices) * static_cast<double>(c.sampleTicks.size()) > kMaxBaked)
         return c.fail("mesh \"" + name + "\": " + std::to_string(c.sampleTicks.size()) + " frames of " + std::to_string(vertices) +
                       " vertices are too many to bake (use a lower --fps)");
