@@ -2,8 +2,8 @@
 // framework's steps, starts the show at the first frame, re-runs the script and restarts the
 // show on request, draws the layers and the development overlay, pauses on Space and ends
 // the program when the show time passes the script's end time. In development mode a
-// watcher thread notices edits of data/script.lua and of
-// the files it loaded.
+// watcher thread notices edits of data/script.lua and of the files its runs read (see
+// WatchedFiles); they reload at the next Space, Space, or at once with keepTimeOnReload.
 #pragma once
 #include <atomic>
 #include <cstdint>
