@@ -142,7 +142,8 @@ private:
 };
 
 void printFigure(const char* label, const Figure& f, const Figure& draw, bool isVideo) {
-    std::printf("  %-14s %6.1f frames/s  %4.1f CPUs busy", label, f.fps, f.cpus);
+    std::printf("  %-14s %6.1f frames/s  %4.1f CPUs busy, %5.1f ms CPU a frame", label, f.fps, f.cpus,
+                f.cpus / f.fps * 1e3);
     if (draw.fps > 0 && &f != &draw) std::printf("  %.2fx of drawing alone", f.fps / draw.fps);
     if (isVideo) std::printf("  %.2fx real time", f.fps / kFps);
     std::printf("\n");

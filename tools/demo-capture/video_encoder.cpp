@@ -6,12 +6,13 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "tools/demo-capture/colour_convert.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ struct VideoEncoder::Impl {
     AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
-    SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     AVFrame* picture = nullptr;
@@ -75,7 +75,6 @@ struct VideoEncoder::Impl {
         avformat_free_context(format);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
-        sws_freeContext(scaler);
         swr_free(&resampler);
         if (fifo) av_audio_fifo_free(fifo);
         av_frame_free(&picture);
@@ -142,13 +141,6 @@ bool VideoEncoder::Impl::openVideo(const AVCodec* codec, std::string& error) {
     picture->width = video->width;
     picture->height = video->height;
     if (av_frame_get_buffer(picture, 0) < 0) return error = "out of memory", false;
-    scaler = sws_getContext(video->width, video->height, AV_PIX_FMT_BGRA, video->width,
-                            video->height, AV_PIX_FMT_YUV420P,
-                            SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!scaler) return error = "cannot set up the colour conversion", false;
-    // Full-range RGB in, limited-range BT.709 out.
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     return true;
 }
 
@@ -248,9 +240,9 @@ bool VideoEncoder::Impl::encode(AVCodecContext* ctx, AVStream* stream, AVFrame* 
 bool VideoEncoder::addFrame(const std::uint32_t* argb, std::string& error) {
     Impl& m = *impl_;
     if (av_frame_make_writable(m.picture) < 0) return error = "out of memory", false;
-    const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(argb)};
-    const int stride[1] = {static_cast<int>(m.settings.width * 4)};
-    sws_scale(m.scaler, source, stride, 0, m.video->height, m.picture->data, m.picture->linesize);
+    argbToYuv420(argb, m.settings.width, m.settings.height,
+                 {m.picture->data[0], m.picture->data[1], m.picture->data[2], m.picture->linesize[0],
+                  m.picture->linesize[1], m.picture->linesize[2]});
     m.picture->pts = m.nextPicture++;
     return m.encode(m.video, m.videoStream, m.picture, error);
 }
