@@ -2,6 +2,7 @@
 #pragma once
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,20 @@ inline Result runDemoCheck(const std::filesystem::path& folder, const std::strin
                                 err.string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+// A 16-bit mono WAV of `frames` silent-but-for-a-ramp frames at `rate` Hz.
+inline void writeWav(const std::filesystem::path& path, std::uint32_t rate, std::uint32_t frames) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char(v >> (8 * i))); };
+    auto u16 = [&](std::uint16_t v) { out.put(char(v)); out.put(char(v >> 8)); };
+    out << "RIFF";
+    u32(36 + frames * 2);
+    out << "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    out << "data";
+    u32(frames * 2);
+    for (std::uint32_t i = 0; i < frames; ++i) u16(std::uint16_t(i * 7));
 }
 
 }  // namespace democheck

@@ -86,26 +86,12 @@ TEST(DemoCheckLint, ACleanShowHasNoWarningsEvenWithStrictAndListsItsKeys) {
     fs::remove_all(show);
 }
 
-// A 16-bit mono WAV of `frames` silent-but-for-a-ramp frames at `rate` Hz.
-void writeWav(const fs::path& path, std::uint32_t rate, std::uint32_t frames) {
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.put(char(v >> (8 * i))); };
-    auto u16 = [&](std::uint16_t v) { out.put(char(v)); out.put(char(v >> 8)); };
-    out << "RIFF";
-    u32(36 + frames * 2);
-    out << "WAVEfmt ";
-    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
-    out << "data";
-    u32(frames * 2);
-    for (std::uint32_t i = 0; i < frames; ++i) u16(std::uint16_t(i * 7));
-}
-
 // 2.5 s at 8000 Hz mono: 40000 bytes over 2 whole seconds, so the player's byte rate is 20000
 // a second where 16000 would be exact, and a start of 2 s already lies past the end.
 TEST(DemoCheckLint, MusicLengthStartAndAStartPastItsEnd) {
     const fs::path show = fs::temp_directory_path() / ("lint-music-" + std::to_string(::getpid()));
     fs::create_directories(show / "data");
-    writeWav(show / "data/tune.wav", 8000, 20000);
+    democheck::writeWav(show / "data/tune.wav", 8000, 20000);
     std::ofstream(show / "demo.ini") << "";
     struct Case {
         const char* times;  // the script's lines before loadmusic

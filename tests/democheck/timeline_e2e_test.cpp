@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/democheck/demo_check_run.h"
 #include "tools/demo-check/timeline.h"
 
 namespace fs = std::filesystem;
@@ -150,6 +151,27 @@ TEST_F(DemoCheckTimelinePicture, LabelsLieUnderTheirMarksAndBesideTheirRows) {
     EXPECT_GT(end.first, column(10) - 80);
     EXPECT_GT(end.second, column(10) - 8);
     EXPECT_EQ(textColumns(p_, column(1), column(5), 0, kTimelineTop - 2, redInk).first, -1);
+}
+
+// An absurd end time with music: the scale's steps, its labels and the waveform's sampling
+// stay bounded (each column once took its whole time span in 1/2000 s steps).
+TEST(DemoCheckTimeline, AnAbsurdEndTimeIsDrawnAtOnce) {
+    const fs::path show = fs::temp_directory_path() / ("timeline-huge-" + std::to_string(::getpid()));
+    fs::create_directories(show / "data");
+    std::ofstream(show / "demo.ini") << "";
+    democheck::writeWav(show / "data/tune.wav", 8000, 20000);
+    std::ofstream(show / "data/script.lua")
+        << "setendtime(1e30) loadmusic('data/tune.wav') l = layer(0) start(0, l) start(3e29, l)\n";
+    const democheck::Result r = democheck::runDemoCheck(show, "--quiet --timeline '" + (show / "t.png").string() + "'",
+                                                        show / "out", "timeout -s KILL 60");
+    EXPECT_EQ(r.exit, 0) << r.err;
+    Picture p;
+    ASSERT_TRUE(readPng(show / "t.png", p));
+    // The ramp's waveform is drawn along the scale.
+    int wave = 0;
+    for (int x = kTimelineLeft; x < kTimelineRight; ++x) wave += p.at(x, timelineAxisY(1) - kTimelineWaveHeight / 2) != kBackground;
+    EXPECT_GT(wave, (kTimelineRight - kTimelineLeft) * 9 / 10);
+    fs::remove_all(show);
 }
 
 TEST(DemoCheckTimeline, AnUnwritableFileFailsTheCheck) {

@@ -1,7 +1,7 @@
 // --textures with images the player's loader cannot read: TIFF (read by SDL_image's own
-// reader), Photoshop and Radiance HDR files (read by stb_image), DDS (read by FreeImage)
-// become PNG files with the same pixels and the materials name them; a kind nothing here
-// reads (KTX2) is reported.
+// reader), Photoshop and Radiance HDR files (read by stb_image), DDS and OpenEXR (read by
+// FreeImage) become PNG files with the same pixels and the materials name them; a kind
+// nothing here reads (KTX2) is reported.
 #include <gtest/gtest.h>
 
 #include <assimp/Importer.hpp>
@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/d3dx/image_decode.h"
+#include "tests/import/freeimage_fixture.h"
 #include "tests/import/import_helpers.h"
 
 namespace importtest {
@@ -79,7 +80,7 @@ TEST(ImportTextures, ImagesThePlayerCannotReadBecomePng) {
     fs::create_directories(dir);
     const std::vector<std::pair<std::string, std::string>> images = {
         {"a.tif", tiff()}, {"b.psd", psd()}, {"c.hdr", hdr()}, {"d.dds", dds()},
-        {"e.png", "kept as it is"}, {"f.ktx2", "\xABKTX 20\xBB\r\n\x1A\n not decodable here"}};
+        {"e.png", "kept as it is"}, {"g.exr", exrFile()}, {"f.ktx2", "\xABKTX 20\xBB\r\n\x1A\n not decodable here"}};
     std::string obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n", mtl;
     for (const auto& [name, bytes] : images) {
         writeText((dir / name).string(), bytes);
@@ -103,7 +104,7 @@ TEST(ImportTextures, ImagesThePlayerCannotReadBecomePng) {
     std::vector<std::string> names;
     for (const auto& m : scene->materials)
         if (m->maps[0].used) names.push_back(m->maps[0].name);
-    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "c.png", "d.png", "e.png", "g.png", "f.png"}));
     const std::vector<DWORD> square = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
     std::vector<DWORD> block(16, 0xFFFF0000);
     std::fill(block.begin() + 4, block.begin() + 8, 0xFF0000FF);
@@ -112,7 +113,8 @@ TEST(ImportTextures, ImagesThePlayerCannotReadBecomePng) {
         UINT size;
         const std::vector<DWORD>& pixels;
     };
-    for (const Case& k : {Case{"a.tif", 2, square}, Case{"b.psd", 2, square}, Case{"c.hdr", 2, square}, Case{"d.dds", 4, block}}) {
+    for (const Case& k : {Case{"a.tif", 2, square}, Case{"b.psd", 2, square}, Case{"c.hdr", 2, square}, Case{"d.dds", 4, block},
+                        Case{"g.exr", 2, square}}) {
         SCOPED_TRACE(k.name);
         DecodedImage image;
         const std::vector<std::uint8_t> original = bytesOf(dir / k.name);

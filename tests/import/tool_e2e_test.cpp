@@ -227,6 +227,42 @@ TEST(Y3dImportTool, LitColourOfAFace) {
     EXPECT_NEAR(static_cast<int>(px & 255), 25, 2) << player::hex(px);
 }
 
+// The same face skinned to a bone that turns it about y by 60 degrees in one second, under
+// the light shining straight at it: at 0.5 s (30 degrees) N.L = cos 30, so the player's
+// normals, made from the posed faces, must have turned with it.
+TEST(Y3dImportTool, LitColourOfASkinnedFaceFollowsTheBone) {
+    Gltf g;
+    const int p = g.floats({-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, "VEC3", true);
+    const int i = g.indices({0, 1, 2, 0, 2, 3});
+    const int joints = g.shorts(std::vector<std::uint16_t>(16, 0), "VEC4");
+    const int weights = g.floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4");
+    const int bind = g.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, "MAT4");
+    const int times = g.floats({0, 1}, "SCALAR");
+    const int turn = g.floats({0, 0, 0, 1, 0, std::sin(30 * kPi / 180), 0, std::cos(30 * kPi / 180)}, "VEC4");
+    auto n = [](int v) { return std::to_string(v); };
+    Captured c = importAndCapture(g.json(
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + n(p) + ",\"JOINTS_0\":" + n(joints) +
+        ",\"WEIGHTS_0\":" + n(weights) + "},\"indices\":" + n(i) + ",\"material\":0}]}],"
+        "\"cameras\":[{\"type\":\"perspective\",\"perspective\":{\"yfov\":1.2870022,\"aspectRatio\":1.3333333,\"znear\":0.1,\"zfar\":100}}],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.8,0.4,0.2,1]}}],\"skins\":[{\"joints\":[1],\"inverseBindMatrices\":" +
+        n(bind) + "}],\"extensionsUsed\":[\"KHR_lights_punctual\"],\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[{\"type\":\"directional\"}]}},"
+        "\"nodes\":[{\"name\":\"quad\",\"mesh\":0,\"skin\":0},{\"name\":\"bone\"},{\"name\":\"cam\",\"camera\":0,\"translation\":[0,0,10]},"
+        "{\"name\":\"sun\",\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}],\"scenes\":[{\"nodes\":[0,1,2,3]}],\"scene\":0,"
+        "\"animations\":[{\"samplers\":[{\"input\":" + n(times) + ",\"output\":" + n(turn) +
+        "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":1,\"path\":\"rotation\"}}]}]"), {"0.000", "0.500"});
+    ASSERT_EQ(c.import.exitCode, 0) << c.import.err;
+    ASSERT_EQ(c.capture.exitCode, 0) << c.capture.err;
+    for (const auto& [time, scale] : {std::pair{"0.000", 1.0f}, std::pair{"0.500", std::cos(30 * kPi / 180)}}) {
+        SCOPED_TRACE(time);
+        const player::Picture& picture = c.at[time];
+        ASSERT_TRUE(picture.valid());
+        const std::uint32_t px = picture.at(320, 240);
+        EXPECT_NEAR(static_cast<int>(px >> 16 & 255), 0.8f * scale * 255, 2) << player::hex(px);
+        EXPECT_NEAR(static_cast<int>(px >> 8 & 255), 0.4f * scale * 255, 2) << player::hex(px);
+        EXPECT_NEAR(static_cast<int>(px & 255), 0.2f * scale * 255, 2) << player::hex(px);
+    }
+}
+
 TEST(Y3dImportTool, ReportAndTextures) {
     player::ShowFolder show;
     show.write("src/cube.obj", "mtllib cube.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nvt 0 0\nusemtl a\nf 1/1 2/1 3/1\nl 1 4\n");
