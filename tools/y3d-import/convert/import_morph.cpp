@@ -137,33 +137,48 @@ bool bakeFrame(Converter& c, const NodeInfo& n, const std::vector<Baked>& meshes
     return true;
 }
 
+// What a node's meshes need baked; false when nothing, or when they cannot be one morph
+// mesh (reported: they are then drawn as a plain mesh in their rest shape).
+struct Plan {
+    bool morphs = false, skinned = false;
+    unsigned vertices = 0, targets = 0, bones = 0;
+};
+
+bool planBake(Converter& c, const std::string& name, const std::vector<const aiMesh*>& sources, const aiMeshMorphAnim* ch,
+              Plan& p) {
+    for (const aiMesh* m : sources) {
+        p.morphs = p.morphs || (ch && m->mNumAnimMeshes && m->mAnimMeshes);
+        p.skinned = p.skinned || m->HasBones();
+        p.vertices += m->mNumVertices, p.targets = std::max(p.targets, m->mNumAnimMeshes);
+        p.bones += m->HasBones() ? m->mNumBones : 0;
+    }
+    if (!p.morphs && !p.skinned) return false;
+    const std::string what = std::string(p.morphs ? "morph targets" : "skin") + " of mesh \"" + name + "\": ";
+    if (p.vertices > kMaxVertices || p.vertices == 0) {
+        c.report.dropped.push_back(what + "its " + std::to_string(p.vertices) +
+                                   " vertices do not fit one morph mesh (1 to 65536), drawn in its rest shape");
+        return false;
+    }
+    // Morph mesh faces name a material by a 16-bit number, with no "none" as plain meshes have.
+    for (const aiMesh* m : sources)
+        if (m->mMaterialIndex >= c.scene.mNumMaterials || m->mMaterialIndex > 0xFFFE) {
+            c.report.dropped.push_back(what + "a morph mesh cannot be without material, drawn in its rest shape");
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiMesh*>& sources, std::vector<int>& chunks,
                     bool& written) {
     written = false;
     const aiMeshMorphAnim* ch = morphChannel(c, *n.node);
-    bool morphs = false, skinned = false;
-    unsigned vertices = 0, targets = 0, bones = 0;
-    for (const aiMesh* m : sources) {
-        morphs = morphs || (ch && m->mNumAnimMeshes && m->mAnimMeshes);
-        skinned = skinned || m->HasBones();
-        vertices += m->mNumVertices, targets = std::max(targets, m->mNumAnimMeshes), bones += m->HasBones() ? m->mNumBones : 0;
-    }
-    if (!morphs && !skinned) return true;
     const std::string name = nodeName(*n.node);
-    const std::string what = std::string(morphs ? "morph targets" : "skin") + " of mesh \"" + name + "\": ";
-    if (vertices > kMaxVertices || vertices == 0) {
-        c.report.dropped.push_back(what + "its " + std::to_string(vertices) +
-                                   " vertices do not fit one morph mesh (1 to 65536), drawn in its rest shape");
-        return true;
-    }
-    // Morph mesh faces name a material by a 16-bit number, with no "none" as plain meshes have.
-    for (const aiMesh* m : sources)
-        if (m->mMaterialIndex >= c.scene.mNumMaterials || m->mMaterialIndex > 0xFFFE) {
-            c.report.dropped.push_back(what + "a morph mesh cannot be without material, drawn in its rest shape");
-            return true;
-        }
+    Plan plan;
+    if (!planBake(c, name, sources, ch, plan)) return true;
+    const bool morphs = plan.morphs;
+    const unsigned vertices = plan.vertices;
     if (static_cast<double>(vertices) * static_cast<double>(c.sampleTicks.size()) > kMaxBaked)
         return c.fail("mesh \"" + name + "\": " + std::to_string(c.sampleTicks.size()) + " frames of " + std::to_string(vertices) +
                       " vertices are too many to bake (use a lower --fps)");
@@ -195,8 +210,8 @@ bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiM
     chunks.push_back(c.meshChunks++);
     written = true;
     if (other) c.report.dropped.push_back(std::to_string(other) + " points or lines of mesh \"" + name + "\": the format holds triangles only");
-    std::string from = morphs ? std::to_string(targets) + " targets" : "";
-    if (skinned) from += (from.empty() ? "" : " and ") + std::string("a skin of ") + std::to_string(bones) + " bones";
+    std::string from = morphs ? std::to_string(plan.targets) + " targets" : "";
+    if (plan.skinned) from += (from.empty() ? "" : " and ") + std::string("a skin of ") + std::to_string(plan.bones) + " bones";
     c.report.converted.push_back("morph mesh \"" + name + "\": " + std::to_string(vertices) + " vertices, " +
                                  std::to_string(meshes.size()) + " source meshes, " + std::to_string(d.frames.size()) + " frames from " + from);
     return true;
