@@ -170,6 +170,13 @@ bool VideoEncoder::Impl::openAudio(const AVCodec* codec, std::string& error) {
     fifo = av_audio_fifo_alloc(audio->sample_fmt, 2, audio->frame_size * 2);
     sound = av_frame_alloc();
     if (!fifo || !sound) return error = "out of memory", false;
+    // One encoder frame's buffer, reused for every frame (the last one may be shorter).
+    sound->nb_samples = audio->frame_size;
+    sound->format = audio->sample_fmt;
+    sound->sample_rate = audio->sample_rate;
+    if (av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout) < 0 ||
+        av_frame_get_buffer(sound, 0) < 0)
+        return error = "out of memory", false;
     return true;
 }
 
@@ -251,12 +258,9 @@ bool VideoEncoder::addFrame(const std::uint32_t* argb, std::string& error) {
 bool VideoEncoder::Impl::drainFifo(bool all, std::string& error) {
     while (av_audio_fifo_size(fifo) >= audio->frame_size || (all && av_audio_fifo_size(fifo) > 0)) {
         const int n = std::min(av_audio_fifo_size(fifo), audio->frame_size);
-        av_frame_unref(sound);
+        // A new buffer only while the encoder still holds the last one.
+        if (av_frame_make_writable(sound) < 0) return error = "out of memory", false;
         sound->nb_samples = n;
-        sound->format = audio->sample_fmt;
-        sound->sample_rate = audio->sample_rate;
-        av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout);
-        if (av_frame_get_buffer(sound, 0) < 0) return error = "out of memory", false;
         av_audio_fifo_read(fifo, reinterpret_cast<void**>(sound->data), n);
         sound->pts = nextSample;
         nextSample += n;
