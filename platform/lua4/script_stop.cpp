@@ -143,6 +143,11 @@ void stopScriptsOnSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+void endStopOnSignals() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
 const char* scriptStopReport() { return g_report; }
 
 void beginScriptRun() {

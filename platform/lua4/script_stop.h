@@ -41,6 +41,9 @@ void setScriptStopPoll(ScriptStopPoll poll, double interval);
 // SIGINT and SIGTERM request a stop (STOP_SIGINT, STOP_SIGTERM) instead of ending the
 // process; for tools, which then end on their own terms.
 void stopScriptsOnSignals();
+// Back to the default dispositions once no script runs any more, so that what the tool does
+// afterwards ends on SIGINT and SIGTERM as any program does.
+void endStopOnSignals();
 
 // The text printed for the last stop, "" when none happened since clearScriptStop.
 const char* scriptStopReport();

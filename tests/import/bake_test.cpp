@@ -83,6 +83,30 @@ TEST(ImportBake, SkinOfTwoBonesPosedAtThreeTimes) {
     }
 }
 
+// A second node drawing the same skinned mesh is no instance of the first one's frames (they
+// are in the first node's frame): both are baked, and the bones put both in the same place.
+TEST(ImportBake, SkinnedMeshOfTwoNodes) {
+    std::string text = bendingStrip();
+    const std::string tip = "{\"name\":\"tip\",\"translation\":[0,1,0]}";
+    ASSERT_NE(text.find(tip), std::string::npos);
+    text.replace(text.find(tip), tip.size(), tip + ",{\"name\":\"copy\",\"mesh\":0,\"skin\":0,\"translation\":[5,0,0]}");
+    text.replace(text.find("\"nodes\":[0,1]"), 13, "\"nodes\":[0,1,3]");
+    Imported im = importGltf(text);
+    ASSERT_EQ(im.error, "");
+    auto* strip = dynamic_cast<MeshNode*>(im.node("strip"));
+    auto* copy = dynamic_cast<MeshNode*>(im.node("copy"));
+    ASSERT_TRUE(strip && copy);
+    ASSERT_TRUE(strip->isMorph && copy->isMorph && !copy->isInstance);
+    ASSERT_EQ(copy->frames.size(), strip->frames.size());
+    for (std::size_t v = 0; v < strip->frames[30].positions.size(); ++v) {
+        const D3DXVECTOR3 a = transform(strip->frames[30].positions[v], strip->world);
+        const D3DXVECTOR3 b = transform(copy->frames[30].positions[v], copy->world);
+        EXPECT_NEAR(a.x, b.x, 1e-4) << v;
+        EXPECT_NEAR(a.y, b.y, 1e-4) << v;
+        EXPECT_NEAR(a.z, b.z, 1e-4) << v;
+    }
+}
+
 // Weights of a vertex that do not sum to one (0.2 and 0.2 here) are scaled so they do.
 TEST(ImportBake, SkinWeightsScaledToSumToOne) {
     std::vector<std::uint16_t> joints = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/lua4/script_errors.h"
@@ -138,6 +139,22 @@ TEST_F(ScriptStop, SignalsRequestAStopInsteadOfEndingTheProcess) {
     EXPECT_EQ(o.err, "script stopped by SIGINT at data/script.lua line 1\n");
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+}
+
+// After the scripts, a signal ends the process again; before, it only asks for a stop.
+TEST(ScriptStopSignals, EndStopOnSignalsGivesTheSignalsBackTheirDefault) {
+    EXPECT_EXIT({
+        lua4::clearScriptStop();
+        lua4::stopScriptsOnSignals();
+        std::raise(SIGTERM);
+        std::exit(lua4::scriptStopCause() == lua4::STOP_SIGTERM ? 3 : 4);
+    }, testing::ExitedWithCode(3), "");
+    EXPECT_EXIT({
+        lua4::stopScriptsOnSignals();
+        lua4::endStopOnSignals();
+        std::raise(SIGTERM);
+        std::exit(0);
+    }, testing::KilledBySignal(SIGTERM), "");
 }
 
 struct Recorded {

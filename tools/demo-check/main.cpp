@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     // A stopped script has said where it was; what it built so far is no show to sum up.
     const bool stopped = lua4::scriptStopCause() != lua4::STOP_NONE;
+    lua4::endStopOnSignals();  // the summary, the keys and the timeline end on a signal
     std::fflush(stdout);  // the console output first, then the warnings about it
     const ShowMusic music =
         stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);

@@ -62,6 +62,9 @@ bool writeNodes(Converter& c);
 // node has none of that (or its meshes do not fit one morph mesh, which is reported).
 bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiMesh*>& meshes,
                     std::vector<int>& chunks, bool& written);
+// Whether the node's meshes have bones or morph targets its weights channel drives: then
+// their shape belongs to this node, and another node's use of them is no instance.
+bool needsBaking(const Converter& c, const aiNode& node);
 bool writeMeshBody(Converter& c, const NodeInfo& n, std::vector<int>& parts);
 
 // One source mesh's skin: the bones' nodes and offset matrices, and for every vertex its

@@ -170,6 +170,15 @@ bool planBake(Converter& c, const std::string& name, const std::vector<const aiM
 
 }  // namespace
 
+bool needsBaking(const Converter& c, const aiNode& node) {
+    const aiMeshMorphAnim* ch = morphChannel(c, node);
+    for (unsigned i = 0; i < node.mNumMeshes && node.mMeshes; ++i) {
+        const aiMesh* m = node.mMeshes[i] < c.scene.mNumMeshes && c.scene.mMeshes ? c.scene.mMeshes[node.mMeshes[i]] : nullptr;
+        if (m && (m->HasBones() || (ch && m->mNumAnimMeshes && m->mAnimMeshes))) return true;
+    }
+    return false;
+}
+
 bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiMesh*>& sources, std::vector<int>& chunks,
                     bool& written) {
     written = false;

@@ -127,11 +127,12 @@ void writeLight(Converter& c, const NodeInfo& n) {
 bool writeMesh(Converter& c, const NodeInfo& n) {
     const std::vector<unsigned> set(n.node->mMeshes, n.node->mMeshes + n.node->mNumMeshes);
     const std::string name = nodeName(*n.node);
-    auto found = c.written.find(set);
+    const bool own = needsBaking(c, *n.node);
+    auto found = own ? c.written.end() : c.written.find(set);
     std::vector<int> parts;
     if (found == c.written.end()) {
         if (!writeMeshBody(c, n, parts)) return false;
-        c.written[set] = parts;
+        if (!own) c.written[set] = parts;
         return true;
     }
     // Drawn again by this node: instances of every part.
