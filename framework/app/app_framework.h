@@ -50,6 +50,9 @@ public:
     // Without a window (tests, benchmarks and tools on the null device) create runs every
     // other step; the device then draws to no window.
     bool openWindow = true;
+    // Whether renderFrame presents the back buffer to the window; a tool that only reads the
+    // back buffer back saves the copy.
+    bool presentFrames = true;
 
     // Read by the application (overlay, tools) and by the set-up dialog.
     DeviceEnumerator& enumeration() { return enumeration_; }

@@ -71,7 +71,7 @@ HRESULT AppFramework::renderFrame() {
     if (FAILED(hr)) return hr;
 
     updateStatistics();
-    device_->Present(nullptr, nullptr, nullptr, nullptr);
+    if (presentFrames) device_->Present(nullptr, nullptr, nullptr, nullptr);
     return S_OK;
 }
 

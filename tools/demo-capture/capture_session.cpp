@@ -22,6 +22,7 @@ CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay, do
     app_.creationWidth = width;
     app_.creationHeight = height;
     app_.drawOverlay = overlay;
+    app_.presentFrames = false;  // the pictures are read from the back buffer
 }
 
 CaptureSession::~CaptureSession() {
