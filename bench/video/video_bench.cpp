@@ -179,6 +179,7 @@ int main(int argc, char** argv) {
     std::printf("  on %zu CPUs (%s) of %u; load average %s at the start\n", cpus.size(),
                 cpuListText(cpus).c_str(), online, loadBefore.c_str());
     Figure best[kModeCount];
+    std::vector<double> ratios[kModeCount];  // each round's ratio to that round's drawing alone
     for (unsigned r = 0; r < args.rounds; ++r) {
         Figure round[kModeCount];
         for (int m = 0; m < kModeCount; ++m) {
@@ -186,6 +187,8 @@ int main(int argc, char** argv) {
             if (!bench.run(m, round[m])) return std::filesystem::remove_all(scratch), 1;
             if (round[m].fps > best[m].fps) best[m] = round[m];
         }
+        for (int m = 1; m < kModeCount; ++m)
+            if (round[m].fps > 0 && round[0].fps > 0) ratios[m].push_back(round[m].fps / round[0].fps);
         std::printf(" round %u (load %s)\n", r + 1, loadAverageText().c_str());
         for (int m = 0; m < kModeCount; ++m)
             if (round[m].fps > 0) printFigure(kModes[m], round[m], round[0], m == 2);
@@ -195,6 +198,12 @@ int main(int argc, char** argv) {
     const char* labels[] = {"drawing alone", "PNG sequence", "video .mp4"};
     for (int m = 0; m < kModeCount; ++m)
         if (best[m].fps > 0) printFigure(labels[m], best[m], best[0], m == 2);
+    for (int m = 1; m < kModeCount; ++m) {
+        if (ratios[m].empty()) continue;
+        std::sort(ratios[m].begin(), ratios[m].end());
+        std::printf("  %s: median of the rounds' own ratios %.2fx\n", labels[m],
+                    ratios[m][ratios[m].size() / 2]);
+    }
     if (best[2].fps > 0) std::printf("  video file %.1f MB\n", bench.videoMegabytes());
     std::filesystem::remove_all(scratch);
     return 0;
