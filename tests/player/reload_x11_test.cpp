@@ -14,9 +14,7 @@
 #include <vector>
 
 #include "scene/y3d_writer.h"
-#include "tests/player/picture.h"
-#include "tests/player/show_folder.h"
-#include "tests/player/xserver.h"
+#include "tests/player/player_window.h"
 #include "tools/demo-capture/wav_writer.h"
 
 namespace player {
@@ -24,48 +22,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kGrey = 0x808080;
+constexpr std::uint32_t kGrey = 0x808080;
 
-class PlayerReload : public ::testing::Test {
+class PlayerReload : public PlayerWindow {
 protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<XServer>(); }
-    static void TearDownTestSuite() { server_.reset(); }
-    void SetUp() override {
-        if (!server_->ok()) GTEST_SKIP() << server_->failure();
-    }
     void TearDown() override {
         if (player_ && player_->running()) {
             server_->key(window_, "Escape");
             EXPECT_TRUE(player_->waitFor(10)) << "the player did not end";
         }
     }
-
-    void start(const EnvChanges& extra = {}) {
-        EnvChanges env{server_->displayEnv(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER=dummy"};
-        env.insert(env.end(), extra.begin(), extra.end());
-        player_ = std::make_unique<Process>(show_.path(), std::vector<std::string>{demoProgram()}, env);
-        window_ = server_->waitForWindow("Talvor Application", 15);
-        ASSERT_FALSE(window_.empty()) << "no window\n" << player_->outputSoFar();
-    }
-    Picture shot() const { return server_->screen().crop(server_->windowBox(window_)); }
-    Picture waitFor(const std::function<bool(const Picture&)>& done, double seconds) const {
-        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        Picture p;
-        do {
-            p = shot();
-            if (p.valid() && done(p)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        } while (Clock::now() < deadline);
-        return p;
-    }
-
-    static std::unique_ptr<XServer> server_;
-    ShowFolder show_;
-    std::unique_ptr<Process> player_;
-    std::string window_;
 };
-
-std::unique_ptr<XServer> PlayerReload::server_;
 
 bool background(const Picture& p, std::uint32_t colour) { return p.valid() && near(p.at(600, 400), colour); }
 // The background on both sides of the square's rows too: a read of the screen may meet a
@@ -93,7 +60,7 @@ TEST_F(PlayerReload, AnEditedDofileFileShowsAfterSpaceSpace) {
     show_.script("setendtime(60) dofile(\"data/colour.lua\")\n");
     show_.write("data/colour.lua", "setclearcolor(255, 0, 0, 255)\n");
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(background(waitFor([](const Picture& q) { return background(q, kRed); }, 15), kRed));
+    ASSERT_TRUE(background(waitForPicture([](const Picture& q) { return background(q, kRed); }, 15), kRed));
 
     show_.write("data/colour.lua", "setclearcolor(0, 0, 255, 255)\n");
     // The watcher looks every 0.1 s; a restart before it has seen the edit runs nothing, so
@@ -103,7 +70,7 @@ TEST_F(PlayerReload, AnEditedDofileFileShowsAfterSpaceSpace) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ASSERT_TRUE(server_->key(window_, "space"));
         ASSERT_TRUE(server_->key(window_, "space"));
-        p = waitFor([](const Picture& q) { return background(q, kBlue); }, 3);
+        p = waitForPicture([](const Picture& q) { return background(q, kBlue); }, 3);
     }
     EXPECT_TRUE(background(p, kBlue)) << "the edited dofile file did not run";
 }
@@ -147,7 +114,7 @@ TEST_F(PlayerReload, AnEditedSceneIsDrawnNewAfterSpaceSpace) {
     ASSERT_NO_FATAL_FAILURE(start());
     auto left = [](const Picture& q) { return q.valid() && near(q.at(160, 300), kGreen, 8) && near(q.at(480, 300), 0, 8); };
     auto right = [](const Picture& q) { return q.valid() && near(q.at(480, 300), kGreen, 8) && near(q.at(160, 300), 0, 8); };
-    ASSERT_TRUE(left(waitFor(left, 15))) << "the scene did not show";
+    ASSERT_TRUE(left(waitForPicture(left, 15))) << "the scene did not show";
 
     show_.write("data/room.y3d", greenRectangle(2, 8));
     Picture p;
@@ -155,7 +122,7 @@ TEST_F(PlayerReload, AnEditedSceneIsDrawnNewAfterSpaceSpace) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ASSERT_TRUE(server_->key(window_, "space"));
         ASSERT_TRUE(server_->key(window_, "space"));
-        p = waitFor(right, 3);
+        p = waitForPicture(right, 3);
     }
     EXPECT_TRUE(right(p)) << "the edited scene was not drawn";
 }
@@ -195,12 +162,12 @@ TEST_F(PlayerReload, KeepTimeReloadsAtOnceAndGoesOnAtTheShowTime) {
 
     // At show time 5 or later, the script is edited; without a key the new colour shows, and
     // the square goes on from where it was instead of from 0.
-    Picture p = waitFor([](const Picture& q) { return wholeFrame(q, kRed) && squareTime(q) >= 5; }, 30);
+    Picture p = waitForPicture([](const Picture& q) { return wholeFrame(q, kRed) && squareTime(q) >= 5; }, 30);
     const double before = squareTime(p);
     ASSERT_GE(before, 5) << "the show did not reach 5 s";
     const auto edited = Clock::now();
     show_.script(movingSquare("0, 0, 255", music));
-    p = waitFor([](const Picture& q) { return wholeFrame(q, kBlue) && squareTime(q) >= 0; }, 15);
+    p = waitForPicture([](const Picture& q) { return wholeFrame(q, kBlue) && squareTime(q) >= 0; }, 15);
     ASSERT_TRUE(wholeFrame(p, kBlue)) << "the edit was not reloaded without keys";
     const double waited = std::chrono::duration<double>(Clock::now() - edited).count();
     EXPECT_GE(squareTime(p), before - 0.3) << "the show went back";
@@ -210,7 +177,7 @@ TEST_F(PlayerReload, KeepTimeReloadsAtOnceAndGoesOnAtTheShowTime) {
     // 0.5 + 20 s, frame 904050, whose sample is 4050.
     const std::size_t heard = leftChannel(show_).size();
     show_.script(movingSquare("128, 128, 128", (std::string(music) + " setstarttime(20)").c_str()));
-    p = waitFor([](const Picture& q) { return wholeFrame(q, kGrey) && squareTime(q) >= 0; }, 15);
+    p = waitForPicture([](const Picture& q) { return wholeFrame(q, kGrey) && squareTime(q) >= 0; }, 15);
     ASSERT_TRUE(wholeFrame(p, kGrey)) << "the second edit was not reloaded";
     EXPECT_GE(squareTime(p), 19.7);
     std::vector<std::string> jumps;
