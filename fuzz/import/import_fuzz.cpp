@@ -1,8 +1,9 @@
 // The converter over scenes built from the fuzzer's bytes as the import library hands them
 // over: meshes with any counts, indices, material numbers and float bits (NaN included),
 // bones and morph targets, a node tree whose nodes name meshes that may not exist, cameras,
-// lights, an animation with keys of any time and value and morph weights, declared axes. A conversion that succeeds must give a file the player's
-// reader finds sound.
+// lights, an animation with keys of any time and value and morph weights, declared axes;
+// some with their corners apart as the reading step leaves meshes without normals. A
+// conversion that succeeds must give a file the player's reader finds sound.
 #include <assimp/scene.h>
 
 #include <cstdint>
@@ -207,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     ImportOptions options;
     options.fps = 1 + static_cast<int>(in.u8() % 60);
+    if (in.u8() & 1) separateCorners(s);  // as the reading step does to meshes without normals
     ImportReport report;
     const ImportResult r = convertScene(s, options, report);
     if (r.ok) {

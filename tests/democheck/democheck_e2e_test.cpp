@@ -52,7 +52,8 @@ protected:
 // The good show nests an interval of layer 1 in another, on purpose; the linter says so.
 constexpr const char* kGoodShowWarning =
     "warning: data/script.lua line 21: layer 1 starts again at 8 while its interval from 5 "
-    "(data/script.lua line 20) runs: this start ends it\n";
+    "(data/script.lua line 20) runs: that interval goes on, but the layer stops drawing at 9, where its "
+    "last interval ends\n";
 
 TEST_F(DemoCheck, TheGoodShowRunsAndIsSummarised) {
     const Result r = run(show("good"));
@@ -223,7 +224,8 @@ TEST_F(DemoCheck, APackedShowRunsFromItsArchiveAlone) {
     // In an archive the chunk is named after the member.
     const std::string nested =
         "warning: script.lua line 21: layer 1 starts again at 8 while its interval from 5 "
-        "(script.lua line 20) runs: this start ends it\n";
+        "(script.lua line 20) runs: that interval goes on, but the layer stops drawing at 9, where its "
+        "last interval ends\n";
     EXPECT_EQ(r.err, nested);
     // The player's messages stay as they are; the reason of each failed member follows.
     const Result wrong = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=wrong");

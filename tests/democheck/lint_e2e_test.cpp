@@ -44,7 +44,7 @@ TEST(DemoCheckLint, WarnsAboutEveryMistakeWithItsLine) {
               p + "8: texture file \"missing.png\" fails to load: it is missing\n" +
               p + "9: texture file \"fake.png\" fails to load: it is not an image\n" +
               p + "11: layer 0 starts again at 5 while its interval from 0 (data/script.lua line 10) runs: "
-                  "this start ends it\n" +
+                  "that interval goes on, and this one draws only after it ends\n" +
               p + "12: layer 1 stops at 4, before its start at 8 (data/script.lua line 12)\n" +
               p + "13: setimagecolor is given 4 arguments but reads 6: the missing ones read as 0\n" +
               p + "15: setimagepos: the key at 2 comes after one at 5 (keys of a track are best given in "

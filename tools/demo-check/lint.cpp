@@ -245,12 +245,19 @@ void checkIntervals() {
         std::vector<Interval> sorted = layer.intervals;
         std::stable_sort(sorted.begin(), sorted.end(),
                          [](const Interval& a, const Interval& b) { return a.start < b.start; });
+        // The player draws the first interval (by start) that holds the time, and nothing
+        // after the end of the last one: an overlapped interval goes on, and may be cut there.
+        const float windowEnd = sorted.back().end;
         for (std::size_t k = 0; k + 1 < sorted.size(); ++k)
             if (sorted[k].end > sorted[k + 1].start)
                 warn(sorted[k + 1].startPlace,
                      "layer " + std::to_string(index) + " starts again at " + number(sorted[k + 1].start) +
                          " while its interval from " + number(sorted[k].start) + " (" + sorted[k].startPlace +
-                         ") runs: this start ends it");
+                         ") runs: " +
+                         (sorted[k].end > windowEnd
+                              ? "that interval goes on, but the layer stops drawing at " + number(windowEnd) +
+                                    ", where its last interval ends"
+                              : std::string("that interval goes on, and this one draws only after it ends")));
     }
     if (g_lint.endTime < g_lint.startTime)
         warn(g_lint.endPlace, "the show's end time " + number(g_lint.endTime) + " lies before its start time " +

@@ -20,7 +20,9 @@ struct Part {
     std::vector<std::pair<int, std::vector<Y3dTriangle>>> groups;
 };
 
-// Normals from the faces (area-weighted) for a mesh that has none.
+// Normals from the faces (area-weighted) for a mesh that has none. Files come with normals on
+// every triangle mesh (readSourceScene makes flat ones); this is for scenes handed over
+// otherwise, and on corners apart (separateCorners) it gives the same flat normals.
 std::vector<aiVector3D> faceNormals(const aiMesh& m) {
     std::vector<aiVector3D> n(m.mNumVertices, aiVector3D(0, 0, 0));
     for (unsigned f = 0; f < m.mNumFaces; ++f) {

@@ -45,7 +45,14 @@ bool copyTextures(const aiScene& scene, const std::string& inputFolder, const st
 namespace Assimp {
 class Importer;
 }
-// Reads `path` with the post-processing the converter expects (triangles, normals where the
-// file has none, meshes split at 65535 vertices, the library's own validation). Null with
-// `error` set when the library rejects the file.
+// Reads `path` with the post-processing the converter expects (triangles, flat normals where
+// the file has none, identical vertices joined, meshes split at 65535 vertices, the
+// library's own validation). Null with `error` set when the library rejects the file.
 const aiScene* readSourceScene(Assimp::Importer& importer, const std::string& path, std::string& error);
+
+// Gives every face corner of each mesh without normals its own vertex (positions, texture
+// coordinates, colours, tangents and morph targets copied, bone weights to every corner of
+// their vertex), so that normals made from the faces afterwards are flat. Meshes without
+// faces of three corners, and meshes whose indices, weights or targets do not fit their
+// vertex list, are left as they are; false when such a mesh with faces is among them.
+bool separateCorners(aiScene& scene);
