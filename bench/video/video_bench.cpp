@@ -176,8 +176,9 @@ int main(int argc, char** argv) {
     const std::vector<int> cpus = allowedCpus();
     std::printf("video_bench: example show, %ux%u, %u frames at %.0f fps of show time, no overlay\n",
                 kWidth, kHeight, args.frames, kFps);
-    std::printf("  on %zu CPUs (%s) of %u; load average %s at the start\n", cpus.size(),
-                cpuListText(cpus).c_str(), online, loadBefore.c_str());
+    std::printf("  on %zu CPUs (%s) of the %u it may use%s; load average %s at the start\n",
+                cpus.size(), cpuListText(cpus).c_str(), online,
+                args.cores > online ? " (fewer than --cores asked for)" : "", loadBefore.c_str());
     Figure best[kModeCount];
     std::vector<double> ratios[kModeCount];  // each round's ratio to that round's drawing alone
     for (unsigned r = 0; r < args.rounds; ++r) {
