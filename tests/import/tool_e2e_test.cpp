@@ -83,6 +83,9 @@ TEST(Y3dImportTool, BadInputAndUsage) {
         EXPECT_EQ(r.exitCode, 2) << bad.size();
         EXPECT_NE(r.err.find("usage: y3d-import"), std::string::npos);
     }
+    const RunResult help = run(dir, {"--help"});
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.out.rfind("usage: y3d-import", 0), 0u) << help.out;
 }
 
 // A white quad from (-1, -1) to (1, 1) moved by (0.5, 0.25, -2) facing the camera, and a

@@ -58,6 +58,9 @@ TEST(Y3dDump, TreeSceneAndCheck) {
         EXPECT_EQ(runProgram(show.path(), argv, {}, 20).exitCode, 2);
     }
     EXPECT_EQ(runProgram(show.path(), {program("y3d-dump"), "missing.y3d"}, {}, 20).exitCode, 1);
+    r = runProgram(show.path(), {program("y3d-dump"), "--help"}, {}, 20);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "usage: y3d-dump [--check] FILE\n");
 }
 
 TEST(DemoCheck, SummaryListsScenesWithCamerasAndNodes) {

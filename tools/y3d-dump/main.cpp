@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     bool check = false;
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("usage: y3d-dump [--check] FILE\n");
+            return 0;
+        }
         if (std::strcmp(argv[i], "--check") == 0 && !check) check = true;
         else if (!path && argv[i][0] != '-') path = argv[i];
         else path = nullptr, i = argc;

@@ -136,6 +136,11 @@ int guarded(const Arguments& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     Arguments a;
     const std::string bad = parse(argc, argv, a);
     if (!bad.empty() || a.input.empty()) return usage(bad);
