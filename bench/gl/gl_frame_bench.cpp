@@ -12,10 +12,14 @@
 
 #include "bench/gl/gl_baseline.h"
 #include "bench/gl/gl_workload.h"
+#include "bench/timing.h"
 #include "platform/d3d/gl/gl_d3d.h"
 #include "platform/win/win.h"
 
 namespace {
+
+using bench::median;
+using bench::seconds;
 
 using bench::kDraws;
 
@@ -119,13 +123,6 @@ void DeviceScene::frame(const bench::Workload& w, std::uint32_t* pixels, int rep
     }
     dev->EndScene();
     dev->ReadBackBuffer(reinterpret_cast<DWORD*>(pixels), bench::kWidth, bench::kHeight);
-}
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

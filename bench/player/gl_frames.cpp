@@ -10,6 +10,7 @@
 #include "app/demo/demo_app.h"
 #include "bench/gl/gl_baseline.h"
 #include "bench/gl/gl_workload.h"
+#include "bench/timing.h"
 #include "platform/d3d/gl/gl_d3d.h"
 #include "tools/demo-capture/capture_session.h"
 
@@ -21,12 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace

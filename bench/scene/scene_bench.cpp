@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/timing.h"
 #include "scene/scene_draw.h"
 #include "scene/y3d_reader.h"
 #include "scene/y3d_writer.h"
@@ -18,15 +19,12 @@
 
 namespace {
 
+using bench::median;
+
 using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // 40 meshes of 25 000 vertices and 25 000 triangles each, with a few keys.

@@ -20,6 +20,7 @@
 
 #include "bench/gl/gl_baseline.h"
 #include "bench/gl/gl_workload.h"
+#include "bench/timing.h"
 #include "effects/scene/scene_load.h"
 #include "platform/d3d/gl/gl_d3d.h"
 #include "platform/win/win.h"
@@ -33,6 +34,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using bench::median;
+using bench::seconds;
 
 // A 64 x 64 32-bit bottom-up BMP of the workload's texels.
 void writeBmp(const fs::path& path, const std::vector<std::uint32_t>& texels) {
@@ -103,13 +107,6 @@ std::vector<std::uint8_t> workloadScene(const bench::Workload& w) {
 }
 
 LRESULT proc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, m, wp, lp); }
-
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
