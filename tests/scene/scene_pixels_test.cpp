@@ -266,8 +266,7 @@ TEST(ScenePixels, ReflectionMapFollowsTheCameraSpaceReflectionVector) {
         mesh(w, 1, rectangle(-5, -3.75f, 5, 3.75f, 0), 0);
     }));
     show.script("setendtime(10) loady3d('s.y3d') s = layer(2, 's.y3d', 'cam') start(0, s) clear(s, 1, 1)");
-    RunResult r = runProgram(show.path(), {captureProgram(), "--out", (show / "out").string(),
-                                           "--no-overlay", "--at", "0.5"}, {}, 60);
+    RunResult r = show.capture("--at 0.5 --no-overlay");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Picture p = loadPng(show / "out/at-0.500.png");
     ASSERT_TRUE(p.valid());
@@ -341,8 +340,7 @@ TEST(ScenePixels, AlphaMapTestsThenBlends) {
         mesh(w, 2, rectangle(-3, -3, 3, 3, 5), 1);
     }));
     show.script("setendtime(10) loady3d('s.y3d') s = layer(2, 's.y3d', 'cam') start(0, s) clear(s, 1, 1)");
-    RunResult r = runProgram(show.path(), {captureProgram(), "--out", (show / "out").string(),
-                                           "--no-overlay", "--at", "0.5"}, {}, 60);
+    RunResult r = show.capture("--at 0.5 --no-overlay");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Picture p = loadPng(show / "out/at-0.500.png");
     ASSERT_TRUE(p.valid());
