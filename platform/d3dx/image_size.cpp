@@ -84,6 +84,15 @@ bool jpegSize(const BYTE* d, size_t n, UINT* w, UINT* h) {
     return false;
 }
 
+UINT be32(const BYTE* p) { return UINT(p[0]) << 24 | UINT(p[1]) << 16 | UINT(p[2]) << 8 | p[3]; }
+
+bool pngSize(const BYTE* d, size_t n, UINT* w, UINT* h) {
+    if (n < 24 || std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+    *w = be32(d + 16);
+    *h = be32(d + 20);
+    return true;
+}
+
 bool webpSize(const BYTE* d, size_t n, UINT* w, UINT* h) {
     if (n < 30) return false;
     if (std::memcmp(d + 12, "VP8X", 4) == 0) {
@@ -113,6 +122,7 @@ bool claimedImageSize(const void* data, size_t size, D3DXIMAGE_FILEFORMAT format
         case D3DXIFF_GIF: return gifSize(d, size, width, height);
         case D3DXIFF_JPG: return jpegSize(d, size, width, height);
         case D3DXIFF_WEBP: return webpSize(d, size, width, height);
+        case D3DXIFF_PNG: return pngSize(d, size, width, height);
         default: return false;
     }
 }

@@ -22,18 +22,6 @@ bool looksLikeImage(const unsigned char* b, std::size_t n, const std::string& na
            (starts("RIFF") && starts("WEBP", 8)) || ext == ".tga" || ext == ".TGA";
 }
 
-// The size a PNG's header claims, or false when it is not a PNG with a whole header.
-bool pngSize(const unsigned char* b, std::size_t n, std::uint32_t& width, std::uint32_t& height) {
-    if (n < 24 || std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(b + 12, "IHDR", 4) != 0)
-        return false;
-    auto be32 = [&](std::size_t at) {
-        return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
-    };
-    width = be32(16);
-    height = be32(20);
-    return true;
-}
-
 bool exists(const std::string& name, DataSource::DataBuffer& bytes) {
     return DataSource::readAll(name, bytes);
 }
@@ -46,14 +34,8 @@ std::string imageFailure(const std::string& name) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.chars());
     if (!looksLikeImage(b, bytes.size(), name)) return "it is not an image";
     UINT width = 0, height = 0;
-    std::uint32_t pw = 0, ph = 0;
-    if (pngSize(b, bytes.size(), pw, ph)) {
-        width = pw;
-        height = ph;
-    } else {
-        for (D3DXIMAGE_FILEFORMAT f : {D3DXIFF_BMP, D3DXIFF_JPG, D3DXIFF_GIF, D3DXIFF_WEBP, D3DXIFF_TGA})
-            if (claimedImageSize(b, bytes.size(), f, &width, &height)) break;
-    }
+    for (D3DXIMAGE_FILEFORMAT f : {D3DXIFF_PNG, D3DXIFF_BMP, D3DXIFF_JPG, D3DXIFF_GIF, D3DXIFF_WEBP, D3DXIFF_TGA})
+        if (claimedImageSize(b, bytes.size(), f, &width, &height)) break;
     if (width > kMaxImageSide || height > kMaxImageSide)
         return "it is too large: " + std::to_string(width) + " x " + std::to_string(height) +
                ", the limit is " + std::to_string(kMaxImageSide) + " a side";
