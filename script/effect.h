@@ -4,7 +4,10 @@
 #include <memory>
 #include <span>
 
+#include "script/effect_hooks.h"
+
 class KeyTrack;
+struct Show;
 struct lua_State;
 
 // Kind ids scripts pass to `layer`. No module makes kind 1.
@@ -28,8 +31,9 @@ public:
     // Phase 0: read the effect's arguments from the `layer` call still on L's stack
     // (positions 2 to lua_gettop). Phase 1 (L null): finish after the whole script ran.
     virtual bool init(int phase, lua_State* L) = 0;
-    // `intervalStart` is the start of the layer interval that holds `time`.
-    virtual void render(float time, float intervalStart) = 0;
+    // Draws on `show.device` (never null here). `intervalStart` is the start of the layer
+    // interval that holds `time`.
+    virtual void render(Show& show, float time, float intervalStart) = 0;
     // Called with 1 right before the layer deletes the effect.
     virtual void shutdown(int flag) = 0;
 
@@ -44,14 +48,15 @@ public:
     virtual int kindCount() const = 0;
     virtual int kindId(int j) const = 0;  // 0 <= j < kindCount()
     virtual std::unique_ptr<Effect> create(int j) = 0;
+    // What the module's effects do outside their layers (none unless it names them).
+    virtual EffectHooks hooks() const { return {}; }
 };
 
-// The process-wide module list, in module order (image, scene, capture, muglu). Modules are
-// not owned; they live for the whole program.
-void addEffectModule(EffectModule* module);
-std::span<EffectModule* const> effectModules();
-void clearEffectModules();  // for tests that build their own list
+// A show's module list (Show::modules), in module order (image, scene, capture, muglu).
+// Modules are not owned; they live for the whole program. Adding one adds its hooks.
+void addEffectModule(Show& show, EffectModule* module);
+void clearEffectModules(Show& show);
 
 // The first module and kind number (in module order, then kind order) making `kindId`;
 // false when none does.
-bool findEffectKind(int kindId, EffectModule** module, int* kindNumber);
+bool findEffectKind(const Show& show, int kindId, EffectModule** module, int* kindNumber);

@@ -1,39 +1,23 @@
 #include "script/effect_hooks.h"
 
-#include <array>
-#include <cstddef>
+#include "script/show_state.h"
 
 namespace {
 
-// A handful of effect families at most; a fixed table keeps the frame free of allocation.
-constexpr std::size_t kMaxHooks = 8;
-std::array<EffectHooks, kMaxHooks> hooks{};
-std::size_t hookCount = 0;
-
 template <class Pick>
-void runEach(Pick pick) {
-    for (std::size_t i = 0; i < hookCount; ++i)
-        if (void (*f)() = pick(hooks[i])) f();
+void runEach(Show& show, Pick pick) {
+    for (const EffectHooks& hooks : show.hooks)
+        if (void (*f)(Show&) = pick(hooks)) f(show);
 }
 
 }  // namespace
 
-void addEffectHooks(const EffectHooks& h) {
-    for (std::size_t i = 0; i < hookCount; ++i) {
-        const EffectHooks& e = hooks[i];
-        if (e.afterLayers == h.afterLayers && e.invalidate == h.invalidate &&
-            e.restore == h.restore)
-            return;
-    }
-    if (hookCount < kMaxHooks) hooks[hookCount++] = h;
+void runAfterLayersHooks(Show& show) {
+    runEach(show, [](const EffectHooks& h) { return h.afterLayers; });
 }
-
-void runAfterLayersHooks() {
-    runEach([](const EffectHooks& h) { return h.afterLayers; });
+void invalidateEffectDeviceObjects(Show& show) {
+    runEach(show, [](const EffectHooks& h) { return h.invalidate; });
 }
-void invalidateEffectDeviceObjects() {
-    runEach([](const EffectHooks& h) { return h.invalidate; });
-}
-void restoreEffectDeviceObjects() {
-    runEach([](const EffectHooks& h) { return h.restore; });
+void restoreEffectDeviceObjects(Show& show) {
+    runEach(show, [](const EffectHooks& h) { return h.restore; });
 }

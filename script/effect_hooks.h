@@ -1,18 +1,19 @@
 // Work an effect family does outside its layers' drawing: after the last layer of every
-// frame (before the scene ends), and around a device reset. A family that keeps device state
-// of its own (the capture effects' shared depth surface and open capture) registers its
-// hooks once; the layer drawing and the show's reset path run them.
+// frame (before the scene ends), and around a device reset. A module whose effects keep
+// device state of their own (the capture effects' depth surfaces and open capture, the grid
+// warp's grid) names its hooks; the show keeps them in module order, and the layer drawing
+// and the show runner's reset path run them.
 #pragma once
 
+struct Show;
+
 struct EffectHooks {
-    void (*afterLayers)() = nullptr;  // after the layers of a frame
-    void (*invalidate)() = nullptr;   // before a device reset
-    void (*restore)() = nullptr;      // after it
+    void (*afterLayers)(Show&) = nullptr;  // after the layers of a frame
+    void (*invalidate)(Show&) = nullptr;   // before a device reset
+    void (*restore)(Show&) = nullptr;      // after it
 };
 
-// Adding the same hooks again does nothing.
-void addEffectHooks(const EffectHooks& hooks);
-// In the order the hooks were added.
-void runAfterLayersHooks();
-void invalidateEffectDeviceObjects();
-void restoreEffectDeviceObjects();
+// In module order.
+void runAfterLayersHooks(Show& show);
+void invalidateEffectDeviceObjects(Show& show);
+void restoreEffectDeviceObjects(Show& show);

@@ -1,24 +1,20 @@
-#include <vector>
-
 #include "script/effect.h"
+#include "script/show_state.h"
 
-namespace {
-std::vector<EffectModule*>& moduleList() {
-    static std::vector<EffectModule*> modules;
-    return modules;
-}
-}  // namespace
-
-void addEffectModule(EffectModule* module) {
-    if (module) moduleList().push_back(module);
+void addEffectModule(Show& show, EffectModule* module) {
+    if (!module) return;
+    show.modules.push_back(module);
+    const EffectHooks hooks = module->hooks();
+    if (hooks.afterLayers || hooks.invalidate || hooks.restore) show.hooks.push_back(hooks);
 }
 
-std::span<EffectModule* const> effectModules() { return moduleList(); }
+void clearEffectModules(Show& show) {
+    show.modules.clear();
+    show.hooks.clear();
+}
 
-void clearEffectModules() { moduleList().clear(); }
-
-bool findEffectKind(int kindId, EffectModule** module, int* kindNumber) {
-    for (EffectModule* m : moduleList()) {
+bool findEffectKind(const Show& show, int kindId, EffectModule** module, int* kindNumber) {
+    for (EffectModule* m : show.modules) {
         const int count = m->kindCount();
         for (int j = 0; j < count; ++j) {
             if (m->kindId(j) == kindId) {

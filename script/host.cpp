@@ -12,12 +12,12 @@ void registerScriptFunctions(lua_State* L) {
     registerTimelineFunctions(L);
     lua_baselibopen(L);
     lua_mathlibopen(L);
-    for (EffectModule* module : effectModules()) module->registerFunctions(L);
+    for (EffectModule* module : showOf(L).modules) module->registerFunctions(L);
 }
 
-lua_State* createScriptHost(ShowState& state) {
-    state.L = lua_open(0);
-    setShowState(&state);
-    if (state.L) registerScriptFunctions(state.L);
-    return state.L;
+lua_State* createScriptHost(Show& show) {
+    show.L = lua_open(0);
+    bindShow(show);
+    if (show.L) registerScriptFunctions(show.L);
+    return show.L;
 }

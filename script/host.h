@@ -3,16 +3,16 @@
 #pragma once
 
 struct lua_State;
-struct ShowState;
+struct Show;
 
 // The timeline functions: layer, start, stop, setmusicstarttime, setstarttime, setendtime,
 // clear, setclearcolor.
 void registerTimelineFunctions(lua_State* L);
 
-// Every registration, in order, on an existing state. Effect modules must be in the module
-// list already.
+// Every registration, in order, on a state bound to its show (bindShow). The show's effect
+// modules must be in its module list already.
 void registerScriptFunctions(lua_State* L);
 
-// Creates the script state (default stack size), stores it in `state`, registers it as the
-// show state and runs registerScriptFunctions. The state is never closed.
-lua_State* createScriptHost(ShowState& state);
+// Creates the script state (default stack size), stores it in `show`, binds it to the show
+// and runs registerScriptFunctions. The show closes it when it goes.
+lua_State* createScriptHost(Show& show);

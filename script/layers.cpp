@@ -49,58 +49,48 @@ void Layer::prepare() {
     if (effect_) effect_->init(1, nullptr);
 }
 
-void Layer::render(float t) {
+void Layer::render(Show& show, float t) {
     if (intervals_.empty() || !effect_) return;
     if (t < windowStart_ || t > windowEnd_) return;
     for (const LayerInterval& interval : intervals_) {
         if (interval.start <= t && t <= interval.end) {
-            if (interval.clear) clearTarget(0, nullptr, interval.clearFlags, 1.0f, 0);
-            effect_->render(t, interval.start);
+            if (interval.clear) clearTarget(show, 0, nullptr, interval.clearFlags, 1.0f, 0);
+            effect_->render(show, t, interval.start);
             return;
         }
     }
 }
 
-namespace {
-std::vector<std::unique_ptr<Layer>>& layerList() {
-    static std::vector<std::unique_ptr<Layer>> layers;
-    return layers;
-}
-}  // namespace
+std::size_t layerCount(const Show& show) { return show.layers.size(); }
 
-std::size_t layerCount() { return layerList().size(); }
-
-Layer* findLayer(std::int32_t index) {
-    auto& layers = layerList();
-    if (index < 0 || static_cast<std::size_t>(index) >= layers.size()) return nullptr;
-    return layers[static_cast<std::size_t>(index)].get();
+Layer* findLayer(const Show& show, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= show.layers.size()) return nullptr;
+    return show.layers[static_cast<std::size_t>(index)].get();
 }
 
-Layer* layerAt(std::int32_t index) {
-    Layer* layer = findLayer(index);
-    if (!layer && showState().L)
-        lua_error(showState().L, "Invalid layer id for some effect method (out of range)");
+Layer* layerAt(lua_State* L, std::int32_t index) {
+    Layer* layer = findLayer(showOf(L), index);
+    if (!layer) lua_error(L, "Invalid layer id for some effect method (out of range)");
     return layer;
 }
 
-std::int32_t appendLayer(std::unique_ptr<Layer> layer) {
-    auto& layers = layerList();
-    layers.push_back(std::move(layer));
-    return static_cast<std::int32_t>(layers.size() - 1);
+std::int32_t appendLayer(Show& show, std::unique_ptr<Layer> layer) {
+    show.layers.push_back(std::move(layer));
+    return static_cast<std::int32_t>(show.layers.size() - 1);
 }
 
-void prepareAllLayers() {
-    for (auto& layer : layerList()) layer->prepare();
+void prepareAllLayers(Show& show) {
+    for (auto& layer : show.layers) layer->prepare();
 }
 
-void renderAllLayers(float showTime) {
-    for (auto& layer : layerList()) layer->render(showTime);
+void renderAllLayers(Show& show, float showTime) {
+    if (!show.device) return;
+    for (auto& layer : show.layers) layer->render(show, showTime);
     // Before the scene ends: a capture left open goes back to the screen here.
-    runAfterLayersHooks();
+    runAfterLayersHooks(show);
 }
 
-void destroyAllLayers() {
-    auto& layers = layerList();
-    for (auto& layer : layers) layer.reset();
-    layers.clear();
+void destroyAllLayers(Show& show) {
+    for (auto& layer : show.layers) layer.reset();
+    show.layers.clear();
 }

@@ -10,6 +10,8 @@
 
 #include "script/effect.h"
 
+struct Show;
+
 struct LayerInterval {
     float start = 0.0f;
     // An interval that never got a `stop` lasts to the end of the show.
@@ -39,9 +41,9 @@ public:
     // After a successful script run: sorts the intervals by start (stable), sets the window,
     // and runs the effect's init phase 1.
     void prepare();
-    // Draws for show time t: the first interval holding t (bounds inclusive) clears if asked
-    // and lets the effect render. Never allocates.
-    void render(float t);
+    // Draws for show time t on the show's device: the first interval holding t (bounds
+    // inclusive) clears if asked and lets the effect render. Never allocates.
+    void render(Show& show, float t);
 
     std::span<const LayerInterval> intervals() const { return intervals_; }
     float windowStart() const { return windowStart_; }
@@ -54,17 +56,18 @@ private:
     std::vector<LayerInterval> intervals_;
 };
 
-// The process-wide layer list.
-std::size_t layerCount();
+// A show's layer list (Show::layers).
+std::size_t layerCount(const Show& show);
 // The layer for a valid index, else null (no error).
-Layer* findLayer(std::int32_t index);
-// For the effects' key functions: the layer at `index`, or the script error
-// "Invalid layer id for some effect method (out of range)" on the show's script state.
-Layer* layerAt(std::int32_t index);
+Layer* findLayer(const Show& show, std::int32_t index);
+// For the effects' key functions: the layer at `index` of L's show, or the script error
+// "Invalid layer id for some effect method (out of range)".
+Layer* layerAt(lua_State* L, std::int32_t index);
 // Appends a layer and returns its index.
-std::int32_t appendLayer(std::unique_ptr<Layer> layer);
-void prepareAllLayers();
+std::int32_t appendLayer(Show& show, std::unique_ptr<Layer> layer);
+void prepareAllLayers(Show& show);
 // Every layer for show time t, then the effects' after-layers hooks (script/effect_hooks.h).
-void renderAllLayers(float showTime);
+// Nothing without a device.
+void renderAllLayers(Show& show, float showTime);
 // Destroys every layer in index order, then empties the list.
-void destroyAllLayers();
+void destroyAllLayers(Show& show);

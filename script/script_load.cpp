@@ -3,6 +3,7 @@
 #include "platform/lua4/lua4.h"
 #include "resources/data/data_access.h"
 #include "script/layers.h"
+#include "script/show_state.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ int runPackedScript(lua_State* L) {
 }  // namespace
 
 bool loadShowScript(lua_State* L) {
-    destroyAllLayers();
     if (!L) return false;
+    Show& show = showOf(L);
+    destroyAllLayers(show);
     const int result = DataSource::developmentMode()
                            ? lua_dofile(L, "data/script.lua")
                            : runPackedScript(L);
     if (result != 0) return false;
-    prepareAllLayers();
+    prepareAllLayers(show);
     return true;
 }

@@ -1,10 +1,27 @@
 #include "script/show_state.h"
 
-namespace {
-ShowState g_fallbackState;
-ShowState* g_current = &g_fallbackState;
-}  // namespace
+#include <cstdio>
+#include <cstdlib>
 
-ShowState& showState() { return *g_current; }
+#include "platform/lua4/lua4.h"
+#include "script/layers.h"
 
-void setShowState(ShowState* state) { g_current = state ? state : &g_fallbackState; }
+Show::Show() = default;
+
+Show::~Show() {
+    destroyAllLayers(*this);
+    if (L) lua_close(L);
+}
+
+Show& showOf(lua_State* L) {
+    void* show = L ? lua4_hostdata(L) : nullptr;
+    if (!show) {
+        std::fputs("script state without a show\n", stderr);
+        std::abort();
+    }
+    return *static_cast<Show*>(show);
+}
+
+void bindShow(Show& show) {
+    if (show.L) lua4_sethostdata(show.L, &show);
+}

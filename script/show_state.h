@@ -1,17 +1,43 @@
-// What the script functions reach through the application: the one script state and the
-// show's three times. The application owns the struct and registers it here, so the script
-// host never depends on the application.
+// One running show: the script state, the show's times and clear colour, the device it draws
+// on, the timeline's layers and the effect modules with their reset hooks. The show runner
+// owns it; script functions reach it through their script state (showOf), effects are
+// handed it when they draw. Two shows may live side by side: nothing here is shared.
 #pragma once
+#include <memory>
+#include <vector>
 
+#include "platform/d3d/d3d8.h"
+#include "script/effect.h"
+#include "script/effect_hooks.h"
+
+class Layer;
 struct lua_State;
 
-struct ShowState {
+struct Show {
+    Show();
+    // Destroys the layers in index order, then closes the script state.
+    ~Show();
+    Show(const Show&) = delete;
+    Show& operator=(const Show&) = delete;
+
     lua_State* L = nullptr;
     float startTime = 0.0f;       // setstarttime
     float endTime = 100.0f;       // setendtime
     float musicStartTime = 0.0f;  // setmusicstarttime
+    D3DCOLOR clearColour = 0;     // setclearcolor; transparent black until then
+    // Not owned: the framework (or the tool) makes and releases it. Null while detached.
+    IDirect3DDevice8* device = nullptr;
+
+    // The timeline, in creation order; a layer's index is its script id (script/layers.h).
+    std::vector<std::unique_ptr<Layer>> layers;
+    // The modules the script sees, in module order, not owned (they live for the program),
+    // and the hooks they bring, in the same order (script/effect_hooks.h).
+    std::vector<EffectModule*> modules;
+    std::vector<EffectHooks> hooks;
 };
 
-// The registered show state; a default one when the application registered none.
-ShowState& showState();
-void setShowState(ShowState* state);
+// The show `L` belongs to (see bindShow). A state that belongs to none is a programming
+// error: it aborts with a message rather than drawing into some other show.
+Show& showOf(lua_State* L);
+// Makes `show` the show of its own script state `show.L`.
+void bindShow(Show& show);

@@ -1,7 +1,6 @@
 // The timeline's script functions: layers, their intervals, the show times, the clear colour.
 #include "platform/lua4/lua4.h"
 #include "script/args.h"
-#include "script/clear.h"
 #include "script/host.h"
 #include "script/layers.h"
 #include "script/show_state.h"
@@ -11,20 +10,21 @@ namespace {
 int scriptLayer(lua_State* L) {
     EffectModule* module = nullptr;
     int kindNumber = 0;
-    if (!findEffectKind(argInt(L, 1), &module, &kindNumber))
+    Show& show = showOf(L);
+    if (!findEffectKind(show, argInt(L, 1), &module, &kindNumber))
         lua_error(L, "Invalid effect id for 'layer'");
     auto layer = std::make_unique<Layer>(module->create(kindNumber));
     if (!layer->effect() || !layer->effect()->init(0, L)) {
         layer.reset();  // the layer never joins the list
         lua_error(L, "Failed to init effect");
     }
-    lua_pushnumber(L, appendLayer(std::move(layer)));
+    lua_pushnumber(L, appendLayer(show, std::move(layer)));
     return 1;
 }
 
 // The layer of argument `index`, or the function's own error.
 Layer* layerArg(lua_State* L, int index, const char* error) {
-    Layer* layer = findLayer(argInt(L, index));
+    Layer* layer = findLayer(showOf(L), argInt(L, index));
     if (!layer) lua_error(L, error);
     return layer;
 }
@@ -49,22 +49,22 @@ int scriptClear(lua_State* L) {
 }
 
 int scriptSetMusicStartTime(lua_State* L) {
-    showState().musicStartTime = argFloat(L, 1);
+    showOf(L).musicStartTime = argFloat(L, 1);
     return 0;
 }
 
 int scriptSetStartTime(lua_State* L) {
-    showState().startTime = argFloat(L, 1);
+    showOf(L).startTime = argFloat(L, 1);
     return 0;
 }
 
 int scriptSetEndTime(lua_State* L) {
-    showState().endTime = argFloat(L, 1);
+    showOf(L).endTime = argFloat(L, 1);
     return 0;
 }
 
 int scriptSetClearColor(lua_State* L) {
-    setClearColour(packColour(argInt(L, 1), argInt(L, 2), argInt(L, 3), argInt(L, 4)));
+    showOf(L).clearColour = packColour(argInt(L, 1), argInt(L, 2), argInt(L, 3), argInt(L, 4));
     return 0;
 }
 

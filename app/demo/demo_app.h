@@ -52,8 +52,8 @@ public:
     float showTime() const;
     const ShowClock& clock() const { return clock_; }
     bool keysShown() const { return keysShown_; }
-    ShowState& show() { return runner_.show(); }
-    const ShowState& show() const { return runner_.show(); }
+    Show& show() { return runner_.show(); }
+    const Show& show() const { return runner_.show(); }
     ShowRunner& runner() { return runner_; }
     const ShowRunner& runner() const { return runner_; }
     std::int32_t restartCounter() const { return restartCounter_; }

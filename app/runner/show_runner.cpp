@@ -16,14 +16,14 @@
 #include "script/script_load.h"
 
 ShowRunner::~ShowRunner() {
-    if (device_) detach();
+    if (show_.device) detach();
     finish();
 }
 
 bool ShowRunner::start(const ShowRunnerOptions& options) {
-    clearEffectModules();
-    if (options.showModules) appendShowEffectModules();
-    for (EffectModule* module : options.extraModules) addEffectModule(module);
+    clearEffectModules(show_);
+    if (options.showModules) appendShowEffectModules(show_);
+    for (EffectModule* module : options.extraModules) addEffectModule(show_, module);
     createScriptHost(show_);
     show_.startTime = 0.0f;
     show_.endTime = 100.0f;
@@ -36,53 +36,52 @@ bool ShowRunner::start(const ShowRunnerOptions& options) {
 }
 
 void ShowRunner::attach(IDirect3DDevice8* device) {
-    device_ = device;
+    show_.device = device;
     setCurrentDevice(device);
     setDefaultTextureFilters();
     SceneList::restoreDeviceObjects();  // scenes loaded before an earlier detach
 }
 
 void ShowRunner::restore() {
-    if (device_) device_->SetRenderState(D3DRS_ZENABLE, 1);
+    if (show_.device) show_.device->SetRenderState(D3DRS_ZENABLE, 1);
     TextureLibrary::restoreCaptureTextures();
-    restoreEffectDeviceObjects();
+    restoreEffectDeviceObjects(show_);
 }
 
 void ShowRunner::invalidate() {
     // An open capture goes back to the screen and the capture depth surface is released.
-    invalidateEffectDeviceObjects();
+    invalidateEffectDeviceObjects(show_);
     TextureLibrary::releaseCaptureTextures();
     // The device's own bindings hold references too: a vertex buffer stays bound after
     // drawing, a capture texture may be bound to a stage. Until they are dropped the
     // default-pool objects live on and the device refuses to reset.
-    if (device_) {
-        device_->SetStreamSource(0, nullptr, 0);
-        device_->SetIndices(nullptr, 0);
-        for (DWORD stage = 0; stage < 8; ++stage) device_->SetTexture(stage, nullptr);
+    if (IDirect3DDevice8* device = show_.device) {
+        device->SetStreamSource(0, nullptr, 0);
+        device->SetIndices(nullptr, 0);
+        for (DWORD stage = 0; stage < 8; ++stage) device->SetTexture(stage, nullptr);
     }
 }
 
 void ShowRunner::detach() {
     stopMusic();
-    destroyAllLayers();
+    destroyAllLayers(show_);
     BufferRegistry::releaseAll();
     TextureLibrary::deleteAllTextures();
     SceneList::forgetDeviceObjects();  // the scenes stay loaded; their buffers are gone
     // The owner releases the device next; nothing may draw through a stale copy.
     setCurrentDevice(nullptr);
-    device_ = nullptr;
+    show_.device = nullptr;
 }
 
 void ShowRunner::finish() {
     if (musicOpen_) freeMusic();
     musicOpen_ = false;
-    destroyAllLayers();
+    destroyAllLayers(show_);
     if (show_.L) {
-        setShowState(nullptr);
         lua_close(show_.L);
         show_.L = nullptr;
     }
-    clearEffectModules();
+    clearEffectModules(show_);
     scriptLoaded_ = false;
 }
 
@@ -94,7 +93,7 @@ bool ShowRunner::open(IDirect3DDevice8* device, const ShowRunnerOptions& options
 }
 
 void ShowRunner::close() {
-    if (device_) detach();
+    if (show_.device) detach();
     finish();
 }
 
@@ -117,12 +116,12 @@ std::uint32_t ShowRunner::renderMusic(double from, std::int16_t* out,
 }
 
 bool ShowRunner::beginFrame(float showTime) {
-    clearTarget(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f, 0);
-    if (!device_ || FAILED(device_->BeginScene())) return false;
-    if (scriptLoaded_) renderAllLayers(showTime);
+    clearTarget(show_, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f, 0);
+    if (!show_.device || FAILED(show_.device->BeginScene())) return false;
+    if (scriptLoaded_) renderAllLayers(show_, showTime);
     return true;
 }
 
 void ShowRunner::endFrame() {
-    if (device_) device_->EndScene();
+    if (show_.device) show_.device->EndScene();
 }

@@ -83,14 +83,13 @@ public:
     bool beginFrame(float showTime);
     void endFrame();
 
-    ShowState& show() { return show_; }
-    const ShowState& show() const { return show_; }
+    Show& show() { return show_; }
+    const Show& show() const { return show_; }
     lua_State* script() const { return show_.L; }
-    IDirect3DDevice8* device() const { return device_; }
+    IDirect3DDevice8* device() const { return show_.device; }
 
 private:
-    ShowState show_;
-    IDirect3DDevice8* device_ = nullptr;
+    Show show_;
     bool scriptLoaded_ = false;
     bool musicOpen_ = false;
 };

@@ -61,7 +61,7 @@ public:
     }
     int kindId() const override { return 7; }
     bool init(int, lua_State*) override { return true; }
-    void render(float time, float) override { sink_ = sink_ + track_.valueAt(time); }
+    void render(Show&, float time, float) override { sink_ = sink_ + track_.valueAt(time); }
     void shutdown(int) override {}
 
 private:
@@ -85,13 +85,13 @@ void benchLayers(lua_State* L, IDirect3DDevice8* device) {
         script += (i % 10 == 0) ? "clear(l, 1, 1)\n" : "\n";
     }
     if (lua_dostring(L, script.c_str()) != 0) return;
-    prepareAllLayers();
+    prepareAllLayers(showOf(L));
     NullDeviceControl* control = asNullDevice(device);
     control->setRecording(false);
 
     auto frame = [&](float t) {
         device->BeginScene();
-        renderAllLayers(t);
+        renderAllLayers(showOf(L), t);
         device->EndScene();
     };
     frame(5);  // warm-up
@@ -103,7 +103,7 @@ void benchLayers(lua_State* L, IDirect3DDevice8* device) {
     const long allocated = alloc_counter::stop();
     std::printf("1000 layers, one frame: %.1f us, heap allocations in %d frames: %ld\n",
                 perFrame * 1e6, kFrames, allocated);
-    destroyAllLayers();
+    destroyAllLayers(showOf(L));
 }
 
 int emptyFunction(lua_State*) { return 0; }
@@ -121,7 +121,7 @@ void benchStartStop(lua_State* L) {
     auto time = [&](const std::string& text) {
         double best = 1e30;
         for (int run = 0; run < 3; ++run) {
-            destroyAllLayers();
+            destroyAllLayers(showOf(L));
             const auto start = Clock::now();
             if (lua_dostring(L, text.c_str()) != 0) return -1.0;
             best = std::min(best, secondsSince(start));
@@ -134,8 +134,8 @@ void benchStartStop(lua_State* L) {
                 "(the same script calling an empty function: %.0f ns per call, ratio %.2f), "
                 "%zu intervals\n",
                 kCalls, calls * 1e9 / kCalls, base * 1e9 / kCalls, calls / base,
-                findLayer(0) ? findLayer(0)->intervals().size() : 0);
-    destroyAllLayers();
+                findLayer(showOf(L), 0) ? findLayer(showOf(L), 0)->intervals().size() : 0);
+    destroyAllLayers(showOf(L));
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ bool CaptureEffect::init(int phase, lua_State* L) {
     return true;
 }
 
-void CaptureEffect::render(float, float) {
+void CaptureEffect::render(Show&, float, float) {
     if (texture_ < 0) return;
     if (beginMode_)
         CaptureSlots::begin(texture_);

@@ -10,7 +10,7 @@ public:
     // Phase 0 reads the capture texture's name (argument 2) and the mode (argument 3: 0 or
     // absent begins, any other number ends); phase 1 makes the shared depth surface.
     bool init(int phase, lua_State* L) override;
-    void render(float time, float intervalStart) override;
+    void render(Show& show, float time, float intervalStart) override;
     // Releases the shared depth surface (the first capture layer destroyed does it).
     void shutdown(int flag) override;
 

@@ -2,7 +2,6 @@
 
 #include "effects/capture/capture_effect.h"
 #include "effects/capture/capture_slots.h"
-#include "script/effect_hooks.h"
 
 namespace {
 
@@ -13,12 +12,14 @@ public:
     int kindId(int) const override { return EFFECT_CAPTURE; }
     std::unique_ptr<Effect> create(int j) override {
         if (j != 0) return nullptr;
-        EffectHooks hooks;
-        hooks.afterLayers = CaptureSlots::closeOpen;
-        hooks.invalidate = CaptureSlots::invalidate;
-        hooks.restore = CaptureSlots::restore;
-        addEffectHooks(hooks);
         return std::make_unique<CaptureEffect>();
+    }
+    EffectHooks hooks() const override {
+        EffectHooks h;
+        h.afterLayers = [](Show&) { CaptureSlots::closeOpen(); };
+        h.invalidate = [](Show&) { CaptureSlots::invalidate(); };
+        h.restore = [](Show&) { CaptureSlots::restore(); };
+        return h;
     }
 };
 

@@ -4,9 +4,9 @@
 
 #include "effects/common/flat_states.h"
 #include "platform/lua4/lua4.h"
-#include "resources/buffers/current_device.h"
 #include "resources/textures/texture_library.h"
 #include "script/args.h"
+#include "script/show_state.h"
 
 namespace {
 constexpr float kDegreesToRadians = 0.017453292519943295f;
@@ -92,9 +92,8 @@ void ImageEffect::applyStates(IDirect3DDevice8* d) const {
     applyFlatStates(d, {texture_, filter_, filter_, filter_, sourceBlend_, destBlend_});
 }
 
-void ImageEffect::render(float time, float) {
-    IDirect3DDevice8* d = currentDevice();
-    if (!d) return;
+void ImageEffect::render(Show& show, float time, float) {
+    IDirect3DDevice8* d = show.device;
     D3DVIEWPORT8 vp{};
     d->GetViewport(&vp);
     buildVertices(time, vp.Width, vp.Height);

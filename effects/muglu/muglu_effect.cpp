@@ -11,9 +11,9 @@
 #include "effects/common/flat_states.h"
 #include "effects/muglu/muglu_grid.h"
 #include "platform/lua4/lua4.h"
-#include "resources/buffers/current_device.h"
 #include "resources/textures/texture_library.h"
 #include "script/args.h"
+#include "script/show_state.h"
 
 using MugluGrid::kSide;
 
@@ -154,11 +154,11 @@ void MugluEffect::applyStates(IDirect3DDevice8* d) const {
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
 
-void MugluEffect::render(float time, float intervalStart) {
-    IDirect3DDevice8* d = currentDevice();
+void MugluEffect::render(Show& show, float time, float intervalStart) {
+    IDirect3DDevice8* d = show.device;
     // Without the grid (its creation failed, or the registry released it and no phase 1
     // has built it again) there is nothing that may be drawn.
-    if (!d || !MugluGrid::ready()) return;
+    if (!MugluGrid::ready()) return;
     applyStates(d);
     updateGrid(time - intervalStart, time);
     d->SetVertexShader(MugluGrid::kVertexFormat);

@@ -10,7 +10,7 @@ namespace {
 // The muglu effect of the layer named by argument 2; null (and nothing to do) when the
 // layer holds another kind. A bad index raises the script error and does not return.
 MugluEffect* keyTarget(lua_State* L) {
-    Layer* layer = layerAt(argInt(L, 2));
+    Layer* layer = layerAt(L, argInt(L, 2));
     if (!layer) return nullptr;
     return static_cast<MugluEffect*>(layer->effectOfKind(EFFECT_MUGLU));
 }

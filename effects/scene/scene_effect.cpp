@@ -5,10 +5,10 @@
 
 #include "effects/scene/scene_load.h"
 #include "platform/lua4/lua4.h"
-#include "resources/buffers/current_device.h"
 #include "scene/scene_draw.h"
 #include "scene/scene_list.h"
 #include "script/args.h"
+#include "script/show_state.h"
 
 SceneEffect::SceneEffect()
     : namedTracks_{{{"fogdensity", &fogDensity_},
@@ -86,9 +86,9 @@ std::uint32_t packFogColour(const TrackColour& c) {
            channel(c.blue);
 }
 
-void SceneEffect::render(float time, float intervalStart) {
-    IDirect3DDevice8* device = currentDevice();
-    if (!scene_ || !camera_ || !device) return;
+void SceneEffect::render(Show& show, float time, float intervalStart) {
+    IDirect3DDevice8* device = show.device;
+    if (!scene_ || !camera_) return;
     const float ticks = sceneTicks(time, intervalStart);
     scene_->root.animate(scene_, ticks);
     SceneFog fog{};

@@ -14,7 +14,7 @@ public:
 
     int kindId() const override { return EFFECT_SCENE; }
     bool init(int phase, lua_State* L) override;
-    void render(float time, float intervalStart) override;
+    void render(Show& show, float time, float intervalStart) override;
     void shutdown(int) override {}
     std::span<const NamedTrack> tracks() const override { return namedTracks_; }
 

@@ -8,6 +8,7 @@
 #include "resources/data/data_access.h"
 #include "scene/y3d_reader.h"
 #include "script/layers.h"
+#include "script/show_state.h"
 
 namespace SceneList {
 
@@ -30,11 +31,10 @@ std::uint64_t digestOf(const unsigned char* bytes, std::size_t size) {
     return h;
 }
 
-bool shownByALayer(const Y3dScene* scene) {
-    for (std::size_t i = 0; i < layerCount(); ++i) {
-        const Layer* layer = findLayer(static_cast<std::int32_t>(i));
-        const auto* effect =
-            layer ? static_cast<const SceneEffect*>(layer->effectOfKind(EFFECT_SCENE)) : nullptr;
+bool shownByALayer(const Show* show, const Y3dScene* scene) {
+    if (!show) return false;
+    for (const auto& layer : show->layers) {
+        const auto* effect = static_cast<const SceneEffect*>(layer->effectOfKind(EFFECT_SCENE));
         if (effect && effect->scene() == scene) return true;
     }
     return false;
@@ -42,7 +42,7 @@ bool shownByALayer(const Y3dScene* scene) {
 
 }  // namespace
 
-bool load(const std::string& name) {
+bool load(const std::string& name, const Show* show) {
     DataSource::DataBuffer bytes;
     if (!DataSource::readAll(name, bytes)) {
         if (DataSource::developmentMode())
@@ -71,7 +71,7 @@ bool load(const std::string& name) {
     // An edited file while a show is written: the new scene takes the old one's place. A
     // layer of this run that shows the old one keeps it; its file's change is seen by the
     // watcher, and the next run (with no layers yet) replaces it.
-    if (!shownByALayer(loaded)) prepareScene(replace(loaded, std::move(read)));
+    if (!shownByALayer(show, loaded)) prepareScene(replace(loaded, std::move(read)));
     return true;
 }
 

@@ -5,12 +5,15 @@
 
 #include "scene/scene_list.h"
 
+struct Show;
+
 namespace SceneList {
 
 // Prints "Couldn't open scene ..." (data/) or "Failed to unpack ..." (archive) and returns
 // false when the bytes cannot be had; a damaged file is loaded as far as it is sound, with
-// one line "Scene <name> is damaged: <first problem>".
-bool load(const std::string& name);
+// one line "Scene <name> is damaged: <first problem>". A scene one of `show`'s layers shows
+// is never replaced by an edited copy (see load's comments).
+bool load(const std::string& name, const Show* show = nullptr);
 
 // The steps after reading, for a scene already in the list.
 void prepareScene(Y3dScene* scene);

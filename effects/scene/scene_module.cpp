@@ -5,6 +5,7 @@
 #include "platform/lua4/lua4.h"
 #include "script/args.h"
 #include "script/layers.h"
+#include "script/show_state.h"
 
 namespace {
 
@@ -12,14 +13,14 @@ int loadY3d(lua_State* L) {
     requireArgCount(L, 1, "loady3d");
     const char* name = argString(L, 1);  // a table or nil is no name
     if (!name) raiseBadParams(L, "loady3d");
-    SceneList::load(name);
+    SceneList::load(name, &showOf(L));
     return 0;
 }
 
 // The scene effect of the layer named by argument 2; null (and nothing to do) when the
 // layer holds another kind. A bad index raises the script error and does not return.
 SceneEffect* keyTarget(lua_State* L) {
-    Layer* layer = layerAt(argInt(L, 2));
+    Layer* layer = layerAt(L, argInt(L, 2));
     if (!layer) return nullptr;
     return static_cast<SceneEffect*>(layer->effectOfKind(EFFECT_SCENE));
 }

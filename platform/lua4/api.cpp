@@ -35,6 +35,9 @@ int lua_dostring(lua_State* L, const char* text) { return host::doString(L, text
 
 void lua_error(lua_State* L, const char* message) { host::raise(L, message); }
 
+void lua4_sethostdata(lua_State* L, void* data) { host::setHostData(L, data); }
+void* lua4_hostdata(lua_State* L) { return host::hostData(L); }
+
 static_assert(host::ErrRun == LUA_ERRRUN && host::ErrFile == LUA_ERRFILE &&
               host::ErrSyntax == LUA_ERRSYNTAX && host::ErrMem == LUA_ERRMEM &&
               host::ErrErr == LUA_ERRERR);

@@ -13,6 +13,8 @@ enum Status { Ok = 0, ErrRun = 1, ErrFile = 2, ErrSyntax = 3, ErrMem = 4, ErrErr
 
 lua_State* newState();
 void closeState(lua_State* L);
+void setHostData(lua_State* L, void* data);
+void* hostData(lua_State* L);
 
 void openBase(lua_State* L);
 void openMath(lua_State* L);

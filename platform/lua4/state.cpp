@@ -47,6 +47,24 @@ void closeState(lua_State* L) {
     if (L) lua_close(L);
 }
 
+namespace {
+const char kHostDataKey = 0;  // its address is the registry key
+}  // namespace
+
+void setHostData(lua_State* L, void* data) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kHostDataKey));
+    lua_pushlightuserdata(L, data);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void* hostData(lua_State* L) {
+    lua_pushlightuserdata(L, const_cast<char*>(&kHostDataKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    void* data = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    return data;
+}
+
 const char* toString(lua_State* L, int index) {
     if (lua_type(L, index) == LUA_TNUMBER) {
         char text[32];

@@ -6,9 +6,9 @@
 #include "effects/scene/scene_module.h"
 #include "script/effect.h"
 
-void appendShowEffectModules() {
-    addEffectModule(imageEffectModule());
-    addEffectModule(sceneEffectModule());
-    addEffectModule(captureEffectModule());
-    addEffectModule(mugluEffectModule());
+void appendShowEffectModules(Show& show) {
+    addEffectModule(show, imageEffectModule());
+    addEffectModule(show, sceneEffectModule());
+    addEffectModule(show, captureEffectModule());
+    addEffectModule(show, mugluEffectModule());
 }

@@ -4,5 +4,7 @@
 // library a line in this folder's CMakeLists.txt.
 #pragma once
 
-// Appends the modules to the process-wide module list.
-void appendShowEffectModules();
+struct Show;
+
+// Appends the modules to the show's module list.
+void appendShowEffectModules(Show& show);

@@ -17,7 +17,6 @@ class DemoAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         DataSource::setDevelopmentMode(true);
-        setClearColour(0);
         timer.clock.step = 0;  // time moves only through advance()
     }
     void TearDown() override {

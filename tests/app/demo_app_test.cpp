@@ -96,9 +96,9 @@ struct ProbeModule : EffectModule {
         explicit Probe(ProbeModule& m) : module(m) {}
         int kindId() const override { return 7; }
         bool init(int, lua_State*) override { return true; }
-        void render(float time, float) override {
+        void render(Show& show, float time, float) override {
             module.times.push_back(time);
-            module.inScene.push_back(asNullDevice(currentDevice())->inScene());
+            module.inScene.push_back(asNullDevice(show.device)->inScene());
         }
         void shutdown(int) override {}
         ProbeModule& module;
@@ -115,7 +115,7 @@ TEST_F(DemoAppTest, LayersDrawAtTheShowTimeInsideTheScene) {
     ASSERT_TRUE(openShow("layers", "setstarttime(5) l = layer(7) start(0, l) stop(100, l)\n"));
     NullDemoApp& app = *app_;
     ProbeModule probe;
-    addEffectModule(&probe);
+    addEffectModule(app.show(), &probe);
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
     ASSERT_TRUE(app.scriptLoaded());
@@ -126,25 +126,23 @@ TEST_F(DemoAppTest, LayersDrawAtTheShowTimeInsideTheScene) {
     EXPECT_EQ(probe.times, (std::vector<float>{7.5f}));
     EXPECT_EQ(probe.inScene, (std::vector<bool>{true}));
     app.close();
-    clearEffectModules();
 }
 
 TEST_F(DemoAppTest, LayersOfAFailedScriptAreNotDrawn) {
     ASSERT_TRUE(openShow("failed-layers", "l = layer(7) start(0, l) stop(100, l) layer(1)\n"));
     NullDemoApp& app = *app_;
     ProbeModule probe;
-    addEffectModule(&probe);
+    addEffectModule(app.show(), &probe);
     testing::internal::CaptureStderr();
     advance(0.1);
     app.renderFrame();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Invalid effect id for 'layer'"), std::string::npos) << err;
     EXPECT_FALSE(app.scriptLoaded());
-    EXPECT_EQ(layerCount(), 1u);  // kept, undrawn, until the next load
+    EXPECT_EQ(layerCount(app_->show()), 1u);  // kept, undrawn, until the next load
     ASSERT_EQ(app.render(), S_OK);
     EXPECT_TRUE(probe.times.empty());
     app.close();
-    clearEffectModules();
 }
 
 TEST_F(DemoAppTest, PackedModeDrawsNoOverlayAndIgnoresSpace) {
@@ -336,7 +334,7 @@ TEST_F(DemoAppTest, DeletingDeviceObjectsDropsLayersAndTheDeviceCopy) {
     advance(0.1);
     app.renderFrame();
     app.close();
-    EXPECT_EQ(layerCount(), 0u);
+    EXPECT_EQ(layerCount(app_->show()), 0u);
     EXPECT_EQ(currentDevice(), nullptr);
     EXPECT_EQ(app.overlayFont(), nullptr);
 }

@@ -23,7 +23,7 @@ TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
     NullDemoApp app;
     ASSERT_EQ(app.open(), S_OK);
     QuietModule module;
-    addEffectModule(&module);
+    addEffectModule(app.show(), &module);
     for (int i = 0; i < 3; ++i) {  // the restart, then frames that warm up
         timer.clock.now += 400;
         ASSERT_EQ(app.renderFrame(), S_OK);
@@ -37,7 +37,6 @@ TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
     }
     EXPECT_EQ(alloc_counter::stop(), 0);
     app.close();
-    clearEffectModules();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ struct QuietModule : EffectModule {
     struct Quiet : Effect {
         int kindId() const override { return 7; }
         bool init(int, lua_State*) override { return true; }
-        void render(float, float) override {}
+        void render(Show&, float, float) override {}
         void shutdown(int) override {}
     };
     void registerFunctions(lua_State*) override {}

@@ -205,7 +205,7 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     ASSERT_EQ(SceneList::scenes().size(), 1u);
     const Y3dScene* edited = SceneList::findByName("room.y3d");
     ASSERT_NE(edited, first);
-    const auto* effect = static_cast<const SceneEffect*>(findLayer(0)->effectOfKind(EFFECT_SCENE));
+    const auto* effect = static_cast<const SceneEffect*>(findLayer(app_->show(), 0)->effectOfKind(EFFECT_SCENE));
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->scene(), edited);
     EXPECT_EQ(std::fabs(drawnX(app)), 2.0f);

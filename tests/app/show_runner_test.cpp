@@ -42,9 +42,9 @@ TEST(ShowRunner, TheScriptSeesTheShowModulesAndTheExtraOnesAsAsked) {
         lua_dostring(runner.script(), "layer(7)");
         testing::internal::GetCapturedStderr();
         std::size_t made = 0;
-        if (c.imageKind) EXPECT_EQ(findLayer(made++)->effect()->kindId(), 0) << c.name;
-        if (c.extraKind) EXPECT_EQ(findLayer(made++)->effect()->kindId(), 7) << c.name;
-        EXPECT_EQ(layerCount(), made) << c.name;
+        if (c.imageKind) EXPECT_EQ(findLayer(runner.show(), made++)->effect()->kindId(), 0) << c.name;
+        if (c.extraKind) EXPECT_EQ(findLayer(runner.show(), made++)->effect()->kindId(), 7) << c.name;
+        EXPECT_EQ(layerCount(runner.show()), made) << c.name;
         runner.close();
     }
 }
@@ -71,10 +71,10 @@ TEST(ShowRunner, ClosingLeavesNoLayerTextureBufferDeviceOrModule) {
     EXPECT_EQ(currentDevice(), nullptr);
     EXPECT_EQ(runner.script(), nullptr);
     EXPECT_FALSE(runner.scriptLoaded());
-    EXPECT_EQ(layerCount(), 0u);
+    EXPECT_EQ(layerCount(runner.show()), 0u);
     EXPECT_EQ(TextureLibrary::textureCount(), 0);
     EXPECT_EQ(BufferRegistry::vertexBufferCount(), 0u);
-    EXPECT_TRUE(effectModules().empty());
+    EXPECT_TRUE(runner.show().modules.empty());
 }
 
 TEST(ShowRunner, TheDeviceResetsBetweenInvalidateAndRestore) {

@@ -46,7 +46,7 @@ TEST_F(CaptureEffectTest, SharedDepthSurfaceIsMadeOnceAndReleasedOnce) {
               0);
     EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
     null().clearCalls();
-    prepareAllLayers();
+    prepareAllLayers(show_);
     IDirect3DSurface8* shared = CaptureSlots::sharedDepth();
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(CaptureSlots::depthSlot(), shared);
@@ -63,7 +63,7 @@ TEST_F(CaptureEffectTest, SharedDepthSurfaceIsMadeOnceAndReleasedOnce) {
 
     // Destroying both capture layers releases it once; the screen's surfaces stay.
     const DeviceSnapshot before = snapshot();
-    destroyAllLayers();
+    destroyAllLayers(show_);
     EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
     EXPECT_EQ(CaptureSlots::depthSlot(), nullptr);
     DeviceSnapshot after = snapshot();
@@ -73,7 +73,7 @@ TEST_F(CaptureEffectTest, SharedDepthSurfaceIsMadeOnceAndReleasedOnce) {
 
     // The next successful run with a capture layer makes a new one.
     ASSERT_EQ(run("b = layer(3, 'cap', 0)\n"), 0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     EXPECT_NE(CaptureSlots::sharedDepth(), nullptr);
 }
 
@@ -81,7 +81,7 @@ TEST_F(CaptureEffectTest, BeginAndEndSwapTargetsWithTheReferencesGiven) {
     ASSERT_EQ(run("createcapturetexture('cap', 256, 128)\n"
                   "b = layer(3, 'cap', 0)\nstart(0, b)\ne = layer(3, 'cap', 1)\nstart(0, e)\n"),
               0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     IDirect3DSurface8* shared = CaptureSlots::sharedDepth();
     IDirect3DSurface8* screen = null().backBuffer();
     IDirect3DSurface8* screenDepth = null().depthStencil();
@@ -91,7 +91,7 @@ TEST_F(CaptureEffectTest, BeginAndEndSwapTargetsWithTheReferencesGiven) {
     const DeviceSnapshot before = snapshot();
 
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    capture(0)->render(1.0f, 0.0f);
+    capture(0)->render(show_, 1.0f, 0.0f);
     // Begin: the texture is the target with the shared depth buffer; the slots hold the
     // screen's surfaces without references of their own.
     EXPECT_TRUE(CaptureSlots::captureOpen());
@@ -107,7 +107,7 @@ TEST_F(CaptureEffectTest, BeginAndEndSwapTargetsWithTheReferencesGiven) {
     EXPECT_EQ(open.refs[screen], before.refs.at(screen) - 1);  // no longer bound
     EXPECT_EQ(open.refs[screenDepth], before.refs.at(screenDepth) - 1);
 
-    capture(1)->render(1.0f, 0.0f);
+    capture(1)->render(show_, 1.0f, 0.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
     EXPECT_FALSE(CaptureSlots::captureOpen());
     EXPECT_EQ(CaptureSlots::depthSlot(), shared);
@@ -134,13 +134,13 @@ TEST_F(CaptureEffectTest, DeviceWithoutDepthBufferOrFailingCreation) {
     EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
     const DeviceSnapshot before = snapshot(bare);
     ASSERT_EQ(bare->BeginScene(), S_OK);
-    capture(0)->render(0.0f, 0.0f);
+    capture(0)->render(show_, 0.0f, 0.0f);
     EXPECT_NE(control->renderTarget(), control->backBuffer());
     EXPECT_EQ(control->depthStencil(), nullptr);
-    renderAllLayers(0.0f);
+    renderAllLayers(show_, 0.0f);
     ASSERT_EQ(bare->EndScene(), S_OK);
     expectSameDevice(before, snapshot(bare), "no depth buffer");
-    destroyAllLayers();
+    destroyAllLayers(show_);
     TextureLibrary::deleteAllTextures();
     setCurrentDevice(device_);
     bare->Release();
@@ -149,9 +149,9 @@ TEST_F(CaptureEffectTest, DeviceWithoutDepthBufferOrFailingCreation) {
     // A creation that fails leaves the slot empty; the next phase 1 tries again.
     ASSERT_EQ(run("createcapturetexture('cap', 64, 64)\nb = layer(3, 'cap', 0)\n"), 0);
     null().failNext("CreateDepthStencilSurface", E_OUTOFMEMORY);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     EXPECT_NE(CaptureSlots::sharedDepth(), nullptr);
 }
 
@@ -162,7 +162,7 @@ TEST_F(CaptureEffectTest, ResetReleasesAndRemakesTheSharedSurface) {
                   "e = layer(3, 'cap', 1)\nstart(0, e)\n"
                   "s = layer(0, 'cap')\nstart(0, s)\n"),
               0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     frame(1.0f);
     // The shared surface lives in device memory: without releasing it the device would
     // refuse to reset.
@@ -177,7 +177,7 @@ TEST_F(CaptureEffectTest, ResetReleasesAndRemakesTheSharedSurface) {
     EXPECT_EQ(null().depthStencil(), before.depth);
     // A reset with an unmatched begin left from earlier drawing (no frame end yet).
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    capture(0)->render(3.0f, 0.0f);
+    capture(0)->render(show_, 3.0f, 0.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
     ASSERT_EQ(reset(), S_OK);
     EXPECT_FALSE(CaptureSlots::captureOpen());
@@ -190,15 +190,15 @@ TEST_F(CaptureEffectTest, DestroyingLayersWithACaptureOpen) {
     ASSERT_EQ(run("createcapturetexture('cap', 128, 128)\n"
                   "b = layer(3, 'cap', 0)\nstart(0, b)\n"),
               0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     IDirect3DSurface8* shared = CaptureSlots::sharedDepth();
     DeviceSnapshot before = snapshot();
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    capture(0)->render(0.0f, 0.0f);
+    capture(0)->render(show_, 0.0f, 0.0f);
     EXPECT_EQ(CaptureSlots::depthSlot(), before.depth);
     // The layer goes while its capture is open: the screen's target and depth buffer come
     // back, only the shared surface is released.
-    destroyAllLayers();
+    destroyAllLayers(show_);
     ASSERT_EQ(device_->EndScene(), S_OK);
     DeviceSnapshot after = snapshot();
     EXPECT_EQ(after.refs.count(shared), 0u);

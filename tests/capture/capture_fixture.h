@@ -46,6 +46,7 @@ protected:
     void SetUp() override {
         EffectModule* const modules[] = {imageEffectModule(), captureEffectModule()};
         ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
+        runner_.attach(holder_.device());
         clearNullViolations();
     }
     void TearDown() override {
@@ -65,23 +66,23 @@ protected:
         return r;
     }
     CaptureEffect* capture(int layer) {
-        return static_cast<CaptureEffect*>(findLayer(layer)->effectOfKind(EFFECT_CAPTURE));
+        return static_cast<CaptureEffect*>(findLayer(show_, layer)->effectOfKind(EFFECT_CAPTURE));
     }
     // One frame as the show draws it: the layers inside a scene.
     void frame(float t) {
         ASSERT_EQ(device_->BeginScene(), S_OK);
-        renderAllLayers(t);
+        renderAllLayers(show_, t);
         ASSERT_EQ(device_->EndScene(), S_OK);
     }
     // A device reset the way the show goes through one.
     HRESULT reset() {
-        invalidateEffectDeviceObjects();
+        invalidateEffectDeviceObjects(show_);
         TextureLibrary::releaseCaptureTextures();
         for (DWORD stage = 0; stage < 8; ++stage) device_->SetTexture(stage, nullptr);
         D3DPRESENT_PARAMETERS params = null().presentParameters();
         const HRESULT hr = device_->Reset(&params);
         TextureLibrary::restoreCaptureTextures();
-        restoreEffectDeviceObjects();
+        restoreEffectDeviceObjects(show_);
         return hr;
     }
     NullDeviceControl& null() { return holder_.control(); }
@@ -96,5 +97,5 @@ protected:
     NullDeviceHolder holder_;
     IDirect3DDevice8* device_ = holder_.device();
     ShowRunner runner_;
-    ShowState& show_ = runner_.show();
+    Show& show_ = runner_.show();
 };

@@ -65,7 +65,7 @@ TEST_F(CaptureOrderTest, EveryOrderLeavesTheFrameAsItFoundIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        destroyAllLayers();
+        destroyAllLayers(show_);
         TextureLibrary::deleteAllTextures();
         std::string script = kTextures;
         std::string layers = c.layers;
@@ -78,12 +78,12 @@ TEST_F(CaptureOrderTest, EveryOrderLeavesTheFrameAsItFoundIt) {
         std::string out;
         ASSERT_EQ(run(script, &out), 0);
         ASSERT_EQ(TextureLibrary::textureKind(3), TEXTURE_FILE) << out;
-        prepareAllLayers();
+        prepareAllLayers(show_);
         const DeviceSnapshot before = snapshot();
         ASSERT_EQ(device_->BeginScene(), S_OK);
-        for (size_t i = 0; i < layerCount(); ++i) findLayer(int(i))->render(1.0f);
+        for (size_t i = 0; i < layerCount(show_); ++i) findLayer(show_, int(i))->render(show_, 1.0f);
         EXPECT_EQ(CaptureSlots::captureOpen(), c.openAtFrameEnd);
-        runAfterLayersHooks();
+        runAfterLayersHooks(show_);
         ASSERT_EQ(device_->EndScene(), S_OK);
         EXPECT_FALSE(CaptureSlots::captureOpen());
         EXPECT_EQ(CaptureSlots::depthSlot(), CaptureSlots::sharedDepth());
@@ -105,15 +105,15 @@ TEST_F(CaptureOrderTest, LargerTextureIsDrawnWithoutDepthBuffer) {
     ASSERT_EQ(run(std::string(kTextures) + "b = layer(3, 'big', 0)\nstart(0, b)\n"
                                            "e = layer(3, 'big', 1)\nstart(0, e)\n"),
               0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     IDirect3DSurface8* screenDepth = null().depthStencil();
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    capture(0)->render(0.0f, 0.0f);
+    capture(0)->render(show_, 0.0f, 0.0f);
     EXPECT_TRUE(CaptureSlots::captureOpen());
     EXPECT_EQ(null().depthStencil(), nullptr);
     EXPECT_EQ(null().viewport().Width, 1024u);
     EXPECT_EQ(CaptureSlots::depthSlot(), screenDepth);
-    capture(1)->render(0.0f, 0.0f);
+    capture(1)->render(show_, 0.0f, 0.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
     EXPECT_EQ(null().depthStencil(), screenDepth);
     EXPECT_EQ(CaptureSlots::depthSlot(), CaptureSlots::sharedDepth());
@@ -125,7 +125,7 @@ TEST_F(CaptureOrderTest, RandomMarkersAndResets) {
     const char* names[] = {"'cap'", "'big'", "'other'", "'none'", "{}", "nil", "7"};
     const char* modes[] = {"0", "1", "-2", "0/0", "'x'", "1e300", ""};
     for (int round = 0; round < 40; ++round) {
-        destroyAllLayers();
+        destroyAllLayers(show_);
         std::string script = kTextures;
         for (int n = 0; n < 8; ++n) {
             std::string mode = modes[rng() % std::size(modes)];
@@ -134,7 +134,7 @@ TEST_F(CaptureOrderTest, RandomMarkersAndResets) {
                       ")\nstart(" + std::to_string(rng() % 3) + ", l)\n";
         }
         ASSERT_EQ(run(script), 0) << script;
-        prepareAllLayers();
+        prepareAllLayers(show_);
         DeviceSnapshot before = snapshot();
         for (int f = 0; f < 4; ++f) {
             frame(float(f));

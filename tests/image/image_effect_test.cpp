@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         EffectModule* const modules[] = {imageEffectModule()};
         ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
+        runner_.attach(null_.device());
     }
     void TearDown() override {
         runner_.detach();
@@ -43,7 +44,7 @@ protected:
 
     NullDeviceHolder null_;
     ShowRunner runner_;
-    ShowState& show_ = runner_.show();
+    Show& show_ = runner_.show();
     IDirect3DDevice8* device_ = null_.device();
 };
 
@@ -67,8 +68,8 @@ TEST_F(ImageEffectTest, GeometryFollowsTheKeys) {
                               "e = layer(0, 'missing') setimagepos(0, e, 100, 50)\n"
                               "f = layer(0, 't64') setimagepivot(2, f, -32, -32) setimagepivot(1, f, 0, 0)\n"),
               0);
-    prepareAllLayers();
-    auto image = [](int i) { return static_cast<ImageEffect*>(findLayer(i)->effect()); };
+    prepareAllLayers(show_);
+    auto image = [this](int i) { return static_cast<ImageEffect*>(findLayer(show_, i)->effect()); };
 
     struct Case {
         const char* name;
@@ -103,9 +104,9 @@ TEST_F(ImageEffectTest, LayerArgumentsAndColour) {
                               "b = layer(0, 't64', 5.9, 6, 0)\n"
                               "setimagecolor(0, b, 255, 128.7, -1, 128)\n"),
               0);
-    prepareAllLayers();
-    auto* a = static_cast<ImageEffect*>(findLayer(0)->effect());
-    auto* b = static_cast<ImageEffect*>(findLayer(1)->effect());
+    prepareAllLayers(show_);
+    auto* a = static_cast<ImageEffect*>(findLayer(show_, 0)->effect());
+    auto* b = static_cast<ImageEffect*>(findLayer(show_, 1)->effect());
     EXPECT_EQ(a->sourceBlend(), DWORD(D3DBLEND_ONE));
     EXPECT_EQ(a->destBlend(), DWORD(D3DBLEND_ZERO));
     EXPECT_EQ(a->filter(), DWORD(D3DTEXF_LINEAR));
@@ -142,7 +143,7 @@ TEST_F(ImageEffectTest, KeyFunctionsFindTheirLayer) {
               std::string::npos);
     // 0.99 addresses layer 0.
     ASSERT_EQ(run("setimagepos(2, 0.99, 10, 20)\n"), 0);
-    auto* a = static_cast<ImageEffect*>(findLayer(0)->effect());
+    auto* a = static_cast<ImageEffect*>(findLayer(show_, 0)->effect());
     ASSERT_EQ(a->position().keyCount(), 2u);
     EXPECT_EQ(a->position().keys()[1].x, 10.0f);
     EXPECT_EQ(a->position().keys()[1].y, 20.0f);
@@ -153,13 +154,13 @@ TEST_F(ImageEffectTest, DrawsWithTheStatesInOrder) {
     ASSERT_EQ(run("createcapturetexture('t64', 64, 64)\n"
                               "a = layer(0, 't64', 5, 6, 1)\n"),
               0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     NullDeviceControl* null = asNullDevice(device_);
     ASSERT_NE(null, nullptr);
     setViewport(640, 480);
     ASSERT_EQ(device_->BeginScene(), S_OK);
     null->clearCalls();
-    findLayer(0)->effect()->render(1.0f, 0.0f);
+    findLayer(show_, 0)->effect()->render(show_, 1.0f, 0.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 

@@ -16,7 +16,7 @@ TEST_F(MugluEffectTest, GridIsBuiltOnceWithItsPositionsAndIndices) {
     NullDeviceControl& null = null_.control();
     ASSERT_EQ(run("a = layer(4)\nb = layer(4)\n"), 0);
     null.clearCalls();
-    prepareAllLayers();
+    prepareAllLayers(show_);
     // Two layers, one grid: each buffer is made once, with the sizes and formats given.
     ASSERT_EQ(BufferRegistry::vertexBufferCount(), 1u);
     ASSERT_EQ(BufferRegistry::indexBufferCount(), 1u);
@@ -79,13 +79,13 @@ TEST_F(MugluEffectTest, GridIsBuiltOnceWithItsPositionsAndIndices) {
 
 TEST_F(MugluEffectTest, GridFollowsTheRegistryNotTheViewport) {
     ASSERT_EQ(run("a = layer(4, 'x')\nstart(0, a)\n"), 0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     IDirect3DVertexBuffer8* built = MugluGrid::vertexBuffer();
     ASSERT_NE(built, nullptr);
     // Positions stay as built when the viewport changes afterwards.
     D3DVIEWPORT8 small{0, 0, 320, 240, 0.0f, 1.0f};
     device_->SetViewport(&small);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     EXPECT_EQ(MugluGrid::vertexBuffer(), built);
     EXPECT_NEAR(gridVertices()[4095].x, 640.0f, 1e-3f);
 
@@ -95,14 +95,14 @@ TEST_F(MugluEffectTest, GridFollowsTheRegistryNotTheViewport) {
     NullDeviceControl& null = null_.control();
     ASSERT_EQ(device_->BeginScene(), S_OK);
     null.clearCounters();
-    renderAllLayers(1.0f);
+    renderAllLayers(show_, 1.0f);
     EXPECT_EQ(null.counters().drawCalls, 0u);
     // ...until the next phase 1 builds it again, now on the current viewport.
-    prepareAllLayers();
+    prepareAllLayers(show_);
     ASSERT_TRUE(MugluGrid::ready());
     EXPECT_EQ(BufferRegistry::vertexBufferCount(), 1u);
     EXPECT_NEAR(gridVertices()[4095].x, 320.0f, 1e-3f);
-    renderAllLayers(1.0f);
+    renderAllLayers(show_, 1.0f);
     EXPECT_EQ(null.counters().drawCalls, 1u);
     EXPECT_EQ(null.counters().primitives, 7938u);
     ASSERT_EQ(device_->EndScene(), S_OK);
@@ -112,15 +112,15 @@ TEST_F(MugluEffectTest, GridFollowsTheRegistryNotTheViewport) {
 TEST_F(MugluEffectTest, FailedBuffersLeaveNoGridAndAreRetried) {
     ASSERT_EQ(run("a = layer(4)\nstart(0, a)\n"), 0);
     null_.control().failNext("CreateIndexBuffer", E_OUTOFMEMORY);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     EXPECT_FALSE(MugluGrid::ready());
     // The vertex buffer made before the failure went back through the registry.
     EXPECT_EQ(BufferRegistry::vertexBufferCount(), 0u);
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    renderAllLayers(0.5f);
+    renderAllLayers(show_, 0.5f);
     EXPECT_EQ(null_.control().counters().drawCalls, 0u);
     ASSERT_EQ(device_->EndScene(), S_OK);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     EXPECT_TRUE(MugluGrid::ready());
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 }
@@ -141,7 +141,7 @@ TEST_F(MugluEffectTest, CentresAndPulledCoordinates) {
                   "s = layer(4)\nsetmugluradius1(4, s, 0, 0)\nsetmugluradius1(2, s, 0.2, 0)\n"
                   "setmugluradius2(0, s, 0, 0)\n"),
               0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
 
     struct Case {
         const char* name;
@@ -209,7 +209,7 @@ TEST_F(MugluEffectTest, WarpMatchesThePlainPerPointRule) {
         e->radius1().addKey({t, val(rng) / 4, val(rng) / 4, 0});
         e->radius2().addKey({t, val(rng) / 4, val(rng) / 4, 0});
     }
-    prepareAllLayers();
+    prepareAllLayers(show_);
     std::vector<MugluVertex> grid(MugluGrid::kVertices);
     for (float t : {0.0f, 1.3f, 2.5f, 3.9f, 7.0f}) {
         const float angle = t * 1.7f;
@@ -240,11 +240,11 @@ TEST_F(MugluEffectTest, DrawsWithTheStatesInOrder) {
     ASSERT_EQ(run("createcapturetexture('pic', 64, 64)\n"
                   "a = layer(4, 'pic', 5, 6, 0)\nstart(1, a)\n"),
               0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     NullDeviceControl& null = null_.control();
     ASSERT_EQ(device_->BeginScene(), S_OK);
     null.clearCalls();
-    renderAllLayers(2.0f);
+    renderAllLayers(show_, 2.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 
@@ -324,11 +324,11 @@ TEST_F(MugluEffectTest, FrameAllocatesNothing) {
     ASSERT_EQ(run("a = layer(4)\nstart(0, a)\nb = layer(4)\nstart(0, b)\n"
                   "setmugluradius1(3, b, 0.3, 0.2)\n"),
               0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    renderAllLayers(0.5f);
+    renderAllLayers(show_, 0.5f);
     alloc_counter::start();
-    for (float t = 1.0f; t < 2.0f; t += 0.1f) renderAllLayers(t);
+    for (float t = 1.0f; t < 2.0f; t += 0.1f) renderAllLayers(show_, t);
     EXPECT_EQ(alloc_counter::stop(), 0);
     ASSERT_EQ(device_->EndScene(), S_OK);
 }

@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         EffectModule* const modules[] = {imageEffectModule(), mugluEffectModule()};
         ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
+        runner_.attach(null_.device());
     }
     void TearDown() override {
         runner_.detach();
@@ -36,7 +37,7 @@ protected:
         return lua_dostring(show_.L, script.c_str());
     }
     MugluEffect* muglu(int layer) {
-        return static_cast<MugluEffect*>(findLayer(layer)->effectOfKind(EFFECT_MUGLU));
+        return static_cast<MugluEffect*>(findLayer(show_, layer)->effectOfKind(EFFECT_MUGLU));
     }
 
     // The grid's vertices as they are in the buffer now (copied out under a lock).
@@ -56,5 +57,5 @@ protected:
     NullDeviceHolder null_;
     IDirect3DDevice8* device_ = null_.device();
     ShowRunner runner_;
-    ShowState& show_ = runner_.show();
+    Show& show_ = runner_.show();
 };

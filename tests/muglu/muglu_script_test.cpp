@@ -52,9 +52,9 @@ TEST_F(MugluScriptTest, LayerArguments) {
     }
     // Whatever the arguments, every layer draws without a device complaint except for the
     // blend values the script asked for, which the device takes as they are.
-    prepareAllLayers();
+    prepareAllLayers(show_);
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    for (int i = 0; i < 7; ++i) findLayer(i)->effect()->render(1.0f, 0.0f);
+    for (int i = 0; i < 7; ++i) findLayer(show_, i)->effect()->render(show_, 1.0f, 0.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
     for (const NullViolation& v : nullViolations())
         EXPECT_EQ(v.rule, NullRule::InvalidArgument) << describeNullViolations();
@@ -108,7 +108,7 @@ TEST_F(MugluScriptTest, KeyFunctionsFeedTheirTracks) {
     EXPECT_EQ(key.alpha, 40.0f);
 
     // The colour keys are kept, the grid stays white.
-    prepareAllLayers();
+    prepareAllLayers(show_);
     std::vector<MugluVertex> grid(MugluGrid::kVertices);
     e->warp(0.0f, 1.0f, grid.data());
     EXPECT_EQ(grid[100].diffuse, 0xFFFFFFFFu);
@@ -146,9 +146,9 @@ TEST_F(MugluScriptTest, BadKeyArguments) {
     }
     // A frame with the non-finite keys: the coordinates may be anything, nothing breaks.
     ASSERT_EQ(run("start(0, m)\n"), 0);
-    prepareAllLayers();
+    prepareAllLayers(show_);
     ASSERT_EQ(device_->BeginScene(), S_OK);
-    for (float t : {0.0f, 1.0f, 5.0f, 1e30f, INFINITY}) renderAllLayers(t);
+    for (float t : {0.0f, 1.0f, 5.0f, 1e30f, INFINITY}) renderAllLayers(show_, t);
     ASSERT_EQ(device_->EndScene(), S_OK);
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 }

@@ -32,7 +32,7 @@ protected:
         DataSource::setDevelopmentMode(true);
     }
     SceneEffect* effect(int layer) {
-        Layer* l = findLayer(layer);
+        Layer* l = findLayer(show_, layer);
         return l ? static_cast<SceneEffect*>(l->effectOfKind(EFFECT_SCENE)) : nullptr;
     }
 };
@@ -58,7 +58,7 @@ TEST_F(SceneEffects, LoadMessagesInBothModes) {
     EXPECT_EQ(SceneList::scenes()[1]->cameras.size(), 1u);  // what was sound is loaded
     ASSERT_TRUE(run("loady3d('room.y3d') l = layer(2, 'room.y3d', 'cam')\n").ok);
     writeData("room.y3d", sceneBytes(false));
-    EXPECT_TRUE(SceneList::load("room.y3d"));
+    EXPECT_TRUE(SceneList::load("room.y3d", &show_));
     EXPECT_EQ(SceneList::findByName("room.y3d"), first);
     r = run("loady3d('room.y3d')\n");
     ASSERT_TRUE(r.ok) << r.err;
@@ -95,12 +95,12 @@ TEST_F(SceneEffects, LayerArgumentsAndTheirMessages) {
         {"layer(2, 'room.y3d')", false, "You must define camera for y3d scene effect\n"},
     };
     for (const Case& c : cases) {
-        destroyAllLayers();
+        destroyAllLayers(show_);
         ScriptRun r = run(std::string("loady3d('room.y3d')\nl = ") + c.layer + "\n");
         EXPECT_EQ(r.ok, c.ok) << c.layer << r.err;
         EXPECT_EQ(r.out, c.out) << c.layer;
     }
-    destroyAllLayers();
+    destroyAllLayers(show_);
     ASSERT_TRUE(run("loady3d('room.y3d')\na = layer(2, 'room.y3d', 'cam')\n"
                     "b = layer(2, 'room.y3d', 'cam', 10, 5, 'x', 500, 7)\n").ok);
     const SceneEffect* a = effect(0);
@@ -158,7 +158,7 @@ TEST_F(SceneEffects, FogKeysSwitchFogOnFromTheirShowTime) {
                       "setfogcolor(0, s, 0.5, 1.2, -1, 1)\n"
                       "setfogdensity(1, t, 1)\nsetfogcolor(1, t)\n");  // another kind: ignored
     ASSERT_TRUE(r.ok) << r.err;
-    prepareAllLayers();
+    prepareAllLayers(show_);
     SceneEffect* e = effect(0);
     EXPECT_EQ(e->fogDensity().keyCount(), 2u);
     EXPECT_EQ(e->fogColour().keyCount(), 2u);
@@ -171,7 +171,7 @@ TEST_F(SceneEffects, FogKeysSwitchFogOnFromTheirShowTime) {
     for (const Case& k : cases) {
         ASSERT_EQ(device_.device()->BeginScene(), S_OK);
         c.clearCalls();
-        e->render(k.time, 0);
+        e->render(show_, k.time, 0);
         device_.device()->EndScene();
         const int enable = c.findCall("SetRenderState");
         bool fogSet = false;

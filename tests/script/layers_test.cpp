@@ -12,7 +12,7 @@ protected:
     // The effect calls that drawing at `t` makes.
     Events drawAt(float t) {
         testEffectLog().clear();
-        renderAllLayers(t);
+        renderAllLayers(show_, t);
         return testEffectLog().events;
     }
 };
@@ -29,8 +29,8 @@ TEST_F(Layers, GapsBetweenIntervalsDrawNothingWhateverTheOrderGiven) {
     for (const char* script : {"l = layer(7)\nstart(0, l)\nstop(5, l)\nstart(8, l)\nstop(12, l)\n",
                                "l = layer(7)\nstart(8, l)\nstop(12, l)\nstart(0, l)\nstop(5, l)\n"}) {
         ASSERT_TRUE(run(script).ok);
-        EXPECT_EQ(findLayer(0)->windowStart(), 0.0f) << script;
-        EXPECT_EQ(findLayer(0)->windowEnd(), 12.0f) << script;
+        EXPECT_EQ(findLayer(show_, 0)->windowStart(), 0.0f) << script;
+        EXPECT_EQ(findLayer(show_, 0)->windowEnd(), 12.0f) << script;
         EXPECT_EQ(drawAt(6), Events{}) << script;
         EXPECT_EQ(drawAt(9), Events{"render 9 8"}) << script;
         EXPECT_EQ(drawAt(2), Events{"render 2 0"}) << script;
@@ -39,7 +39,7 @@ TEST_F(Layers, GapsBetweenIntervalsDrawNothingWhateverTheOrderGiven) {
 
 TEST_F(Layers, TheWindowEndsWithTheLastIntervalAfterSorting) {
     ASSERT_TRUE(run("l = layer(7)\nstart(0, l)\nstop(20, l)\nstart(5, l)\nstop(10, l)\n").ok);
-    EXPECT_EQ(findLayer(0)->windowEnd(), 10.0f);
+    EXPECT_EQ(findLayer(show_, 0)->windowEnd(), 10.0f);
     EXPECT_EQ(drawAt(15), Events{});
     EXPECT_EQ(drawAt(7), Events{"render 7 0"});  // the first interval holding 7 wins
 }
@@ -47,13 +47,13 @@ TEST_F(Layers, TheWindowEndsWithTheLastIntervalAfterSorting) {
 TEST_F(Layers, OverlappingEqualStartsKeepTheirOrder) {
     ASSERT_TRUE(run("l = layer(7)\nstart(3, l)\nstop(4, l)\nstart(3, l)\nstop(9, l)\n").ok);
     EXPECT_EQ(drawAt(3.5f), Events{"render 3.5 3"});
-    EXPECT_EQ(findLayer(0)->intervals()[0].end, 4.0f);
+    EXPECT_EQ(findLayer(show_, 0)->intervals()[0].end, 4.0f);
 }
 
 TEST_F(Layers, NonNumberTimesNeitherCrashNorDraw) {
     ASSERT_TRUE(run("l = layer(7)\nstart(0/0, l)\nstart(1, l)\nstop(2, l)\nstart(0/0, l)\n"
                     "stop(0/0, l)\n").ok);
-    EXPECT_EQ(findLayer(0)->intervals()[0].start, 1.0f);
+    EXPECT_EQ(findLayer(show_, 0)->intervals()[0].start, 1.0f);
     EXPECT_EQ(drawAt(1.5f), Events{"render 1.5 1"});
     EXPECT_EQ(drawAt(NAN), Events{});
 }
@@ -65,9 +65,9 @@ TEST_F(Layers, AnIntervalWithoutStopLastsToTheEnd) {
 
 TEST_F(Layers, StopAndClearWithoutAnIntervalDoNothing) {
     ASSERT_TRUE(run("l = layer(7)\nstop(5, l)\nclear(l, 1, 1)\nstart(1, l)\nstop(3, l)\n").ok);
-    ASSERT_EQ(findLayer(0)->intervals().size(), 1u);
-    EXPECT_FALSE(findLayer(0)->intervals()[0].clear);
-    EXPECT_EQ(findLayer(0)->intervals()[0].end, 3.0f);
+    ASSERT_EQ(findLayer(show_, 0)->intervals().size(), 1u);
+    EXPECT_FALSE(findLayer(show_, 0)->intervals()[0].clear);
+    EXPECT_EQ(findLayer(show_, 0)->intervals()[0].end, 3.0f);
 }
 
 TEST_F(Layers, ALayerWithoutIntervalsIsPreparedButNeverDrawn) {
@@ -97,7 +97,7 @@ TEST_F(Layers, ClearsComeBeforeTheEffectWithTheClearColour) {
                         c.clear + "\n").ok);
         device_.control().clearCalls();
         testEffectLog().clear();
-        renderAllLayers(1);
+        renderAllLayers(show_, 1);
         EXPECT_EQ(testEffectLog().events, Events{"render 1 0"}) << c.clear;
         const int clear = device_.control().findCall("Clear");
         if (c.flags < 0) {
@@ -116,37 +116,36 @@ TEST_F(Layers, ClearsComeBeforeTheEffectWithTheClearColour) {
 }
 
 TEST_F(Layers, ClearTargetUsesTheCurrentColour) {
-    setClearColour(0x11223344u);
+    show_.clearColour = 0x11223344u;
     device_.control().clearCalls();
-    EXPECT_EQ(clearTarget(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f, 0), S_OK);
+    EXPECT_EQ(clearTarget(show_, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f, 0), S_OK);
     ASSERT_EQ(device_.control().calls().size(), 1u);
     EXPECT_EQ(device_.control().calls()[0].arg(2), 0x11223344u);
-    setCurrentDevice(nullptr);
-    EXPECT_EQ(clearTarget(0, nullptr, D3DCLEAR_TARGET, 1.0f, 0), E_FAIL);
-    setCurrentDevice(device_.device());
+    Show detached;
+    EXPECT_EQ(clearTarget(detached, 0, nullptr, D3DCLEAR_TARGET, 1.0f, 0), E_FAIL);
 }
 
 TEST_F(Layers, FractionalLayerIndicesTruncate) {
     ASSERT_TRUE(run("layer(7)\nlayer(7)\nstart(2.5, 0.99)\nstart(1, 1.9)\n").ok);
-    ASSERT_EQ(findLayer(0)->intervals().size(), 1u);
-    EXPECT_EQ(findLayer(0)->intervals()[0].start, 2.5f);
-    EXPECT_EQ(findLayer(1)->intervals()[0].start, 1.0f);
+    ASSERT_EQ(findLayer(show_, 0)->intervals().size(), 1u);
+    EXPECT_EQ(findLayer(show_, 0)->intervals()[0].start, 2.5f);
+    EXPECT_EQ(findLayer(show_, 1)->intervals()[0].start, 1.0f);
 }
 
 TEST_F(Layers, DestroyingShutsEveryEffectDownInIndexOrder) {
     ASSERT_TRUE(run("layer(7, 'a')\nlayer(7, 'b')\n").ok);
     testEffectLog().clear();
-    destroyAllLayers();
-    EXPECT_EQ(layerCount(), 0u);
+    destroyAllLayers(show_);
+    EXPECT_EQ(layerCount(show_), 0u);
     EXPECT_EQ(testEffectLog().events, (Events{"shutdown 1", "delete", "shutdown 1", "delete"}));
 }
 
 TEST_F(Layers, LayerAtChecksTheRange) {
     ASSERT_TRUE(run("layer(7)\n").ok);
-    EXPECT_NE(findLayer(0), nullptr);
-    for (std::int32_t bad : {-1, 1, INT32_MIN, INT32_MAX}) EXPECT_EQ(findLayer(bad), nullptr);
-    EXPECT_NE(findLayer(0)->effectOfKind(TEST_KIND), nullptr);
-    EXPECT_EQ(findLayer(0)->effectOfKind(EFFECT_IMAGE), nullptr);
+    EXPECT_NE(findLayer(show_, 0), nullptr);
+    for (std::int32_t bad : {-1, 1, INT32_MIN, INT32_MAX}) EXPECT_EQ(findLayer(show_, bad), nullptr);
+    EXPECT_NE(findLayer(show_, 0)->effectOfKind(TEST_KIND), nullptr);
+    EXPECT_EQ(findLayer(show_, 0)->effectOfKind(EFFECT_IMAGE), nullptr);
 }
 
 }  // namespace

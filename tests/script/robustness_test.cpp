@@ -50,7 +50,7 @@ TEST_F(Robustness, RandomCallsOnlyRaiseTheHostsErrors) {
             EXPECT_EQ(kErrors.count(r.err), 1u) << script << r.err;
         }
         device_.device()->BeginScene();
-        for (float t : {0.0f, 1.0f, 1e30f}) renderAllLayers(t);
+        for (float t : {0.0f, 1.0f, 1e30f}) renderAllLayers(show_, t);
         device_.device()->EndScene();
     }
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();

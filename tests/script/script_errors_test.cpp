@@ -94,7 +94,7 @@ TEST_F(ScriptHost, AMissingScriptFailsSilently) {
     std::filesystem::remove(folder_ / "data" / "script.lua");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(loadShowScript(state_.L));
+    EXPECT_FALSE(loadShowScript(show_.L));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
@@ -105,7 +105,7 @@ TEST_F(ScriptHost, PackedModeWithoutArchivePrintsUnpackFailure) {
     DataSource::setDevelopmentMode(true);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.out, "Failed to unpack script.lua\n");
-    EXPECT_EQ(layerCount(), 0u);
+    EXPECT_EQ(layerCount(show_), 0u);
 }
 
 TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
@@ -119,7 +119,7 @@ TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
     const ScriptRun r = run("print('from data')\n");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.out, "from the archive\n");
-    EXPECT_EQ(layerCount(), 1u);
+    EXPECT_EQ(layerCount(show_), 1u);
     EXPECT_EQ(testEffectLog().events, (std::vector<std::string>{"init0", "init1"}));
 
     ASSERT_TRUE(rartest::writeFile(
@@ -134,37 +134,37 @@ TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
 
 TEST_F(ScriptHost, GlobalsSurviveAReloadAndLayersStartAgainAtZero) {
     ASSERT_TRUE(run("runs = (runs or 0) + 1\nlayer(7)\nlayer(7)\n").ok);
-    EXPECT_EQ(layerCount(), 2u);
+    EXPECT_EQ(layerCount(show_), 2u);
     const ScriptRun again = run("runs = runs + 1\nprint(runs, layer(7))\n");
     EXPECT_TRUE(again.ok);
     EXPECT_EQ(again.out, "2\t0\n");
-    EXPECT_EQ(layerCount(), 1u);
+    EXPECT_EQ(layerCount(show_), 1u);
 }
 
 TEST_F(ScriptHost, AFailedRunKeepsItsLayersUnpreparedUntilTheNextRun) {
     const ScriptRun r = run("layer(7)\nlayer(7)\nloadtexture()\nlayer(7)\n");
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(layerCount(), 2u);
+    EXPECT_EQ(layerCount(show_), 2u);
     EXPECT_EQ(testEffectLog().events, (std::vector<std::string>{"init0", "init0"}));
     testEffectLog().clear();
     ASSERT_TRUE(run("").ok);
-    EXPECT_EQ(layerCount(), 0u);
+    EXPECT_EQ(layerCount(show_), 0u);
     EXPECT_EQ(testEffectLog().events,
               (std::vector<std::string>{"shutdown 1", "delete", "shutdown 1", "delete"}));
 }
 
 TEST_F(ScriptHost, AFailedInitAddsNoLayerAndFreesTheEffect) {
     EXPECT_FALSE(run("layer(7)\nlayer(8)\n").ok);
-    EXPECT_EQ(layerCount(), 1u);
+    EXPECT_EQ(layerCount(show_), 1u);
     EXPECT_EQ(testEffectLog().events,
               (std::vector<std::string>{"init0", "init0", "shutdown 1", "delete"}));
 }
 
 TEST_F(ScriptHost, EffectsReadOnlyTheLayerArgumentsGiven) {
     ASSERT_TRUE(run("layer(7)\nlayer(7, 'tex.png')\nlayer(7, 'tex.png', 2.5)\n").ok);
-    const auto* a = static_cast<TestEffect*>(findLayer(0)->effect());
-    const auto* b = static_cast<TestEffect*>(findLayer(1)->effect());
-    const auto* c = static_cast<TestEffect*>(findLayer(2)->effect());
+    const auto* a = static_cast<TestEffect*>(findLayer(show_, 0)->effect());
+    const auto* b = static_cast<TestEffect*>(findLayer(show_, 1)->effect());
+    const auto* c = static_cast<TestEffect*>(findLayer(show_, 2)->effect());
     EXPECT_EQ(a->argCount, 1);
     EXPECT_EQ(a->name, "");
     EXPECT_EQ(b->argCount, 2);
@@ -177,7 +177,7 @@ TEST_F(ScriptHost, KeyFunctionsActOnlyOnTheirKind) {
     struct OtherEffect final : Effect {
         int kindId() const override { return 9; }
         bool init(int, lua_State*) override { return true; }
-        void render(float, float) override {}
+        void render(Show&, float, float) override {}
         void shutdown(int) override {}
     };
     struct OtherModule final : EffectModule {
@@ -186,36 +186,36 @@ TEST_F(ScriptHost, KeyFunctionsActOnlyOnTheirKind) {
         int kindId(int) const override { return 9; }
         std::unique_ptr<Effect> create(int) override { return std::make_unique<OtherEffect>(); }
     } other;
-    addEffectModule(&other);
+    addEffectModule(show_, &other);
     const ScriptRun r = run("a = layer(7)\nb = layer(9)\nsettestkey(1, b, 5)\n"
                             "settestkey(2, a, 6)\nsettestkey(0, a, 4)\n");
     EXPECT_TRUE(r.ok) << r.err;
-    const auto* effect = static_cast<TestEffect*>(findLayer(0)->effect());
+    const auto* effect = static_cast<TestEffect*>(findLayer(show_, 0)->effect());
     ASSERT_EQ(effect->track.keyCount(), 2u);
     EXPECT_EQ(effect->track.keys()[0].time, 0.0f);  // sorted by init phase 1
     EXPECT_EQ(effect->track.valueAt(1), 5.0f);
-    destroyAllLayers();
+    destroyAllLayers(show_);
 }
 
 TEST_F(ScriptHost, TheFirstModuleMakingAKindWins) {
     TestModule second;
-    addEffectModule(&second);  // makes the same kinds again, later in the list
+    addEffectModule(show_, &second);  // makes the same kinds again, later in the list
     ASSERT_TRUE(run("layer(7)\n").ok);
-    EXPECT_EQ(findLayer(0)->effect()->kindId(), TEST_KIND);
-    EXPECT_EQ(effectModules().size(), 3u);
+    EXPECT_EQ(findLayer(show_, 0)->effect()->kindId(), TEST_KIND);
+    EXPECT_EQ(show_.modules.size(), 3u);
 }
 
 TEST_F(ScriptHost, ShowTimesAndClearColour) {
     ASSERT_TRUE(run("setstarttime(10)\nsetendtime(20.5)\nsetmusicstarttime(0.1)\n"
                     "setclearcolor(255, 128, 0, 255)\n").ok);
-    EXPECT_EQ(state_.startTime, 10.0f);
-    EXPECT_EQ(state_.endTime, 20.5f);
-    EXPECT_EQ(state_.musicStartTime, 0.1f);  // narrowed to the nearest float
-    EXPECT_EQ(clearColour(), 0xFFFF8000u);
+    EXPECT_EQ(show_.startTime, 10.0f);
+    EXPECT_EQ(show_.endTime, 20.5f);
+    EXPECT_EQ(show_.musicStartTime, 0.1f);  // narrowed to the nearest float
+    EXPECT_EQ(show_.clearColour, 0xFFFF8000u);
     // A later run that sets nothing keeps them.
     ASSERT_TRUE(run("").ok);
-    EXPECT_EQ(state_.startTime, 10.0f);
-    EXPECT_EQ(clearColour(), 0xFFFF8000u);
+    EXPECT_EQ(show_.startTime, 10.0f);
+    EXPECT_EQ(show_.clearColour, 0xFFFF8000u);
 }
 
 TEST_F(ScriptHost, ClearColourComponentsSpillWithoutMasking) {
@@ -232,7 +232,7 @@ TEST_F(ScriptHost, ClearColourComponentsSpillWithoutMasking) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(run(std::string("setclearcolor(") + c.args + ")\n").ok) << c.args;
-        EXPECT_EQ(clearColour(), c.colour) << c.args;
+        EXPECT_EQ(show_.clearColour, c.colour) << c.args;
     }
 }
 

@@ -38,10 +38,10 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
         DataSource::setDevelopmentMode(true);
-        setClearColour(0);
         testEffectLog().clear();
         EffectModule* const modules[] = {&module_, sceneEffectModule()};
         ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
+        runner_.attach(device_.device());
     }
     void TearDown() override {
         runner_.detach();
@@ -57,7 +57,7 @@ protected:
         writeData("script.lua", script);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        const bool ok = loadShowScript(state_.L);
+        const bool ok = loadShowScript(show_.L);
         std::fflush(stdout);
         std::fflush(stderr);
         ScriptRun r{ok, testing::internal::GetCapturedStdout(),
@@ -68,6 +68,6 @@ protected:
     NullDeviceHolder device_;
     TestModule module_;
     ShowRunner runner_;
-    ShowState& state_ = runner_.show();
+    Show& show_ = runner_.show();
     std::filesystem::path folder_, previous_;
 };

@@ -15,7 +15,7 @@ std::string format(const char* f, double a, double b) {
 }
 
 int scriptSetTestKey(lua_State* L) {
-    Layer* layer = layerAt(argInt(L, 2));
+    Layer* layer = layerAt(L, argInt(L, 2));
     auto* effect = static_cast<TestEffect*>(layer ? layer->effectOfKind(TEST_KIND) : nullptr);
     if (!effect) return 0;
     effect->track.addKey({argFloat(L, 1), argFloat(L, 3)});
@@ -43,7 +43,7 @@ bool TestEffect::init(int phase, lua_State* L) {
     return true;
 }
 
-void TestEffect::render(float time, float intervalStart) {
+void TestEffect::render(Show&, float time, float intervalStart) {
     testEffectLog().events.push_back(format("render %g %g", time, intervalStart));
 }
 

@@ -24,7 +24,7 @@ public:
     ~TestEffect() override;
     int kindId() const override { return kind_; }
     bool init(int phase, lua_State* L) override;
-    void render(float time, float intervalStart) override;
+    void render(Show& show, float time, float intervalStart) override;
     void shutdown(int flag) override;
     std::span<const NamedTrack> tracks() const override { return named_; }
 

@@ -68,7 +68,7 @@ struct Span {
 
 // The span to capture, or an exit status (1) with the reason printed.
 bool spanOf(const CaptureSession& session, const CaptureOptions& o, Span& span) {
-    const ShowState& show = session.show();
+    const Show& show = session.show();
     const double from = o.hasFrom ? o.from : show.startTime;
     const double to = o.hasTo ? o.to : show.endTime;
     if (!std::isfinite(to))

@@ -44,7 +44,7 @@ bool CaptureSession::start(std::string& error) {
     // The first frame restarts the show: the script runs and the clock is reset at `now`.
     clock_.now += 1;
     const bool drawn = SUCCEEDED(app_.renderFrame());
-    const ShowState& show = app_.show();
+    const Show& show = app_.show();
     if (lua4::scriptStopCause() != lua4::STOP_NONE) {
         error = "the script was stopped, so the show is empty";
     } else if (!app_.scriptLoaded()) {

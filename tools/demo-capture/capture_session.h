@@ -73,7 +73,7 @@ public:
     // interleaved stereo; empty when the show has no music.
     std::vector<std::int16_t> music(double from, double seconds) const;
 
-    const ShowState& show() const { return app_.show(); }
+    const Show& show() const { return app_.show(); }
     unsigned width() const { return width_; }
     unsigned height() const { return height_; }
 

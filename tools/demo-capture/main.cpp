@@ -42,7 +42,7 @@ int captureTimes(CaptureSession& session, const CaptureOptions& o, const std::st
     std::size_t skipped = 0;
     for (std::size_t i = 0; i < o.at.size(); ++i) {
         const double t = o.at[i];
-        const ShowState& show = session.show();
+        const Show& show = session.show();
         if (const char* signal = stopSignal()) return fail(std::string("stopped by ") + signal);
         if (!session.canStepTo(t))
             return fail("show time " + timeText(t) + " lies too far from the show's start time " +

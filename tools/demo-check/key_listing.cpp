@@ -3,6 +3,7 @@
 #include "anim/tracks.h"
 #include "script/effect.h"
 #include "script/layers.h"
+#include "script/show_state.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ void printKeysOf(std::FILE* out, std::size_t layer, const NamedTrack& named) {
 
 }  // namespace
 
-void printAllKeys(std::FILE* out) {
+void printAllKeys(std::FILE* out, const Show& show) {
     std::fprintf(out, "--- keys ---\n");
-    for (std::size_t i = 0; i < layerCount(); ++i) {
-        const Layer* layer = findLayer(static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i < layerCount(show); ++i) {
+        const Layer* layer = findLayer(show, static_cast<std::int32_t>(i));
         if (!layer || !layer->effect()) continue;
         for (const NamedTrack& t : layer->effect()->tracks()) printKeysOf(out, i, t);
     }

@@ -3,4 +3,6 @@
 #pragma once
 #include <cstdio>
 
-void printAllKeys(std::FILE* out);
+struct Show;
+
+void printAllKeys(std::FILE* out, const Show& show);

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
         stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
     const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music);
     if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
-    if (keys && !stopped) printAllKeys(stdout);
+    if (keys && !stopped) printAllKeys(stdout, runner.show());
     bool drawn = true;
     if (timeline && !stopped && !(drawn = writeTimeline(timeline, runner.show(), music)))
         std::fprintf(stderr, "demo-check: cannot write %s\n", timeline);

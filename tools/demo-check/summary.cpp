@@ -96,20 +96,20 @@ void printScenes(std::FILE* out) {
 
 }  // namespace
 
-void printShowSummary(std::FILE* out, const ShowState& state, const ShowMusic& music, bool scriptRan) {
+void printShowSummary(std::FILE* out, const Show& state, const ShowMusic& music, bool scriptRan) {
     std::fprintf(out, "--- summary ---\n");
     std::fprintf(out, "script: %s\n", scriptRan ? "ran" : "failed");
     std::fprintf(out, "start time: %g\n", state.startTime);
     std::fprintf(out, "end time: %g\n", state.endTime);
     std::fprintf(out, "music start time: %g\n", state.musicStartTime);
     printShowMusic(out, music);
-    std::fprintf(out, "clear colour: 0x%08X\n", static_cast<unsigned>(clearColour()));
-    std::fprintf(out, "layers: %zu%s\n", layerCount(),
-                 scriptRan || layerCount() == 0
+    std::fprintf(out, "clear colour: 0x%08X\n", static_cast<unsigned>(state.clearColour));
+    std::fprintf(out, "layers: %zu%s\n", layerCount(state),
+                 scriptRan || layerCount(state) == 0
                      ? ""
                      : " (created before the error; the player draws none)");
-    for (std::size_t i = 0; i < layerCount(); ++i)
-        printLayer(out, i, *findLayer(static_cast<std::int32_t>(i)));
+    for (std::size_t i = 0; i < layerCount(state); ++i)
+        printLayer(out, i, *findLayer(state, static_cast<std::int32_t>(i)));
     printTextures(out);
     printScenes(out);
 }

@@ -3,10 +3,10 @@
 #pragma once
 #include <cstdio>
 
-struct ShowState;
+struct Show;
 struct ShowMusic;
 
 // `music`: the show's music (see music_info.h), printed after the show's times.
-void printShowSummary(std::FILE* out, const ShowState& state, const ShowMusic& music, bool scriptRan);
+void printShowSummary(std::FILE* out, const Show& state, const ShowMusic& music, bool scriptRan);
 // "image", "scene", "capture", "muglu" (or "other") for an effect's kind.
 const char* effectKindName(int kind);

@@ -111,7 +111,7 @@ void drawMusic(TimelinePicture& p, const TimelineScale& s, int top, const ShowMu
 // The start and end times as lines down to the axis, labelled above the rows: the start
 // left of its line, the end right of its line where it fits (or where left of it would
 // meet the start's label), else left of it.
-void drawShowEdges(TimelinePicture& p, const TimelineScale& s, const ShowState& state, int axis) {
+void drawShowEdges(TimelinePicture& p, const TimelineScale& s, const Show& state, int axis) {
     int startX = -1;
     char label[48];
     if (std::isfinite(state.startTime)) {
@@ -131,11 +131,11 @@ void drawShowEdges(TimelinePicture& p, const TimelineScale& s, const ShowState& 
 }
 
 // The scale runs from 0 to the latest finite time of the show: its end, its start, an interval.
-TimelineScale scaleFor(const ShowState& state) {
+TimelineScale scaleFor(const Show& state) {
     double to = std::isfinite(state.endTime) ? state.endTime : 100;
     if (std::isfinite(state.startTime)) to = std::max(to, double(state.startTime));
-    for (std::size_t i = 0; i < layerCount(); ++i)
-        for (const LayerInterval& iv : findLayer(std::int32_t(i))->intervals())
+    for (std::size_t i = 0; i < layerCount(state); ++i)
+        for (const LayerInterval& iv : findLayer(state, std::int32_t(i))->intervals())
             for (double t : {double(iv.start), double(iv.end)})
                 if (std::isfinite(t)) to = std::max(to, t);
     return {0.0, std::max(to, 1.0)};
@@ -143,9 +143,9 @@ TimelineScale scaleFor(const ShowState& state) {
 
 }  // namespace
 
-bool writeTimeline(const std::string& path, const ShowState& state, const ShowMusic& music) {
+bool writeTimeline(const std::string& path, const Show& state, const ShowMusic& music) {
     const TimelineScale scale = scaleFor(state);
-    const int layers = int(std::min<std::size_t>(layerCount(), 1u << 30));
+    const int layers = int(std::min<std::size_t>(layerCount(state), 1u << 30));
     const int rows = std::min(layers, kTimelineMaxRows);
     if (rows < layers)
         std::fprintf(stderr, "demo-check: the timeline shows the first %d of the %d layers\n", rows, layers);
@@ -155,7 +155,7 @@ bool writeTimeline(const std::string& path, const ShowState& state, const ShowMu
     if (!p.hasFont()) std::fprintf(stderr, "demo-check: no font found: the timeline has no labels\n");
     p.fill(0, 0, p.width(), p.height(), kBackground);
     drawTimeGrid(p, scale, kTimelineTop, axis);
-    for (int row = 0; row < rows; ++row) drawLayer(p, scale, row, *findLayer(row));
+    for (int row = 0; row < rows; ++row) drawLayer(p, scale, row, *findLayer(state, row));
     const double start = std::isfinite(state.startTime) ? state.startTime : 0.0;
     drawMusic(p, scale, axis - kTimelineWaveHeight, music, start);
     drawTimeAxis(p, scale, axis);

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-struct ShowState;
+struct Show;
 struct ShowMusic;
 
 // The picture's layout, shared with its test: a column per time from kTimelineLeft (the
@@ -22,4 +22,4 @@ constexpr int timelineAxisY(int rows) {
 }
 
 // False when the file cannot be written.
-bool writeTimeline(const std::string& path, const ShowState& state, const ShowMusic& music);
+bool writeTimeline(const std::string& path, const Show& state, const ShowMusic& music);
