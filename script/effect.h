@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "script/effect_hooks.h"
+#include "script/effect_family.h"
 
 class KeyTrack;
 struct Show;
@@ -29,7 +29,8 @@ public:
     virtual ~Effect() = default;
     virtual int kindId() const = 0;
     // Phase 0: read the effect's arguments from the `layer` call still on L's stack
-    // (positions 2 to lua_gettop). Phase 1 (L null): finish after the whole script ran.
+    // (positions 2 to lua_gettop). Phase 1: finish after the whole script ran (L is the
+    // show's script state, for showOf; its stack holds nothing of the effect's).
     virtual bool init(int phase, lua_State* L) = 0;
     // Draws on `show.device` (never null here). `intervalStart` is the start of the layer
     // interval that holds `time`.
@@ -48,14 +49,17 @@ public:
     virtual int kindCount() const = 0;
     virtual int kindId(int j) const = 0;  // 0 <= j < kindCount()
     virtual std::unique_ptr<Effect> create(int j) = 0;
-    // What the module's effects do outside their layers (none unless it names them).
-    virtual EffectHooks hooks() const { return {}; }
+    // What the module's effects share in one show, made once per show (none by default).
+    virtual std::unique_ptr<EffectFamily> createFamily() const { return nullptr; }
 };
 
 // A show's module list (Show::modules), in module order (image, scene, capture, muglu).
-// Modules are not owned; they live for the whole program. Adding one adds its hooks.
+// Modules are not owned; they live for the whole program. Adding one makes its family.
 void addEffectModule(Show& show, EffectModule* module);
 void clearEffectModules(Show& show);
+
+// The family `module` made in `show`; null when it made none or is not in the show.
+EffectFamily* familyOf(const Show& show, const EffectModule* module);
 
 // The first module and kind number (in module order, then kind order) making `kindId`;
 // false when none does.

@@ -4,13 +4,18 @@
 void addEffectModule(Show& show, EffectModule* module) {
     if (!module) return;
     show.modules.push_back(module);
-    const EffectHooks hooks = module->hooks();
-    if (hooks.afterLayers || hooks.invalidate || hooks.restore) show.hooks.push_back(hooks);
+    show.families.push_back(module->createFamily());
 }
 
 void clearEffectModules(Show& show) {
+    show.families.clear();
     show.modules.clear();
-    show.hooks.clear();
+}
+
+EffectFamily* familyOf(const Show& show, const EffectModule* module) {
+    for (std::size_t i = 0; i < show.modules.size(); ++i)
+        if (show.modules[i] == module) return show.families[i].get();
+    return nullptr;
 }
 
 bool findEffectKind(const Show& show, int kindId, EffectModule** module, int* kindNumber) {

@@ -5,7 +5,7 @@
 
 #include "platform/lua4/lua4.h"
 #include "script/clear.h"
-#include "script/effect_hooks.h"
+#include "script/effect_family.h"
 #include "script/show_state.h"
 
 Layer::Layer(std::unique_ptr<Effect> effect) : effect_(std::move(effect)) {}
@@ -35,7 +35,7 @@ void Layer::setLatestClear(std::uint32_t flags) {
     intervals_.back().clearFlags = flags;
 }
 
-void Layer::prepare() {
+void Layer::prepare(lua_State* L) {
     if (!intervals_.empty()) {
         // NaN starts (a script can compute 0/0) go last, so the order stays well defined.
         std::stable_sort(intervals_.begin(), intervals_.end(),
@@ -46,7 +46,7 @@ void Layer::prepare() {
         windowStart_ = intervals_.front().start;
         windowEnd_ = intervals_.back().end;
     }
-    if (effect_) effect_->init(1, nullptr);
+    if (effect_) effect_->init(1, L);
 }
 
 void Layer::render(Show& show, float t) {
@@ -80,7 +80,7 @@ std::int32_t appendLayer(Show& show, std::unique_ptr<Layer> layer) {
 }
 
 void prepareAllLayers(Show& show) {
-    for (auto& layer : show.layers) layer->prepare();
+    for (auto& layer : show.layers) layer->prepare(show.L);
 }
 
 void renderAllLayers(Show& show, float showTime) {

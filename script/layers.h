@@ -39,8 +39,8 @@ public:
     void setLatestClear(std::uint32_t flags);
 
     // After a successful script run: sorts the intervals by start (stable), sets the window,
-    // and runs the effect's init phase 1.
-    void prepare();
+    // and runs the effect's init phase 1 with the show's script state.
+    void prepare(lua_State* L);
     // Draws for show time t on the show's device: the first interval holding t (bounds
     // inclusive) clears if asked and lets the effect render. Never allocates.
     void render(Show& show, float t);
@@ -66,7 +66,7 @@ Layer* layerAt(lua_State* L, std::int32_t index);
 // Appends a layer and returns its index.
 std::int32_t appendLayer(Show& show, std::unique_ptr<Layer> layer);
 void prepareAllLayers(Show& show);
-// Every layer for show time t, then the effects' after-layers hooks (script/effect_hooks.h).
+// Every layer for show time t, then the effects' after-layers hooks (script/effect_family.h).
 // Nothing without a device.
 void renderAllLayers(Show& show, float showTime);
 // Destroys every layer in index order, then empties the list.

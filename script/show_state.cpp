@@ -10,6 +10,7 @@ Show::Show() = default;
 
 Show::~Show() {
     destroyAllLayers(*this);
+    families.clear();
     if (L) lua_close(L);
 }
 

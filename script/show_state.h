@@ -8,14 +8,15 @@
 
 #include "platform/d3d/d3d8.h"
 #include "script/effect.h"
-#include "script/effect_hooks.h"
+#include "script/effect_family.h"
 
 class Layer;
 struct lua_State;
 
 struct Show {
     Show();
-    // Destroys the layers in index order, then closes the script state.
+    // Destroys the layers in index order, the effect families in module order, then closes
+    // the script state.
     ~Show();
     Show(const Show&) = delete;
     Show& operator=(const Show&) = delete;
@@ -31,9 +32,10 @@ struct Show {
     // The timeline, in creation order; a layer's index is its script id (script/layers.h).
     std::vector<std::unique_ptr<Layer>> layers;
     // The modules the script sees, in module order, not owned (they live for the program),
-    // and the hooks they bring, in the same order (script/effect_hooks.h).
+    // and what each module's effects share in this show, at the same index (null for a
+    // module that needs nothing; script/effect_family.h).
     std::vector<EffectModule*> modules;
-    std::vector<EffectHooks> hooks;
+    std::vector<std::unique_ptr<EffectFamily>> families;
 };
 
 // The show `L` belongs to (see bindShow). A state that belongs to none is a programming

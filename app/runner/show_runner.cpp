@@ -9,7 +9,7 @@
 #include "scene/scene_list.h"
 #include "script/clear.h"
 #include "script/effect.h"
-#include "script/effect_hooks.h"
+#include "script/effect_family.h"
 #include "script/host.h"
 #include "script/layers.h"
 #include "script/modules/show_modules.h"

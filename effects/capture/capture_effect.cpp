@@ -6,10 +6,11 @@
 #include "platform/lua4/lua4.h"
 #include "resources/textures/texture_library.h"
 #include "script/args.h"
+#include "script/show_state.h"
 
 bool CaptureEffect::init(int phase, lua_State* L) {
-    if (phase == 1) return CaptureSlots::createSharedDepth();  // the layer ignores it
     if (phase != 0 || !L) return true;
+    show_ = &showOf(L);
     const int top = lua_gettop(L);
     if (top >= 2) {
         const char* name = argString(L, 2);
@@ -21,12 +22,16 @@ bool CaptureEffect::init(int phase, lua_State* L) {
     return true;
 }
 
-void CaptureEffect::render(Show&, float, float) {
-    if (texture_ < 0) return;
+void CaptureEffect::render(Show& show, float, float) {
+    CaptureSlots* slots = CaptureSlots::of(show);
+    if (texture_ < 0 || !slots) return;
     if (beginMode_)
-        CaptureSlots::begin(texture_);
+        slots->begin(show, texture_);
     else
-        CaptureSlots::end();
+        slots->end(show);
 }
 
-void CaptureEffect::shutdown(int) { CaptureSlots::shutdown(); }
+void CaptureEffect::shutdown(int) {
+    if (!show_) return;
+    if (CaptureSlots* slots = CaptureSlots::of(*show_)) slots->closeOpen(*show_);
+}

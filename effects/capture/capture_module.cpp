@@ -14,12 +14,8 @@ public:
         if (j != 0) return nullptr;
         return std::make_unique<CaptureEffect>();
     }
-    EffectHooks hooks() const override {
-        EffectHooks h;
-        h.afterLayers = [](Show&) { CaptureSlots::closeOpen(); };
-        h.invalidate = [](Show&) { CaptureSlots::invalidate(); };
-        h.restore = [](Show&) { CaptureSlots::restore(); };
-        return h;
+    std::unique_ptr<EffectFamily> createFamily() const override {
+        return std::make_unique<CaptureSlots>();
     }
 };
 

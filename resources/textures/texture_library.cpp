@@ -15,6 +15,7 @@ namespace {
 struct TextureEntry {
     int kind = TEXTURE_FILE;
     IDirect3DTexture8* texture = nullptr;  // one reference; null while a capture is released
+    IDirect3DSurface8* depth = nullptr;    // a capture's depth surface, made and released with it
     D3DXIMAGE_INFO imageInfo{};
     std::string name;
     std::string alphaName;  // the second image of a TEXTURE_WITH_ALPHA entry
@@ -120,12 +121,19 @@ int addCaptureTexture(const std::string& name, int width, int height) {
     info.Width = static_cast<UINT>(width);
     info.Height = static_cast<UINT>(height);
     info.Format = D3DFMT_A8R8G8B8;
-    return append(TEXTURE_CAPTURE, texture, info, name);
+    const int index = append(TEXTURE_CAPTURE, texture, info, name);
+    entry(index)->depth = createRenderTargetDepth(width, height);
+    return index;
 }
 
 IDirect3DTexture8* textureAt(int index) {
     const TextureEntry* e = entry(index);
     return e ? e->texture : nullptr;
+}
+
+IDirect3DSurface8* captureDepthAt(int index) {
+    const TextureEntry* e = entry(index);
+    return e ? e->depth : nullptr;
 }
 
 const D3DXIMAGE_INFO* imageInfoAt(int index) {
@@ -155,21 +163,27 @@ std::string textureAlphaName(int index) {
 }
 
 void releaseCaptureTextures() {
-    for (auto& e : entries())
-        if (e->kind == TEXTURE_CAPTURE) safeRelease(e->texture);
+    for (auto& e : entries()) {
+        if (e->kind != TEXTURE_CAPTURE) continue;
+        safeRelease(e->texture);
+        safeRelease(e->depth);
+    }
 }
 
 void restoreCaptureTextures() {
     for (auto& e : entries()) {
-        if (e->kind == TEXTURE_CAPTURE && !e->texture)
-            e->texture = createRenderTargetTexture(static_cast<int>(e->imageInfo.Width),
-                                                   static_cast<int>(e->imageInfo.Height));
+        if (e->kind != TEXTURE_CAPTURE || e->texture) continue;
+        const int width = static_cast<int>(e->imageInfo.Width);
+        const int height = static_cast<int>(e->imageInfo.Height);
+        e->texture = createRenderTargetTexture(width, height);
+        if (e->texture) e->depth = createRenderTargetDepth(width, height);
     }
 }
 
 void deleteAllTextures() {
     for (auto& e : entries()) {
         safeRelease(e->texture);
+        safeRelease(e->depth);
         e.reset();
     }
     entries().clear();

@@ -5,7 +5,8 @@
 //
 // Image files are read through data access (data/ or the archive) into A8R8G8B8 managed
 // textures with a full mip chain. Capture textures are render targets in the default pool,
-// released and re-created around a device reset.
+// each with a depth surface of its own size (in the device's depth format; none when the
+// device has no depth buffer), both released and re-created around a device reset.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -41,6 +42,9 @@ int addCaptureTexture(const std::string& name, int width, int height);
 // Indices are -1 or values this library returned.
 IDirect3DTexture8* textureAt(int index);
 const D3DXIMAGE_INFO* imageInfoAt(int index);
+// A capture entry's depth surface (null for other entries, while released, or when the
+// device made none).
+IDirect3DSurface8* captureDepthAt(int index);
 void bindTexture(DWORD stage, int index);
 
 // For tools and tests: the number of entries, and an entry's kind and name (-1 and an

@@ -118,4 +118,23 @@ IDirect3DTexture8* createRenderTargetTexture(int width, int height) {
     return texture;
 }
 
+IDirect3DSurface8* createRenderTargetDepth(int width, int height) {
+    IDirect3DDevice8* device = currentDevice();
+    IDirect3DSurface8* screenDepth = nullptr;
+    if (!device || FAILED(device->GetDepthStencilSurface(&screenDepth)) || !screenDepth)
+        return nullptr;
+    D3DSURFACE_DESC desc{};
+    const HRESULT described = screenDepth->GetDesc(&desc);
+    screenDepth->Release();
+    IDirect3DSurface8* depth = nullptr;
+    if (FAILED(described) ||
+        FAILED(device->CreateDepthStencilSurface(static_cast<UINT>(width),
+                                                 static_cast<UINT>(height), desc.Format,
+                                                 D3DMULTISAMPLE_NONE, &depth))) {
+        safeRelease(depth);
+        return nullptr;
+    }
+    return depth;
+}
+
 }  // namespace TextureLibrary

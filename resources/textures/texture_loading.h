@@ -26,5 +26,9 @@ bool copyAlphaChannel(IDirect3DTexture8* colour, IDirect3DTexture8* alpha);
 // A one-level A8R8G8B8 render-target texture in the default pool on the current device, or
 // null when the device cannot render into such a texture.
 IDirect3DTexture8* createRenderTargetTexture(int width, int height);
+// A depth-stencil surface of that size in the format of the current device's own depth
+// buffer, for drawing into a render-target texture of the same size; null when the device
+// has no depth buffer or cannot make one that large.
+IDirect3DSurface8* createRenderTargetDepth(int width, int height);
 
 }  // namespace TextureLibrary

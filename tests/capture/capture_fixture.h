@@ -15,7 +15,7 @@
 #include "platform/d3d/null/null_d3d.h"
 #include "platform/lua4/lua4.h"
 #include "resources/textures/texture_library.h"
-#include "script/effect_hooks.h"
+#include "script/effect_family.h"
 #include "script/host.h"
 #include "script/layers.h"
 #include "script/show_state.h"
@@ -52,7 +52,6 @@ protected:
     void TearDown() override {
         runner_.detach();
         runner_.finish();
-        EXPECT_EQ(CaptureSlots::sharedDepth(), nullptr);
         EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
     }
 
@@ -65,6 +64,7 @@ protected:
         if (out) *out = text;
         return r;
     }
+    CaptureSlots& slots() { return *CaptureSlots::of(show_); }
     CaptureEffect* capture(int layer) {
         return static_cast<CaptureEffect*>(findLayer(show_, layer)->effectOfKind(EFFECT_CAPTURE));
     }

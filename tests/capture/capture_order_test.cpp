@@ -7,6 +7,7 @@
 #include <random>
 
 #include "resources/data/data_access.h"
+#include "script/clear.h"
 #include "tests/capture/capture_fixture.h"
 
 namespace {
@@ -82,11 +83,11 @@ TEST_F(CaptureOrderTest, EveryOrderLeavesTheFrameAsItFoundIt) {
         const DeviceSnapshot before = snapshot();
         ASSERT_EQ(device_->BeginScene(), S_OK);
         for (size_t i = 0; i < layerCount(show_); ++i) findLayer(show_, int(i))->render(show_, 1.0f);
-        EXPECT_EQ(CaptureSlots::captureOpen(), c.openAtFrameEnd);
+        EXPECT_EQ(slots().captureOpen(), c.openAtFrameEnd);
         runAfterLayersHooks(show_);
         ASSERT_EQ(device_->EndScene(), S_OK);
-        EXPECT_FALSE(CaptureSlots::captureOpen());
-        EXPECT_EQ(CaptureSlots::depthSlot(), CaptureSlots::sharedDepth());
+        EXPECT_FALSE(slots().captureOpen());
+        EXPECT_EQ(slots().depthSlot(), nullptr);
         expectSameDevice(before, snapshot(), c.name);
         // And the same again in a second frame, then across a reset.
         frame(2.0f);
@@ -101,7 +102,7 @@ TEST_F(CaptureOrderTest, EveryOrderLeavesTheFrameAsItFoundIt) {
     }
 }
 
-TEST_F(CaptureOrderTest, LargerTextureIsDrawnWithoutDepthBuffer) {
+TEST_F(CaptureOrderTest, LargeTextureIsDrawnWithItsOwnDepthBuffer) {
     ASSERT_EQ(run(std::string(kTextures) + "b = layer(3, 'big', 0)\nstart(0, b)\n"
                                            "e = layer(3, 'big', 1)\nstart(0, e)\n"),
               0);
@@ -109,14 +110,17 @@ TEST_F(CaptureOrderTest, LargerTextureIsDrawnWithoutDepthBuffer) {
     IDirect3DSurface8* screenDepth = null().depthStencil();
     ASSERT_EQ(device_->BeginScene(), S_OK);
     capture(0)->render(show_, 0.0f, 0.0f);
-    EXPECT_TRUE(CaptureSlots::captureOpen());
-    EXPECT_EQ(null().depthStencil(), nullptr);
+    EXPECT_TRUE(slots().captureOpen());
+    ASSERT_NE(TextureLibrary::captureDepthAt(1), nullptr);
+    EXPECT_EQ(null().depthStencil(), TextureLibrary::captureDepthAt(1));
     EXPECT_EQ(null().viewport().Width, 1024u);
-    EXPECT_EQ(CaptureSlots::depthSlot(), screenDepth);
+    // The layer clear of a full-screen capture (colour and depth) is no longer refused.
+    EXPECT_EQ(clearTarget(show_, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f, 0), S_OK);
+    EXPECT_EQ(slots().depthSlot(), screenDepth);
     capture(1)->render(show_, 0.0f, 0.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
     EXPECT_EQ(null().depthStencil(), screenDepth);
-    EXPECT_EQ(CaptureSlots::depthSlot(), CaptureSlots::sharedDepth());
+    EXPECT_EQ(slots().depthSlot(), nullptr);
 }
 
 // Random marker layers, capture textures released around resets and frames in any order.
@@ -140,7 +144,7 @@ TEST_F(CaptureOrderTest, RandomMarkersAndResets) {
             frame(float(f));
             expectSameDevice(before, snapshot(), script);
             if (rng() % 3 == 0) {
-                // The capture textures and the shared surface are new objects after it.
+                // The capture textures and their depth surfaces are new objects after it.
                 ASSERT_EQ(reset(), S_OK) << script;
                 before = snapshot();
             }

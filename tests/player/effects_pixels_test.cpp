@@ -142,5 +142,32 @@ TEST(CapturePixels, CapturedPictureAppearsWhereTheImageLayerDrawsIt) {
     }
 }
 
+// A screen-sized capture (larger than any shared depth buffer could be) cleared on the first
+// layer after the begin: a red square moving across it leaves no trail from earlier frames.
+TEST(CapturePixels, ScreenSizedCaptureIsClearedEveryFrame) {
+    ShowFolder show;
+    ASSERT_TRUE(show.png("data/red.png", 64, 64, 0xFFFF0000u));
+    show.script(
+        "setendtime(5) setclearcolor(0, 0, 0, 255) loadtexture('red.png') "
+        "createcapturetexture('cap', 640, 480) "
+        "b = layer(3, 'cap', 0) start(0, b) "
+        "m = layer(0, 'red.png') start(0, m) clear(m, 1, 1) "
+        "setimagepos(0, m, 100, 240) setimagepos(2, m, 500, 240) "
+        "e = layer(3, 'cap', 1) start(0, e) "
+        "s = layer(0, 'cap', 2, 1, 0) start(0, s)\n");
+    const RunResult r = show.capture("--no-overlay --at 0 --at 1 --at 2");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Picture p = loadPng(show / "out/at-2.000.png");
+    ASSERT_TRUE(p.valid());
+    EXPECT_TRUE(near(p.at(500, 240), kRed, 8)) << hex(p.at(500, 240));
+    EXPECT_EQ(hex(p.at(100, 240)), hex(kBlack));  // where the square was at 0
+    EXPECT_EQ(hex(p.at(300, 240)), hex(kBlack));  // and at 1
+    const Box red = p.bounds(nearTo(kRed, 8));  // the square as it is now, a pixel either way
+    EXPECT_NEAR(red.x0, 468, 1);
+    EXPECT_NEAR(red.y0, 208, 1);
+    EXPECT_NEAR(red.x1, 532, 1);
+    EXPECT_NEAR(red.y1, 272, 1);
+}
+
 }  // namespace
 }  // namespace player

@@ -124,6 +124,34 @@ TEST(ScenePixels, PackedShowLoadsItsSceneFromTheArchive) {
     EXPECT_EQ(toString(p.bounds(lit)), toString(Box{352, 176, 416, 208}));
 }
 
+// Inside a capture texture of any size the scene is drawn with a depth buffer of the
+// texture's own size: a near red square listed before a far green one stays in front. The
+// texture is shown over the whole screen, so its middle lands on the screen's.
+TEST(ScenePixels, DepthTestInsideCapturesOfEverySize) {
+    const std::string scene = sceneFile(30, [](Y3dWriter& w) {
+        glowing(w, {1, 0, 0});
+        glowing(w, {0, 1, 0});
+        mesh(w, 1, rectangle(-2, -2, 2, 2, 0), 0);  // near, drawn first
+        mesh(w, 2, rectangle(-4, -4, 4, 4, 5), 1);  // far, drawn over it without depth
+    });
+    for (const char* size : {"256, 256", "512, 512", "640, 480", "1024, 1024"}) {
+        SCOPED_TRACE(size);
+        ShowFolder show;
+        show.write("data/s.y3d", scene);
+        show.script(std::string("setendtime(10) setclearcolor(0, 0, 0, 255) loady3d('s.y3d') "
+                                "createcapturetexture('cap', ") + size + ") "
+                    "b = layer(3, 'cap', 0) start(0, b) "
+                    "s = layer(2, 's.y3d', 'cam') start(0, s) clear(s, 1, 1) "
+                    "e = layer(3, 'cap', 1) start(0, e) "
+                    "i = layer(0, 'cap', 2, 1, 0) start(0, i) setimagescale(0, i, 4, 4)\n");
+        const RunResult r = show.capture("--at 0.5 --no-overlay");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Picture p = loadPng(show / "out/at-0.500.png");
+        ASSERT_TRUE(p.valid());
+        EXPECT_EQ(hex(p.at(320, 240)), hex(0xFF0000));
+    }
+}
+
 TEST(ScenePixels, LitColourUnderEachLightType) {
     struct Case {
         const char* name;
