@@ -12,6 +12,17 @@
 //   invalidate, restore   around a device reset
 //   detach           before the device goes; finish (or the destructor) at the end
 // open() and close() are the short forms for tools that have their device already.
+//
+// The device-reset path, in this order and nowhere else:
+//   invalidate  1. each effect family's invalidate, in module order (an open capture is
+//                  closed, so the screen's target and depth buffer are bound again)
+//               2. the capture textures and their depth surfaces released
+//               3. the device's own bindings dropped (stream, indices, texture stages)
+//   (the framework resets the device)
+//   restore     1. depth test on
+//               2. the capture textures and their depth surfaces made again
+//               3. each effect family's restore, in module order (the grid warp's positions
+//                  rewritten when the viewport's size changed)
 #pragma once
 #include <cstdint>
 #include <span>

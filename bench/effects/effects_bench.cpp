@@ -20,9 +20,11 @@
 #include "bench/player/null_frames.h"
 #include "effects/muglu/muglu_effect.h"
 #include "effects/muglu/muglu_grid.h"
+#include "effects/muglu/muglu_module.h"
 #include "platform/d3d/null/null_d3d.h"
 #include "resources/buffers/buffer_registry.h"
 #include "resources/buffers/current_device.h"
+#include "script/show_state.h"
 #include "tests/support/alloc_counter.h"
 
 namespace fs = std::filesystem;
@@ -52,12 +54,17 @@ bool benchUpdateGrid() {
     setCurrentDevice(device);
     bool ok = false;
     {
+        Show show;
+        show.device = device;
+        addEffectModule(show, mugluEffectModule());
+        MugluGrid& grid = *MugluGrid::of(show);
         MugluEffect effect;  // the default keys, plus a second key on every pull
         effect.radius1().addKey({10.0f, 0.2f, 0.15f, 0.0f});
         effect.radius2().addKey({10.0f, -0.1f, 0.05f, 0.0f});
         effect.init(1, nullptr);
-        if (MugluGrid::ready()) {
+        if (grid.ensure(show)) {
             ok = true;
+            IDirect3DVertexBuffer8* vb = grid.vertexBuffer();
             MugluEffect* slot = &effect;  // through the virtual slot, as render calls it
             std::vector<unsigned char> source(MugluGrid::kVertexBytes, 7), target(source.size());
             const double copy = medianMicros(31, 200, [&](int i) {
@@ -66,10 +73,10 @@ bool benchUpdateGrid() {
                 asm volatile("" : : "r"(target.data()) : "memory");
             });
             const double update = medianMicros(31, 20, [&](int i) {
-                slot->updateGrid(i * 0.01f, 5.0f + i * 0.01f);
+                slot->updateGrid(vb, i * 0.01f, 5.0f + i * 0.01f);
             });
             alloc_counter::start();
-            for (int i = 0; i < 31 * 20; ++i) slot->updateGrid(i * 0.01f, 5.0f + i * 0.01f);
+            for (int i = 0; i < 31 * 20; ++i) slot->updateGrid(vb, i * 0.01f, 5.0f + i * 0.01f);
             const long allocations = alloc_counter::stop();
             std::printf("updateGrid, one frame (4096 points, two centres): %.1f us; copy of the "
                         "128 KiB vertex buffer %.2f us; ratio %.1fx (goal <= 10x)\n",

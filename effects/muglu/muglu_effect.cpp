@@ -15,7 +15,7 @@
 #include "script/args.h"
 #include "script/show_state.h"
 
-using MugluGrid::kSide;
+constexpr int kSide = MugluGrid::kSide;
 
 MugluEffect::MugluEffect()
     : namedTracks_{{{"colour", &colour_},
@@ -41,7 +41,9 @@ bool MugluEffect::init(int phase, lua_State* L) {
                  &colour_, &trackOffset1_, &trackOffset2_, &trackRadius1_, &trackRadius2_,
                  &radius1_, &radius2_})
             t->sortKeys();
-        MugluGrid::ensure();
+        if (!L) return true;
+        Show& show = showOf(L);
+        if (MugluGrid* grid = MugluGrid::of(show)) grid->ensure(show);
         return true;
     }
     if (phase != 0 || !L) return true;
@@ -140,8 +142,7 @@ void MugluEffect::warp(float a, float t, MugluVertex* vertices) const {
     }
 }
 
-void MugluEffect::updateGrid(float angle, float time) {
-    IDirect3DVertexBuffer8* vb = MugluGrid::vertexBuffer();
+void MugluEffect::updateGrid(IDirect3DVertexBuffer8* vb, float angle, float time) {
     if (!vb) return;
     BYTE* data = nullptr;
     if (FAILED(vb->Lock(0, MugluGrid::kVertexBytes, &data, 0)) || !data) return;
@@ -158,12 +159,13 @@ void MugluEffect::render(Show& show, float time, float intervalStart) {
     IDirect3DDevice8* d = show.device;
     // Without the grid (its creation failed, or the registry released it and no phase 1
     // has built it again) there is nothing that may be drawn.
-    if (!MugluGrid::ready()) return;
+    const MugluGrid* grid = MugluGrid::of(show);
+    if (!grid || !grid->ready()) return;
     applyStates(d);
-    updateGrid(time - intervalStart, time);
+    updateGrid(grid->vertexBuffer(), time - intervalStart, time);
     d->SetVertexShader(MugluGrid::kVertexFormat);
-    d->SetStreamSource(0, MugluGrid::vertexBuffer(), sizeof(MugluVertex));
-    d->SetIndices(MugluGrid::indexBuffer(), 0);
+    d->SetStreamSource(0, grid->vertexBuffer(), sizeof(MugluVertex));
+    d->SetIndices(grid->indexBuffer(), 0);
     d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, MugluGrid::kVertices, 0,
                             MugluGrid::kTriangles);
     d->SetRenderState(D3DRS_ZENABLE, 1);

@@ -20,9 +20,9 @@ public:
     void shutdown(int) override {}
     std::span<const NamedTrack> tracks() const override { return namedTracks_; }
 
-    // Rewrites the texture coordinates (and colours) of the shared grid for the angle a in
-    // radians and show time t. Positions stay as built.
-    virtual void updateGrid(float angle, float time);
+    // Rewrites the texture coordinates (and colours) of the show's grid `vertices` for the
+    // angle a in radians and show time t. Positions stay as built.
+    virtual void updateGrid(IDirect3DVertexBuffer8* vertices, float angle, float time);
 
     // The two centres for angle a and show time t, in texture coordinates.
     struct Centres {

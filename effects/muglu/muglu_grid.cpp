@@ -1,21 +1,14 @@
 #include "effects/muglu/muglu_grid.h"
 
+#include "effects/muglu/muglu_module.h"
 #include "resources/buffers/buffer_registry.h"
-#include "resources/buffers/current_device.h"
+#include "script/show_state.h"
 
-namespace MugluGrid {
 namespace {
 
-struct Grid {
-    IDirect3DVertexBuffer8* vertices = nullptr;
-    IDirect3DIndexBuffer8* indices = nullptr;
-    unsigned generation = 0;  // the registry's when the buffers were made
-};
-
-Grid& grid() {
-    static Grid g;
-    return g;
-}
+constexpr int kSide = MugluGrid::kSide;
+constexpr UINT kVertexBytes = MugluGrid::kVertexBytes;
+constexpr UINT kIndexBytes = MugluGrid::kIndexBytes;
 
 // The nearest float to 1/63: positions run from 0 to the full width and height.
 constexpr float kStep = 0.015873017f;
@@ -61,19 +54,23 @@ bool fillIndices(IDirect3DIndexBuffer8* buffer) {
 
 }  // namespace
 
-bool ready() {
-    const Grid& g = grid();
-    return g.vertices && g.generation == BufferRegistry::generation();
+MugluGrid* MugluGrid::of(const Show& show) {
+    return static_cast<MugluGrid*>(familyOf(show, mugluEffectModule()));
 }
 
-IDirect3DVertexBuffer8* vertexBuffer() { return ready() ? grid().vertices : nullptr; }
-IDirect3DIndexBuffer8* indexBuffer() { return ready() ? grid().indices : nullptr; }
+bool MugluGrid::ready() const {
+    return vertices_ && generation_ == BufferRegistry::generation();
+}
 
-bool ensure() {
+IDirect3DVertexBuffer8* MugluGrid::vertexBuffer() const { return ready() ? vertices_ : nullptr; }
+IDirect3DIndexBuffer8* MugluGrid::indexBuffer() const { return ready() ? indices_ : nullptr; }
+
+bool MugluGrid::ensure(Show& show) {
     if (ready()) return true;
-    Grid& g = grid();
-    g = Grid{};  // buffers of an earlier generation are gone with the registry's releaseAll
-    IDirect3DDevice8* device = currentDevice();
+    // Buffers of an earlier generation are gone with the registry's releaseAll.
+    vertices_ = nullptr;
+    indices_ = nullptr;
+    IDirect3DDevice8* device = show.device;
     if (!device) return false;
     D3DVIEWPORT8 viewport{};
     device->GetViewport(&viewport);
@@ -88,10 +85,23 @@ bool ensure() {
         BufferRegistry::releaseIndexBuffer(ib);
         return false;
     }
-    g.vertices = vb;
-    g.indices = ib;
-    g.generation = BufferRegistry::generation();
+    vertices_ = vb;
+    indices_ = ib;
+    generation_ = BufferRegistry::generation();
+    width_ = viewport.Width;
+    height_ = viewport.Height;
     return true;
 }
 
-}  // namespace MugluGrid
+void MugluGrid::restore(Show& show) {
+    if (!ready() || !show.device) return;
+    D3DVIEWPORT8 viewport{};
+    if (FAILED(show.device->GetViewport(&viewport))) return;
+    if (viewport.Width == width_ && viewport.Height == height_) return;
+    // The texture coordinates are rewritten by the next frame's warp anyway.
+    if (!fillVertices(vertices_, static_cast<float>(viewport.Width),
+                      static_cast<float>(viewport.Height)))
+        return;
+    width_ = viewport.Width;
+    height_ = viewport.Height;
+}

@@ -1,6 +1,7 @@
 #include "effects/muglu/muglu_module.h"
 
 #include "effects/muglu/muglu_effect.h"
+#include "effects/muglu/muglu_grid.h"
 #include "platform/lua4/lua4.h"
 #include "script/args.h"
 #include "script/layers.h"
@@ -46,6 +47,9 @@ public:
     std::unique_ptr<Effect> create(int j) override {
         if (j != 0) return nullptr;
         return std::make_unique<MugluEffect>();
+    }
+    std::unique_ptr<EffectFamily> createFamily() const override {
+        return std::make_unique<MugluGrid>();
     }
 };
 

@@ -59,7 +59,7 @@ TEST_F(MugluEffectTest, GridIsBuiltOnceWithItsPositionsAndIndices) {
     EXPECT_EQ(v[4095].tu, 63.0f / 64.0f);
 
     BYTE* data = nullptr;
-    ASSERT_EQ(MugluGrid::indexBuffer()->Lock(0, 0, &data, 0), S_OK);
+    ASSERT_EQ(grid().indexBuffer()->Lock(0, 0, &data, 0), S_OK);
     const auto* index = reinterpret_cast<const std::uint16_t*>(data);
     const std::uint16_t first[12] = {0, 1, 64, 64, 1, 65, 1, 2, 65, 65, 2, 66};
     for (int n = 0; n < 12; ++n) EXPECT_EQ(index[n], first[n]) << n;
@@ -74,24 +74,24 @@ TEST_F(MugluEffectTest, GridIsBuiltOnceWithItsPositionsAndIndices) {
         const int want[6] = {a, a + 1, a + 64, a + 64, a + 1, a + 65};
         for (int n = 0; n < 6; ++n) ASSERT_EQ(index[6 * q + n], want[n]) << "quad " << q;
     }
-    MugluGrid::indexBuffer()->Unlock();
+    grid().indexBuffer()->Unlock();
 }
 
 TEST_F(MugluEffectTest, GridFollowsTheRegistryNotTheViewport) {
     ASSERT_EQ(run("a = layer(4, 'x')\nstart(0, a)\n"), 0);
     prepareAllLayers(show_);
-    IDirect3DVertexBuffer8* built = MugluGrid::vertexBuffer();
+    IDirect3DVertexBuffer8* built = grid().vertexBuffer();
     ASSERT_NE(built, nullptr);
     // Positions stay as built when the viewport changes afterwards.
     D3DVIEWPORT8 small{0, 0, 320, 240, 0.0f, 1.0f};
     device_->SetViewport(&small);
     prepareAllLayers(show_);
-    EXPECT_EQ(MugluGrid::vertexBuffer(), built);
+    EXPECT_EQ(grid().vertexBuffer(), built);
     EXPECT_NEAR(gridVertices()[4095].x, 640.0f, 1e-3f);
 
     // Once the registry has released it the grid is gone: nothing is drawn with it...
     BufferRegistry::releaseAll();
-    EXPECT_FALSE(MugluGrid::ready());
+    EXPECT_FALSE(grid().ready());
     NullDeviceControl& null = null_.control();
     ASSERT_EQ(device_->BeginScene(), S_OK);
     null.clearCounters();
@@ -99,7 +99,7 @@ TEST_F(MugluEffectTest, GridFollowsTheRegistryNotTheViewport) {
     EXPECT_EQ(null.counters().drawCalls, 0u);
     // ...until the next phase 1 builds it again, now on the current viewport.
     prepareAllLayers(show_);
-    ASSERT_TRUE(MugluGrid::ready());
+    ASSERT_TRUE(grid().ready());
     EXPECT_EQ(BufferRegistry::vertexBufferCount(), 1u);
     EXPECT_NEAR(gridVertices()[4095].x, 320.0f, 1e-3f);
     renderAllLayers(show_, 1.0f);
@@ -109,11 +109,50 @@ TEST_F(MugluEffectTest, GridFollowsTheRegistryNotTheViewport) {
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 }
 
+// A reset to another back-buffer size (Alt+Enter into another mode) rewrites the positions
+// for the new viewport; one to the same size leaves the buffer alone.
+TEST_F(MugluEffectTest, ResetToAnotherSizeRewritesThePositions) {
+    ASSERT_EQ(run("a = layer(4)\nstart(0, a)\n"), 0);
+    prepareAllLayers(show_);
+    IDirect3DVertexBuffer8* built = grid().vertexBuffer();
+    ASSERT_NE(built, nullptr);
+    const NullDeviceControl& null = null_.control();
+    struct Case {
+        UINT width, height;
+        bool rewritten;
+    } cases[] = {{1024, 768, true}, {1024, 768, false}, {640, 480, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        runner_.invalidate();
+        D3DPRESENT_PARAMETERS params = null.presentParameters();
+        params.BackBufferWidth = c.width;
+        params.BackBufferHeight = c.height;
+        ASSERT_EQ(device_->Reset(&params), S_OK);
+        // A mark the warp never writes: a rewrite of the grid at rest puts 0.5 back.
+        BYTE* data = nullptr;
+        ASSERT_EQ(built->Lock(0, 0, &data, 0), S_OK);
+        reinterpret_cast<MugluVertex*>(data)[1].z = 0.25f;
+        built->Unlock();
+        runner_.restore();
+        EXPECT_EQ(gridVertices()[1].z, c.rewritten ? 0.5f : 0.25f);
+        EXPECT_EQ(grid().vertexBuffer(), built);  // managed: the same buffer
+        const std::vector<MugluVertex> v = gridVertices();
+        EXPECT_NEAR(v[63].x, float(c.width), 1e-3f);
+        EXPECT_NEAR(v[4095].y, float(c.height), 1e-3f);
+        EXPECT_NEAR(v[4095].x, float(c.width), 1e-3f);
+        EXPECT_EQ(v[0].x, 0.0f);
+        ASSERT_EQ(device_->BeginScene(), S_OK);
+        renderAllLayers(show_, 1.0f);
+        ASSERT_EQ(device_->EndScene(), S_OK);
+    }
+    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+}
+
 TEST_F(MugluEffectTest, FailedBuffersLeaveNoGridAndAreRetried) {
     ASSERT_EQ(run("a = layer(4)\nstart(0, a)\n"), 0);
     null_.control().failNext("CreateIndexBuffer", E_OUTOFMEMORY);
     prepareAllLayers(show_);
-    EXPECT_FALSE(MugluGrid::ready());
+    EXPECT_FALSE(grid().ready());
     // The vertex buffer made before the failure went back through the registry.
     EXPECT_EQ(BufferRegistry::vertexBufferCount(), 0u);
     ASSERT_EQ(device_->BeginScene(), S_OK);
@@ -121,7 +160,7 @@ TEST_F(MugluEffectTest, FailedBuffersLeaveNoGridAndAreRetried) {
     EXPECT_EQ(null_.control().counters().drawCalls, 0u);
     ASSERT_EQ(device_->EndScene(), S_OK);
     prepareAllLayers(show_);
-    EXPECT_TRUE(MugluGrid::ready());
+    EXPECT_TRUE(grid().ready());
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 }
 
@@ -305,9 +344,9 @@ TEST_F(MugluEffectTest, DrawsWithTheStatesInOrder) {
     const NullCall& draw = calls[27];
     EXPECT_EQ(draw.arg(3), 0u);     // start index
     EXPECT_EQ(draw.arg(4), 7938u);  // triangles
-    EXPECT_EQ(calls[25].argPointer(1), MugluGrid::vertexBuffer());
+    EXPECT_EQ(calls[25].argPointer(1), grid().vertexBuffer());
     EXPECT_EQ(calls[25].arg(2), 32u);
-    EXPECT_EQ(calls[26].argPointer(0), MugluGrid::indexBuffer());
+    EXPECT_EQ(calls[26].argPointer(0), grid().indexBuffer());
     EXPECT_EQ(calls[26].arg(1), 0u);
     EXPECT_EQ(null.texture(0), TextureLibrary::textureAt(0));
     EXPECT_EQ(null.texture(1), nullptr);

@@ -36,6 +36,7 @@ protected:
     int run(const std::string& script) {
         return lua_dostring(show_.L, script.c_str());
     }
+    MugluGrid& grid() { return *MugluGrid::of(show_); }
     MugluEffect* muglu(int layer) {
         return static_cast<MugluEffect*>(findLayer(show_, layer)->effectOfKind(EFFECT_MUGLU));
     }
@@ -43,7 +44,7 @@ protected:
     // The grid's vertices as they are in the buffer now (copied out under a lock).
     std::vector<MugluVertex> gridVertices() {
         std::vector<MugluVertex> out(MugluGrid::kVertices);
-        IDirect3DVertexBuffer8* vb = MugluGrid::vertexBuffer();
+        IDirect3DVertexBuffer8* vb = grid().vertexBuffer();
         BYTE* data = nullptr;
         if (!vb || FAILED(vb->Lock(0, 0, &data, 0))) {
             ADD_FAILURE() << "no grid vertex buffer";
