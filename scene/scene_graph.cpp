@@ -98,17 +98,17 @@ void MeshNode::computeBounds(Y3dScene* scene) {
     farCorner = distance(hi, sphereCenter) > distance(lo, sphereCenter) ? hi : lo;
 }
 
-bool FaceGroup::createIndexBuffer() {
-    BufferRegistry::releaseIndexBuffer(indexBuffer);
+bool FaceGroup::createIndexBuffer(BufferRegistry& buffers, IDirect3DDevice8* device) {
+    buffers.releaseIndexBuffer(indexBuffer);
     indexBuffer = nullptr;
     const UINT length = static_cast<UINT>(indices.size() * sizeof(std::uint16_t));
     if (length == 0) return false;
-    IDirect3DIndexBuffer8* buffer = BufferRegistry::createIndexBuffer(
-        length, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED);
+    IDirect3DIndexBuffer8* buffer = buffers.createIndexBuffer(
+        device, length, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED);
     if (!buffer) return false;
     BYTE* data = nullptr;
     if (FAILED(buffer->Lock(0, length, &data, 0)) || !data) {
-        BufferRegistry::releaseIndexBuffer(buffer);
+        buffers.releaseIndexBuffer(buffer);
         return false;
     }
     std::memcpy(data, indices.data(), length);
@@ -119,29 +119,29 @@ bool FaceGroup::createIndexBuffer() {
 
 // A mesh whose vertex buffer cannot be made stays undrawable (buffersReady false); a group
 // whose index buffer cannot be made is skipped when drawing.
-void MeshNode::prepareBuffers(Y3dScene* scene) {
+void MeshNode::prepareBuffers(Y3dScene* scene, BufferRegistry& buffers, IDirect3DDevice8* device) {
     computeBounds(scene);
     if (isInstance) {
         buffersReady = geometry(scene) != nullptr;
         return;
     }
     buffersReady = false;
-    BufferRegistry::releaseVertexBuffer(vertexBuffer);
+    buffers.releaseVertexBuffer(vertexBuffer);
     vertexBuffer = nullptr;
     const UINT length = static_cast<UINT>(vertices.size() * sizeof(MeshVertex));
     if (length == 0) return;
-    IDirect3DVertexBuffer8* buffer = BufferRegistry::createVertexBuffer(
-        length, D3DUSAGE_WRITEONLY, kMeshVertexFormat, D3DPOOL_MANAGED);
+    IDirect3DVertexBuffer8* buffer = buffers.createVertexBuffer(
+        device, length, D3DUSAGE_WRITEONLY, kMeshVertexFormat, D3DPOOL_MANAGED);
     if (!buffer) return;
     BYTE* data = nullptr;
     if (FAILED(buffer->Lock(0, length, &data, 0)) || !data) {
-        BufferRegistry::releaseVertexBuffer(buffer);
+        buffers.releaseVertexBuffer(buffer);
         return;
     }
     std::memcpy(data, vertices.data(), length);
     buffer->Unlock();
     vertexBuffer = buffer;
-    for (FaceGroup& group : groups) group.createIndexBuffer();
+    for (FaceGroup& group : groups) group.createIndexBuffer(buffers, device);
     buffersReady = true;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/d3d/d3d8.h"
 #include "platform/d3dx/d3dx8math.h"
 
+class BufferRegistry;
 class Y3dScene;
 
 // The layout of every scene vertex buffer (format 0x112: position, normal, one uv set).
@@ -101,8 +102,8 @@ struct FaceGroup {
     std::int32_t material = -1;          // index into the scene's materials, -1 none
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
 
-    // Through the buffer registry; false (and no buffer) when the device refuses.
-    bool createIndexBuffer();
+    // Through the show's buffer registry; false (and no buffer) when the device refuses.
+    bool createIndexBuffer(BufferRegistry& buffers, IDirect3DDevice8* device);
 };
 
 struct MorphFrame {
@@ -116,7 +117,8 @@ public:
     virtual void fillFromFrame(const MorphFrame& frame);
     virtual void morphTo(float time);
     virtual void computeBounds(Y3dScene* scene);
-    virtual void prepareBuffers(Y3dScene* scene);
+    // The vertex and index buffers through the show's registry, on `device`.
+    virtual void prepareBuffers(Y3dScene* scene, BufferRegistry& buffers, IDirect3DDevice8* device);
     virtual void draw(Y3dScene* scene, IDirect3DDevice8* device, int pass, float time);
 
     // The mesh whose vertices and groups this one draws: itself, or an instance's source

@@ -19,14 +19,14 @@ Y3dScene* append(std::unique_ptr<Y3dScene> scene) {
     return list().back().get();
 }
 
-Y3dScene* replace(const Y3dScene* old, std::unique_ptr<Y3dScene> scene) {
+Y3dScene* replace(const Y3dScene* old, std::unique_ptr<Y3dScene> scene, BufferRegistry& buffers) {
     for (auto& slot : list()) {
         if (slot.get() != old) continue;
         for (MeshNode* mesh : slot->meshes) {
-            BufferRegistry::releaseVertexBuffer(mesh->vertexBuffer);
+            buffers.releaseVertexBuffer(mesh->vertexBuffer);
             mesh->vertexBuffer = nullptr;
             for (FaceGroup& group : mesh->groups) {
-                BufferRegistry::releaseIndexBuffer(group.indexBuffer);
+                buffers.releaseIndexBuffer(group.indexBuffer);
                 group.indexBuffer = nullptr;
             }
         }
@@ -57,9 +57,9 @@ void forgetDeviceObjects() {
     }
 }
 
-void restoreDeviceObjects() {
+void restoreDeviceObjects(BufferRegistry& buffers, IDirect3DDevice8* device) {
     for (const auto& scene : list()) {
-        for (MeshNode* mesh : scene->meshes) mesh->prepareBuffers(scene.get());
+        for (MeshNode* mesh : scene->meshes) mesh->prepareBuffers(scene.get(), buffers, device);
         for (const auto& material : scene->materials) resolveTextures(*material);
     }
 }

@@ -13,9 +13,9 @@ namespace SceneList {
 // Takes ownership; returns the scene.
 Y3dScene* append(std::unique_ptr<Y3dScene> scene);
 // Puts `scene` in the place of `old` (appends it when `old` is not in the list) and destroys
-// `old` after releasing its meshes' buffers through the buffer registry; nothing may hold
-// `old` any more. Returns the new scene.
-Y3dScene* replace(const Y3dScene* old, std::unique_ptr<Y3dScene> scene);
+// `old` after releasing its meshes' buffers through `buffers`; nothing may hold `old` any
+// more. Returns the new scene.
+Y3dScene* replace(const Y3dScene* old, std::unique_ptr<Y3dScene> scene, BufferRegistry& buffers);
 // The first scene, in load order, named exactly `name` (bytes, case included), or null.
 Y3dScene* findByName(const std::string& name);
 std::span<const std::unique_ptr<Y3dScene>> scenes();
@@ -24,8 +24,9 @@ std::span<const std::unique_ptr<Y3dScene>> scenes();
 // device objects deleted): forgets the scenes' buffers and texture indices, which would
 // dangle, so the meshes stop drawing.
 void forgetDeviceObjects();
-// On a (new) device: every mesh's buffers and every material's textures again.
-void restoreDeviceObjects();
+// On a (new) device: every mesh's buffers (through `buffers`) and every material's textures
+// again.
+void restoreDeviceObjects(BufferRegistry& buffers, IDirect3DDevice8* device);
 
 // For tests: destroys every scene.
 void clear();

@@ -39,7 +39,7 @@ void ShowRunner::attach(IDirect3DDevice8* device) {
     show_.device = device;
     setCurrentDevice(device);
     setDefaultTextureFilters();
-    SceneList::restoreDeviceObjects();  // scenes loaded before an earlier detach
+    SceneList::restoreDeviceObjects(show_.buffers, device);  // scenes loaded before an earlier detach
 }
 
 void ShowRunner::restore() {
@@ -65,7 +65,7 @@ void ShowRunner::invalidate() {
 void ShowRunner::detach() {
     stopMusic();
     destroyAllLayers(show_);
-    BufferRegistry::releaseAll();
+    show_.buffers.releaseAll();
     TextureLibrary::deleteAllTextures();
     SceneList::forgetDeviceObjects();  // the scenes stay loaded; their buffers are gone
     // The owner releases the device next; nothing may draw through a stale copy.

@@ -22,7 +22,6 @@
 #include "effects/muglu/muglu_grid.h"
 #include "effects/muglu/muglu_module.h"
 #include "platform/d3d/null/null_d3d.h"
-#include "resources/buffers/buffer_registry.h"
 #include "resources/buffers/current_device.h"
 #include "script/show_state.h"
 #include "tests/support/alloc_counter.h"
@@ -84,8 +83,8 @@ bool benchUpdateGrid() {
             std::printf("  heap allocations in %d updates: %ld (goal 0)%s\n", 31 * 20, allocations,
                         alloc_counter::kAvailable ? "" : " (not counted in this build)");
         }
+        show.buffers.releaseAll();
     }
-    BufferRegistry::releaseAll();
     setCurrentDevice(nullptr);
     device->Release();
     d3d->Release();

@@ -30,6 +30,7 @@
 #include "resources/data/data_access.h"
 #include "scene/scene_draw.h"
 #include "scene/y3d_writer.h"
+#include "script/show_state.h"
 
 namespace fs = std::filesystem;
 
@@ -136,7 +137,9 @@ int main(int argc, char** argv) {
     }
     setCurrentDevice(dev);
     DataSource::setDevelopmentMode(true);
-    if (!SceneList::load("bench.y3d")) return 1;
+    Show show;
+    show.device = dev;
+    if (!SceneList::load("bench.y3d", show)) return 1;
     Y3dScene* scene = SceneList::findByName("bench.y3d");
     CameraNode* camera = scene->cameras[0];
     std::vector<std::uint32_t> a(bench::kWidth * bench::kHeight), b(a.size());
@@ -192,7 +195,7 @@ int main(int argc, char** argv) {
     dev->SetIndices(nullptr, 0);
     dev->SetTexture(0, nullptr);
     dev->SetTexture(1, nullptr);
-    BufferRegistry::releaseAll();
+    show.buffers.releaseAll();
     TextureLibrary::deleteAllTextures();
     setCurrentDevice(nullptr);
     dev->Release();

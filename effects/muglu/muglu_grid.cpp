@@ -59,7 +59,7 @@ MugluGrid* MugluGrid::of(const Show& show) {
 }
 
 bool MugluGrid::ready() const {
-    return vertices_ && generation_ == BufferRegistry::generation();
+    return vertices_ && buffers_ && generation_ == buffers_->generation();
 }
 
 IDirect3DVertexBuffer8* MugluGrid::vertexBuffer() const { return ready() ? vertices_ : nullptr; }
@@ -74,20 +74,22 @@ bool MugluGrid::ensure(Show& show) {
     if (!device) return false;
     D3DVIEWPORT8 viewport{};
     device->GetViewport(&viewport);
-    IDirect3DVertexBuffer8* vb = BufferRegistry::createVertexBuffer(
-        kVertexBytes, D3DUSAGE_WRITEONLY, kVertexFormat, D3DPOOL_MANAGED);
-    IDirect3DIndexBuffer8* ib = BufferRegistry::createIndexBuffer(
-        kIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED);
+    BufferRegistry& buffers = show.buffers;
+    IDirect3DVertexBuffer8* vb = buffers.createVertexBuffer(
+        device, kVertexBytes, D3DUSAGE_WRITEONLY, kVertexFormat, D3DPOOL_MANAGED);
+    IDirect3DIndexBuffer8* ib = buffers.createIndexBuffer(
+        device, kIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED);
     if (!vb || !ib || !fillVertices(vb, static_cast<float>(viewport.Width),
                                     static_cast<float>(viewport.Height)) ||
         !fillIndices(ib)) {
-        BufferRegistry::releaseVertexBuffer(vb);
-        BufferRegistry::releaseIndexBuffer(ib);
+        buffers.releaseVertexBuffer(vb);
+        buffers.releaseIndexBuffer(ib);
         return false;
     }
     vertices_ = vb;
     indices_ = ib;
-    generation_ = BufferRegistry::generation();
+    buffers_ = &buffers;
+    generation_ = buffers.generation();
     width_ = viewport.Width;
     height_ = viewport.Height;
     return true;

@@ -10,6 +10,8 @@
 #include "platform/d3d/d3d8.h"
 #include "script/effect_family.h"
 
+class BufferRegistry;
+
 struct MugluVertex {
     float x, y, z, rhw;
     D3DCOLOR diffuse, specular;
@@ -48,6 +50,7 @@ public:
 private:
     IDirect3DVertexBuffer8* vertices_ = nullptr;
     IDirect3DIndexBuffer8* indices_ = nullptr;
+    const BufferRegistry* buffers_ = nullptr;  // the show's, which made them
     unsigned generation_ = 0;  // the registry's when the buffers were made
     DWORD width_ = 0, height_ = 0;  // the viewport the positions span
 };

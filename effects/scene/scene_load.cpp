@@ -12,8 +12,8 @@
 
 namespace SceneList {
 
-void prepareScene(Y3dScene* scene) {
-    for (MeshNode* mesh : scene->meshes) mesh->prepareBuffers(scene);
+void prepareScene(Y3dScene* scene, BufferRegistry& buffers, IDirect3DDevice8* device) {
+    for (MeshNode* mesh : scene->meshes) mesh->prepareBuffers(scene, buffers, device);
     for (const auto& node : scene->nodes) {
         node->positionTrack.sortKeys();
         node->rotationTrack.accumulateRotations();
@@ -31,9 +31,8 @@ std::uint64_t digestOf(const unsigned char* bytes, std::size_t size) {
     return h;
 }
 
-bool shownByALayer(const Show* show, const Y3dScene* scene) {
-    if (!show) return false;
-    for (const auto& layer : show->layers) {
+bool shownByALayer(const Show& show, const Y3dScene* scene) {
+    for (const auto& layer : show.layers) {
         const auto* effect = static_cast<const SceneEffect*>(layer->effectOfKind(EFFECT_SCENE));
         if (effect && effect->scene() == scene) return true;
     }
@@ -42,7 +41,7 @@ bool shownByALayer(const Show* show, const Y3dScene* scene) {
 
 }  // namespace
 
-bool load(const std::string& name, const Show* show) {
+bool load(const std::string& name, Show& show) {
     DataSource::DataBuffer bytes;
     if (!DataSource::readAll(name, bytes)) {
         if (DataSource::developmentMode())
@@ -65,13 +64,14 @@ bool load(const std::string& name, const Show* show) {
     read->name = name;
     read->sourceDigest = digest;
     if (!loaded || !DataSource::developmentMode()) {
-        prepareScene(append(std::move(read)));
+        prepareScene(append(std::move(read)), show.buffers, show.device);
         return true;
     }
     // An edited file while a show is written: the new scene takes the old one's place. A
     // layer of this run that shows the old one keeps it; its file's change is seen by the
     // watcher, and the next run (with no layers yet) replaces it.
-    if (!shownByALayer(show, loaded)) prepareScene(replace(loaded, std::move(read)));
+    if (!shownByALayer(show, loaded))
+        prepareScene(replace(loaded, std::move(read), show.buffers), show.buffers, show.device);
     return true;
 }
 

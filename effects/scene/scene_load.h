@@ -13,9 +13,10 @@ namespace SceneList {
 // false when the bytes cannot be had; a damaged file is loaded as far as it is sound, with
 // one line "Scene <name> is damaged: <first problem>". A scene one of `show`'s layers shows
 // is never replaced by an edited copy (see load's comments).
-bool load(const std::string& name, const Show* show = nullptr);
+bool load(const std::string& name, Show& show);
 
-// The steps after reading, for a scene already in the list.
-void prepareScene(Y3dScene* scene);
+// The steps after reading, for a scene already in the list: its buffers through `buffers`
+// on `device`.
+void prepareScene(Y3dScene* scene, BufferRegistry& buffers, IDirect3DDevice8* device);
 
 }  // namespace SceneList

@@ -187,8 +187,8 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     const Y3dScene* first = SceneList::findByName("room.y3d");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(std::fabs(drawnX(app)), 1.0f);
-    const std::size_t vertexBuffers = BufferRegistry::vertexBufferCount();
-    const std::size_t indexBuffers = BufferRegistry::indexBufferCount();
+    const std::size_t vertexBuffers = app_->show().buffers.vertexBufferCount();
+    const std::size_t indexBuffers = app_->show().buffers.indexBufferCount();
 
     // Touched but the same bytes: the loaded scene is kept.
     bumpModificationTime("data/room.y3d");
@@ -209,8 +209,8 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->scene(), edited);
     EXPECT_EQ(std::fabs(drawnX(app)), 2.0f);
-    EXPECT_EQ(BufferRegistry::vertexBufferCount(), vertexBuffers);
-    EXPECT_EQ(BufferRegistry::indexBufferCount(), indexBuffers);
+    EXPECT_EQ(app_->show().buffers.vertexBufferCount(), vertexBuffers);
+    EXPECT_EQ(app_->show().buffers.indexBufferCount(), indexBuffers);
 
     app.close();
     EXPECT_FALSE(hasNullViolation(NullRule::LeakedObject)) << describeNullViolations();

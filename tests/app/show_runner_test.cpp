@@ -64,7 +64,7 @@ TEST(ShowRunner, ClosingLeavesNoLayerTextureBufferDeviceOrModule) {
     EXPECT_EQ(null.control().renderState(D3DRS_ZENABLE), 1u);
     ASSERT_TRUE(runner.beginFrame(1.0f));
     runner.endFrame();
-    EXPECT_GT(BufferRegistry::vertexBufferCount(), 0u);
+    EXPECT_GT(runner.show().buffers.vertexBufferCount(), 0u);
     EXPECT_EQ(TextureLibrary::textureCount(), 1);
 
     runner.close();
@@ -73,7 +73,7 @@ TEST(ShowRunner, ClosingLeavesNoLayerTextureBufferDeviceOrModule) {
     EXPECT_FALSE(runner.scriptLoaded());
     EXPECT_EQ(layerCount(runner.show()), 0u);
     EXPECT_EQ(TextureLibrary::textureCount(), 0);
-    EXPECT_EQ(BufferRegistry::vertexBufferCount(), 0u);
+    EXPECT_EQ(runner.show().buffers.vertexBufferCount(), 0u);
     EXPECT_TRUE(runner.show().modules.empty());
 }
 

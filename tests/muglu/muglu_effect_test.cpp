@@ -18,8 +18,8 @@ TEST_F(MugluEffectTest, GridIsBuiltOnceWithItsPositionsAndIndices) {
     null.clearCalls();
     prepareAllLayers(show_);
     // Two layers, one grid: each buffer is made once, with the sizes and formats given.
-    ASSERT_EQ(BufferRegistry::vertexBufferCount(), 1u);
-    ASSERT_EQ(BufferRegistry::indexBufferCount(), 1u);
+    ASSERT_EQ(show_.buffers.vertexBufferCount(), 1u);
+    ASSERT_EQ(show_.buffers.indexBufferCount(), 1u);
     const int vbCall = null.findCall("CreateVertexBuffer");
     const int ibCall = null.findCall("CreateIndexBuffer");
     ASSERT_GE(vbCall, 0);
@@ -90,7 +90,7 @@ TEST_F(MugluEffectTest, GridFollowsTheRegistryNotTheViewport) {
     EXPECT_NEAR(gridVertices()[4095].x, 640.0f, 1e-3f);
 
     // Once the registry has released it the grid is gone: nothing is drawn with it...
-    BufferRegistry::releaseAll();
+    show_.buffers.releaseAll();
     EXPECT_FALSE(grid().ready());
     NullDeviceControl& null = null_.control();
     ASSERT_EQ(device_->BeginScene(), S_OK);
@@ -100,7 +100,7 @@ TEST_F(MugluEffectTest, GridFollowsTheRegistryNotTheViewport) {
     // ...until the next phase 1 builds it again, now on the current viewport.
     prepareAllLayers(show_);
     ASSERT_TRUE(grid().ready());
-    EXPECT_EQ(BufferRegistry::vertexBufferCount(), 1u);
+    EXPECT_EQ(show_.buffers.vertexBufferCount(), 1u);
     EXPECT_NEAR(gridVertices()[4095].x, 320.0f, 1e-3f);
     renderAllLayers(show_, 1.0f);
     EXPECT_EQ(null.counters().drawCalls, 1u);
@@ -154,7 +154,7 @@ TEST_F(MugluEffectTest, FailedBuffersLeaveNoGridAndAreRetried) {
     prepareAllLayers(show_);
     EXPECT_FALSE(grid().ready());
     // The vertex buffer made before the failure went back through the registry.
-    EXPECT_EQ(BufferRegistry::vertexBufferCount(), 0u);
+    EXPECT_EQ(show_.buffers.vertexBufferCount(), 0u);
     ASSERT_EQ(device_->BeginScene(), S_OK);
     renderAllLayers(show_, 0.5f);
     EXPECT_EQ(null_.control().counters().drawCalls, 0u);

@@ -18,56 +18,56 @@ std::size_t liveBuffers() {
 class BufferRegistryTest : public ::testing::Test {
 protected:
     NullDeviceHolder device_;
+    IDirect3DDevice8* d_ = device_.device();
+    BufferRegistry registry_;
 };
 
 TEST_F(BufferRegistryTest, ReleasesEveryBufferExactlyOnce) {
     IDirect3DVertexBuffer8* v[3];
     for (auto*& b : v)
-        b = BufferRegistry::createVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED);
+        b = registry_.createVertexBuffer(d_, 64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED);
     IDirect3DIndexBuffer8* i[2];
     for (auto*& b : i)
-        b = BufferRegistry::createIndexBuffer(32, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+        b = registry_.createIndexBuffer(d_, 32, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                                               D3DPOOL_MANAGED);
     for (auto* b : v) ASSERT_NE(b, nullptr);
     for (auto* b : i) ASSERT_NE(b, nullptr);
     EXPECT_EQ(liveBuffers(), 5u);
 
-    BufferRegistry::releaseVertexBuffer(v[1]);
-    EXPECT_EQ(BufferRegistry::vertexBufferCount(), 2u);
-    BufferRegistry::releaseAll();
+    registry_.releaseVertexBuffer(v[1]);
+    EXPECT_EQ(registry_.vertexBufferCount(), 2u);
+    registry_.releaseAll();
     EXPECT_EQ(liveBuffers(), 0u);
-    EXPECT_EQ(BufferRegistry::vertexBufferCount(), 0u);
-    EXPECT_EQ(BufferRegistry::indexBufferCount(), 0u);
+    EXPECT_EQ(registry_.vertexBufferCount(), 0u);
+    EXPECT_EQ(registry_.indexBufferCount(), 0u);
     EXPECT_FALSE(hasNullViolation(NullRule::ReleasePastZero)) << describeNullViolations();
 
-    BufferRegistry::releaseAll();  // empty sets: nothing happens
-    BufferRegistry::releaseVertexBuffer(nullptr);
-    BufferRegistry::releaseIndexBuffer(nullptr);
+    registry_.releaseAll();  // empty sets: nothing happens
+    registry_.releaseVertexBuffer(nullptr);
+    registry_.releaseIndexBuffer(nullptr);
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 
     // Still usable afterwards.
-    ASSERT_NE(BufferRegistry::createIndexBuffer(8, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED), nullptr);
-    EXPECT_EQ(BufferRegistry::indexBufferCount(), 1u);
-    BufferRegistry::releaseAll();
+    ASSERT_NE(registry_.createIndexBuffer(d_, 8, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED), nullptr);
+    EXPECT_EQ(registry_.indexBufferCount(), 1u);
+    registry_.releaseAll();
 }
 
 TEST_F(BufferRegistryTest, AFailedCreationRegistersNothing) {
     device_.control().failNext("CreateVertexBuffer", E_OUTOFMEMORY);
-    EXPECT_EQ(BufferRegistry::createVertexBuffer(64, 0, D3DFVF_XYZ, D3DPOOL_MANAGED), nullptr);
+    EXPECT_EQ(registry_.createVertexBuffer(d_, 64, 0, D3DFVF_XYZ, D3DPOOL_MANAGED), nullptr);
     device_.control().failNext("CreateIndexBuffer", D3DERR_OUTOFVIDEOMEMORY);
-    EXPECT_EQ(BufferRegistry::createIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED), nullptr);
-    EXPECT_EQ(BufferRegistry::vertexBufferCount() + BufferRegistry::indexBufferCount(), 0u);
-    setCurrentDevice(nullptr);
-    EXPECT_EQ(BufferRegistry::createVertexBuffer(64, 0, D3DFVF_XYZ, D3DPOOL_MANAGED), nullptr);
-    setCurrentDevice(device_.device());
+    EXPECT_EQ(registry_.createIndexBuffer(d_, 64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED), nullptr);
+    EXPECT_EQ(registry_.vertexBufferCount() + registry_.indexBufferCount(), 0u);
+    EXPECT_EQ(registry_.createVertexBuffer(nullptr, 64, 0, D3DFVF_XYZ, D3DPOOL_MANAGED), nullptr);
 }
 
 TEST_F(BufferRegistryTest, ABufferReleasedTwiceThroughTheRegistryIsReleasedOnce) {
     IDirect3DVertexBuffer8* b =
-        BufferRegistry::createVertexBuffer(16, 0, D3DFVF_XYZ, D3DPOOL_MANAGED);
+        registry_.createVertexBuffer(d_, 16, 0, D3DFVF_XYZ, D3DPOOL_MANAGED);
     b->AddRef();  // our own reference, to watch the count
-    BufferRegistry::releaseVertexBuffer(b);
-    BufferRegistry::releaseAll();
+    registry_.releaseVertexBuffer(b);
+    registry_.releaseAll();
     EXPECT_EQ(b->Release(), 0u);
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 }

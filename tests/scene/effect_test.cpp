@@ -58,7 +58,7 @@ TEST_F(SceneEffects, LoadMessagesInBothModes) {
     EXPECT_EQ(SceneList::scenes()[1]->cameras.size(), 1u);  // what was sound is loaded
     ASSERT_TRUE(run("loady3d('room.y3d') l = layer(2, 'room.y3d', 'cam')\n").ok);
     writeData("room.y3d", sceneBytes(false));
-    EXPECT_TRUE(SceneList::load("room.y3d", &show_));
+    EXPECT_TRUE(SceneList::load("room.y3d", show_));
     EXPECT_EQ(SceneList::findByName("room.y3d"), first);
     r = run("loady3d('room.y3d')\n");
     ASSERT_TRUE(r.ok) << r.err;
@@ -68,7 +68,7 @@ TEST_F(SceneEffects, LoadMessagesInBothModes) {
 
     DataSource::setDevelopmentMode(false);  // no data.rar here
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(SceneList::load("room.y3d"));
+    EXPECT_FALSE(SceneList::load("room.y3d", show_));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to unpack room.y3d\n");
     EXPECT_EQ(SceneList::scenes().size(), 2u);
 

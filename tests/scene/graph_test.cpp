@@ -71,8 +71,8 @@ TEST_F(Graph, BoundsOfPlainInstanceAndMorphMeshes) {
 }
 
 TEST_F(Graph, BuffersGoThroughTheRegistryAndHoldTheData) {
-    const std::size_t vb = BufferRegistry::vertexBufferCount();
-    const std::size_t ib = BufferRegistry::indexBufferCount();
+    const std::size_t vb = buffers_.vertexBufferCount();
+    const std::size_t ib = buffers_.indexBufferCount();
     Y3dScene* s = build([](Y3dWriter& w) {
         w.beginMesh();
         w.vertexList(squareVertices(1));
@@ -82,8 +82,8 @@ TEST_F(Graph, BuffersGoThroughTheRegistryAndHoldTheData) {
         w.beginInstance(0);
         w.end();
     });
-    EXPECT_EQ(BufferRegistry::vertexBufferCount(), vb + 1);
-    EXPECT_EQ(BufferRegistry::indexBufferCount(), ib + 2);
+    EXPECT_EQ(buffers_.vertexBufferCount(), vb + 1);
+    EXPECT_EQ(buffers_.indexBufferCount(), ib + 2);
     MeshNode& mesh = *s->meshes[0];
     ASSERT_TRUE(mesh.buffersReady);
     BYTE* data = nullptr;
@@ -104,13 +104,13 @@ TEST_F(Graph, BuffersGoThroughTheRegistryAndHoldTheData) {
     EXPECT_EQ(s->meshes[1]->vertexBuffer, nullptr);
 
     // Preparing again replaces the buffers instead of adding to them.
-    mesh.prepareBuffers(s);
-    EXPECT_EQ(BufferRegistry::vertexBufferCount(), vb + 1);
-    EXPECT_EQ(BufferRegistry::indexBufferCount(), ib + 2);
+    mesh.prepareBuffers(s, buffers_, device());
+    EXPECT_EQ(buffers_.vertexBufferCount(), vb + 1);
+    EXPECT_EQ(buffers_.indexBufferCount(), ib + 2);
 
     // A device that refuses the buffer leaves the mesh undrawable, without a crash.
     control().failNext("CreateVertexBuffer", E_OUTOFMEMORY);
-    mesh.prepareBuffers(s);
+    mesh.prepareBuffers(s, buffers_, device());
     EXPECT_FALSE(mesh.buffersReady);
     EXPECT_EQ(mesh.vertexBuffer, nullptr);
 }
@@ -125,7 +125,7 @@ TEST_F(Graph, DeviceObjectsAreForgottenAndMadeAgain) {
         w.faceList(0, squareTriangles());
         w.end();
     });
-    BufferRegistry::releaseAll();
+    buffers_.releaseAll();
     TextureLibrary::deleteAllTextures();
     SceneList::forgetDeviceObjects();
     const MeshNode& mesh = *s->meshes[0];
@@ -133,7 +133,7 @@ TEST_F(Graph, DeviceObjectsAreForgottenAndMadeAgain) {
     EXPECT_EQ(mesh.vertexBuffer, nullptr);
     EXPECT_EQ(mesh.groups[0].indexBuffer, nullptr);
     EXPECT_EQ(s->materials[0]->maps[0].texture, -1);
-    SceneList::restoreDeviceObjects();
+    SceneList::restoreDeviceObjects(buffers_, device());
     EXPECT_TRUE(mesh.buffersReady);
     EXPECT_NE(mesh.groups[0].indexBuffer, nullptr);
     EXPECT_EQ(s->materials[0]->maps[0].texture, TextureLibrary::findTexture("blue.png"));

@@ -35,7 +35,7 @@ public:
     }
     void TearDown() override {
         SceneList::clear();
-        BufferRegistry::releaseAll();
+        buffers_.releaseAll();
         TextureLibrary::deleteAllTextures();
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(folder_);
@@ -52,7 +52,7 @@ public:
         EXPECT_EQ(reader.damage(), "");
         scene->name = name;
         Y3dScene* s = SceneList::append(std::move(scene));
-        SceneList::prepareScene(s);
+        SceneList::prepareScene(s, buffers_, device());
         return s;
     }
 
@@ -66,6 +66,7 @@ public:
     NullDeviceControl& control() { return null_.control(); }
 
     NullDeviceHolder null_;
+    BufferRegistry buffers_;
     std::filesystem::path folder_, previous_;
 };
 
