@@ -6,6 +6,15 @@
 #include "resources/buffers/render_states.h"
 #include "resources/textures/texture_library.h"
 
+namespace {
+
+// The scene's texture at `index` (none for -1 or a scene whose textures are not resolved).
+void bindSceneTexture(const Y3dScene* scene, IDirect3DDevice8* device, DWORD stage, int index) {
+    device->SetTexture(stage, scene->textures ? scene->textures->textureAt(index) : nullptr);
+}
+
+}  // namespace
+
 D3DMATERIAL8 defaultSceneMaterial() {
     D3DMATERIAL8 m{};
     m.Diffuse = {1, 1, 1, 1};
@@ -16,7 +25,7 @@ D3DMATERIAL8 defaultSceneMaterial() {
     return m;
 }
 
-void Material::apply(Y3dScene*, IDirect3DDevice8* device) const {
+void Material::apply(Y3dScene* scene, IDirect3DDevice8* device) const {
     D3DMATERIAL8 m{diffuse, ambient, specular, emissive, shininess * 100.0f};
     device->SetMaterial(&m);
     device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -43,18 +52,18 @@ void Material::apply(Y3dScene*, IDirect3DDevice8* device) const {
     // (resolveTextures puts it there): it is bound like a colour map, or it would never show.
     const TextureSlot& colour = maps[MAP_COLOUR];
     if (colour.used || maps[MAP_ALPHA].used) {
-        TextureLibrary::bindTexture(0, colour.texture);
+        bindSceneTexture(scene, device, 0, colour.texture);
         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     } else {
-        TextureLibrary::bindTexture(0, -1);
+        bindSceneTexture(scene, device, 0, -1);
         device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
     }
     const TextureSlot& reflection = maps[MAP_REFLECTION];
     if (reflection.used) {
-        TextureLibrary::bindTexture(1, reflection.texture);
+        bindSceneTexture(scene, device, 1, reflection.texture);
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
     } else {
-        TextureLibrary::bindTexture(1, -1);
+        bindSceneTexture(scene, device, 1, -1);
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     }
 }
@@ -113,8 +122,8 @@ void MeshNode::draw(Y3dScene* scene, IDirect3DDevice8* device, int pass, float t
             if (pass != 0) continue;
             const D3DMATERIAL8 fallback = defaultSceneMaterial();
             device->SetMaterial(&fallback);
-            TextureLibrary::bindTexture(0, -1);
-            TextureLibrary::bindTexture(1, -1);
+            bindSceneTexture(scene, device, 0, -1);
+            bindSceneTexture(scene, device, 1, -1);
         } else {
             m = scene->materials[group.material].get();
             if (m->isTransparent() != (pass == 1)) continue;

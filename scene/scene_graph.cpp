@@ -145,17 +145,17 @@ void MeshNode::prepareBuffers(Y3dScene* scene, BufferRegistry& buffers, IDirect3
     buffersReady = true;
 }
 
-void resolveTextures(Material& material) {
+void resolveTextures(Material& material, TextureLibrary& textures, IDirect3DDevice8* device) {
     TextureSlot& colour = material.maps[MAP_COLOUR];
     const TextureSlot& alpha = material.maps[MAP_ALPHA];
     if (alpha.used) {
-        colour.texture = TextureLibrary::addAlphaTexture(colour.used ? colour.name : alpha.name,
-                                                         alpha.name);
+        colour.texture = textures.addAlphaTexture(device, colour.used ? colour.name : alpha.name,
+                                                  alpha.name);
         material.hasAlphaTexture = true;
     } else {
-        if (colour.used) colour.texture = TextureLibrary::addTexture(colour.name);
+        if (colour.used) colour.texture = textures.addTexture(device, colour.name);
         material.hasAlphaTexture = false;
     }
     TextureSlot& reflection = material.maps[MAP_REFLECTION];
-    if (reflection.used) reflection.texture = TextureLibrary::addTexture(reflection.name);
+    if (reflection.used) reflection.texture = textures.addTexture(device, reflection.name);
 }

@@ -14,6 +14,7 @@
 #include "platform/d3dx/d3dx8math.h"
 
 class BufferRegistry;
+class TextureLibrary;
 class Y3dScene;
 
 // The layout of every scene vertex buffer (format 0x112: position, normal, one uv set).
@@ -63,7 +64,7 @@ public:
 
 // Colour and alpha maps through the texture library (sharing by colour file name), and the
 // reflection map. A slot whose load fails keeps -1.
-void resolveTextures(Material& material);
+void resolveTextures(Material& material, TextureLibrary& textures, IDirect3DDevice8* device);
 
 class SceneNode {
 public:
@@ -211,6 +212,9 @@ public:
     // A digest of the file's bytes, so that loading an unchanged file again can keep the
     // scene already loaded (0 for scenes not read from a file).
     std::uint64_t sourceDigest = 0;
+    // The library the materials' texture indices point into (set by resolveTextures's
+    // callers); null until then, and the materials draw untextured.
+    const TextureLibrary* textures = nullptr;
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<std::unique_ptr<SceneNode>> nodes;
     std::vector<MeshNode*> meshes;

@@ -57,10 +57,12 @@ void forgetDeviceObjects() {
     }
 }
 
-void restoreDeviceObjects(BufferRegistry& buffers, IDirect3DDevice8* device) {
+void restoreDeviceObjects(BufferRegistry& buffers, TextureLibrary& textures,
+                          IDirect3DDevice8* device) {
     for (const auto& scene : list()) {
         for (MeshNode* mesh : scene->meshes) mesh->prepareBuffers(scene.get(), buffers, device);
-        for (const auto& material : scene->materials) resolveTextures(*material);
+        scene->textures = &textures;
+        for (const auto& material : scene->materials) resolveTextures(*material, textures, device);
     }
 }
 

@@ -25,8 +25,9 @@ std::span<const std::unique_ptr<Y3dScene>> scenes();
 // dangle, so the meshes stop drawing.
 void forgetDeviceObjects();
 // On a (new) device: every mesh's buffers (through `buffers`) and every material's textures
-// again.
-void restoreDeviceObjects(BufferRegistry& buffers, IDirect3DDevice8* device);
+// (through `textures`) again.
+void restoreDeviceObjects(BufferRegistry& buffers, TextureLibrary& textures,
+                          IDirect3DDevice8* device);
 
 // For tests: destroys every scene.
 void clear();

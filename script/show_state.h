@@ -8,6 +8,7 @@
 
 #include "platform/d3d/d3d8.h"
 #include "resources/buffers/buffer_registry.h"
+#include "resources/textures/texture_library.h"
 #include "script/effect.h"
 #include "script/effect_family.h"
 
@@ -30,8 +31,9 @@ struct Show {
     // Not owned: the framework (or the tool) makes and releases it. Null while detached.
     IDirect3DDevice8* device = nullptr;
 
-    // Every vertex and index buffer the show's effects and scenes made.
+    // Every vertex and index buffer the show's effects and scenes made, and every texture.
     BufferRegistry buffers;
+    TextureLibrary textures;
     // The timeline, in creation order; a layer's index is its script id (script/layers.h).
     std::vector<std::unique_ptr<Layer>> layers;
     // The modules the script sees, in module order, not owned (they live for the program),

@@ -138,11 +138,11 @@ void DemoApp::reloadKeepingTime() {
 void DemoApp::reloadScript() {
     // Changed textures are loaded into their own indices before the run; the script's time
     // is recorded before it, so that an edit made while it runs is picked up next time.
-    watched_.beginLoad(kScriptFile, reloadRequested_);
+    watched_.beginLoad(runner_.show(), kScriptFile, reloadRequested_);
     loadReport_.begin();
     runner_.loadScript();
     loadReport_.finish();
-    if (DataSource::developmentMode()) watched_.fill(kScriptFile);
+    if (DataSource::developmentMode()) watched_.fill(runner_.show(), kScriptFile);
 }
 
 void DemoApp::noteLoadFailure(const char* line) {

@@ -30,9 +30,9 @@ std::int64_t WatchedFiles::seenTime(const std::string& path, const std::vector<F
     return fileModificationTime(path.c_str());
 }
 
-int WatchedFiles::beginLoad(const char* script, std::atomic<bool>& pending) {
+int WatchedFiles::beginLoad(Show& show, const char* script, std::atomic<bool>& pending) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const int reloaded = reloadChangedTextures();
+    const int reloaded = reloadChangedTextures(show);
     for (File& f : files_) f.recorded = fileModificationTime(f.path.c_str());
     scriptRecorded_ = fileModificationTime(script);
     pending = false;
@@ -47,7 +47,8 @@ void WatchedFiles::noteRead(const char* path) {
     read_.push_back({path, fileModificationTime(path)});
 }
 
-void WatchedFiles::fill(const char* script) {
+void WatchedFiles::fill(const Show& show, const char* script) {
+    const TextureLibrary& textures = show.textures;
     std::lock_guard<std::mutex> lock(mutex_);
     const std::vector<File> before = std::move(files_);
     files_.clear();
@@ -55,13 +56,13 @@ void WatchedFiles::fill(const char* script) {
     scriptFile.path = script;
     scriptFile.recorded = scriptRecorded_;
     files_.push_back(std::move(scriptFile));
-    for (int i = 0; i < TextureLibrary::textureCount(); ++i) {
-        const int kind = TextureLibrary::textureKind(i);
+    for (int i = 0; i < textures.textureCount(); ++i) {
+        const int kind = textures.textureKind(i);
         if (kind != TEXTURE_FILE && kind != TEXTURE_WITH_ALPHA) continue;
-        const std::string name = TextureLibrary::textureName(i);
+        const std::string name = textures.textureName(i);
         add(DataSource::dataPath(name), i, name, before);
         if (kind == TEXTURE_WITH_ALPHA)
-            add(DataSource::dataPath(TextureLibrary::textureAlphaName(i)), i, name, before);
+            add(DataSource::dataPath(textures.textureAlphaName(i)), i, name, before);
     }
     for (const auto& scene : SceneList::scenes())
         add(DataSource::dataPath(scene->name), -1, {}, before);
@@ -83,16 +84,16 @@ void WatchedFiles::poll(std::atomic<bool>& pending) const {
 }
 
 // With the lock held.
-int WatchedFiles::reloadChangedTextures() {
+int WatchedFiles::reloadChangedTextures(Show& show) {
     int reloaded = 0;
     int last = -1;  // an alpha entry has two files; reload it once
     for (File& f : files_) {
         if (f.texture < 0 || f.texture == last) continue;
         if (fileModificationTime(f.path.c_str()) == f.recorded) continue;
         // After a device change the library was filled anew: only the same entry is reloaded.
-        if (TextureLibrary::textureName(f.texture) != f.textureName) continue;
+        if (show.textures.textureName(f.texture) != f.textureName) continue;
         last = f.texture;
-        if (TextureLibrary::reloadTexture(f.texture)) ++reloaded;
+        if (show.textures.reloadTexture(show.device, f.texture)) ++reloaded;
     }
     return reloaded;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+struct Show;
+
 class WatchedFiles {
 public:
     // Before a run of the script: loads every texture whose image (or alpha image) changed
@@ -18,7 +20,7 @@ public:
     // changed scenes and music again), records the script's time and clears `pending`, all
     // under the list's lock so that a watcher's poll cannot raise it again with the old
     // times. Returns how many textures were reloaded.
-    int beginLoad(const char* script, std::atomic<bool>& pending);
+    int beginLoad(Show& show, const char* script, std::atomic<bool>& pending);
     // During the run, on the thread that runs it: a file the script reads or tries to read
     // (dofile, an image, a scene). Its modification time (-1 when it is missing) is taken now,
     // so an edit made later in the run is still noticed.
@@ -27,7 +29,7 @@ public:
     // texture library, the scene list and the run's music files hold now, and the files the
     // run read. Files of the last list keep the time beginLoad took, files first read in this
     // run the time noteRead took.
-    void fill(const char* script);
+    void fill(const Show& show, const char* script);
     // The watcher thread: raises `pending` when any file's modification time (or its
     // presence) differs from the recorded one.
     void poll(std::atomic<bool>& pending) const;
@@ -48,7 +50,7 @@ private:
     void add(std::string path, int texture, const std::string& textureName,
              const std::vector<File>& before);
     std::int64_t seenTime(const std::string& path, const std::vector<File>& before) const;
-    int reloadChangedTextures();
+    int reloadChangedTextures(Show& show);
 
     // Shared between the thread that loads the show and the watcher thread; the frame path
     // never takes it.

@@ -39,19 +39,19 @@ void ShowRunner::attach(IDirect3DDevice8* device) {
     show_.device = device;
     setCurrentDevice(device);
     setDefaultTextureFilters();
-    SceneList::restoreDeviceObjects(show_.buffers, device);  // scenes loaded before an earlier detach
+    SceneList::restoreDeviceObjects(show_.buffers, show_.textures, device);  // scenes loaded before an earlier detach
 }
 
 void ShowRunner::restore() {
     if (show_.device) show_.device->SetRenderState(D3DRS_ZENABLE, 1);
-    TextureLibrary::restoreCaptureTextures();
+    show_.textures.restoreCaptureTextures(show_.device);
     restoreEffectDeviceObjects(show_);
 }
 
 void ShowRunner::invalidate() {
     // An open capture goes back to the screen and the capture depth surface is released.
     invalidateEffectDeviceObjects(show_);
-    TextureLibrary::releaseCaptureTextures();
+    show_.textures.releaseCaptureTextures();
     // The device's own bindings hold references too: a vertex buffer stays bound after
     // drawing, a capture texture may be bound to a stage. Until they are dropped the
     // default-pool objects live on and the device refuses to reset.
@@ -66,7 +66,7 @@ void ShowRunner::detach() {
     stopMusic();
     destroyAllLayers(show_);
     show_.buffers.releaseAll();
-    TextureLibrary::deleteAllTextures();
+    show_.textures.deleteAllTextures();
     SceneList::forgetDeviceObjects();  // the scenes stay loaded; their buffers are gone
     // The owner releases the device next; nothing may draw through a stale copy.
     setCurrentDevice(nullptr);

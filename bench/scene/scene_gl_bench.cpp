@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     dev->SetTexture(0, nullptr);
     dev->SetTexture(1, nullptr);
     show.buffers.releaseAll();
-    TextureLibrary::deleteAllTextures();
+    show.textures.deleteAllTextures();
     setCurrentDevice(nullptr);
     dev->Release();
     d3d->Release();

@@ -14,7 +14,7 @@ bool CaptureEffect::init(int phase, lua_State* L) {
     const int top = lua_gettop(L);
     if (top >= 2) {
         const char* name = argString(L, 2);
-        texture_ = name ? TextureLibrary::findTexture(name) : -1;
+        texture_ = name ? show_->textures.findTexture(name) : -1;
         if (texture_ < 0)
             std::printf("There is no capture texture named %s created", name ? name : "(no name)");
     }

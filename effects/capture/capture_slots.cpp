@@ -13,8 +13,8 @@ void releaseHeld(T*& p) {
 }
 
 // The capture texture's top level as a render-target surface (one reference), or null.
-IDirect3DSurface8* targetSurface(int texture) {
-    IDirect3DTexture8* tex = TextureLibrary::textureAt(texture);
+IDirect3DSurface8* targetSurface(const TextureLibrary& textures, int texture) {
+    IDirect3DTexture8* tex = textures.textureAt(texture);
     IDirect3DSurface8* surface = nullptr;
     if (!tex || FAILED(tex->GetSurfaceLevel(0, &surface)) || !surface) return nullptr;
     D3DSURFACE_DESC desc{};
@@ -35,14 +35,14 @@ void CaptureSlots::begin(Show& show, int texture) {
     IDirect3DDevice8* device = show.device;
     if (!device) return;
     closeOpen(show);
-    IDirect3DSurface8* target = targetSurface(texture);
+    IDirect3DSurface8* target = targetSurface(show.textures, texture);
     if (!target) return;
     IDirect3DSurface8* previousDepth = nullptr;
     IDirect3DSurface8* previousTarget = nullptr;
     if (FAILED(device->GetDepthStencilSurface(&previousDepth))) previousDepth = nullptr;
     if (FAILED(device->GetRenderTarget(&previousTarget))) previousTarget = nullptr;
     if (previousTarget &&
-        SUCCEEDED(device->SetRenderTarget(target, TextureLibrary::captureDepthAt(texture)))) {
+        SUCCEEDED(device->SetRenderTarget(target, show.textures.captureDepthAt(texture)))) {
         depth_ = previousDepth;
         savedTarget_ = previousTarget;
         open_ = true;

@@ -2,9 +2,9 @@
 
 #include "resources/textures/texture_library.h"
 
-void applyFlatStates(IDirect3DDevice8* d, const FlatStates& s) {
-    TextureLibrary::bindTexture(0, s.texture);
-    TextureLibrary::bindTexture(1, -1);
+void applyFlatStates(IDirect3DDevice8* d, const TextureLibrary& textures, const FlatStates& s) {
+    textures.bindTexture(d, 0, s.texture);
+    textures.bindTexture(d, 1, -1);
     d->SetTextureStageState(0, D3DTSS_MINFILTER, s.minFilter);
     d->SetTextureStageState(0, D3DTSS_MIPFILTER, s.mipFilter);
     d->SetTextureStageState(0, D3DTSS_MAGFILTER, s.magFilter);

@@ -5,6 +5,8 @@
 #pragma once
 #include "platform/d3d/d3d8.h"
 
+class TextureLibrary;
+
 struct FlatStates {
     int texture = -1;  // texture library index, -1 for none
     DWORD minFilter = D3DTEXF_LINEAR;
@@ -15,4 +17,6 @@ struct FlatStates {
 };
 
 // Sets them in the order the effects have always set them.
-void applyFlatStates(IDirect3DDevice8* device, const FlatStates& states);
+// The texture index is one of `textures`.
+void applyFlatStates(IDirect3DDevice8* device, const TextureLibrary& textures,
+                     const FlatStates& states);

@@ -39,7 +39,7 @@ bool ImageEffect::init(int phase, lua_State* L) {
     const int top = lua_gettop(L);
     if (top >= 2) {
         const char* name = argString(L, 2);
-        texture_ = name ? TextureLibrary::findTexture(name) : -1;
+        texture_ = name ? showOf(L).textures.findTexture(name) : -1;
     }
     if (top >= 3) sourceBlend_ = static_cast<DWORD>(argInt(L, 3));
     if (top >= 4) destBlend_ = static_cast<DWORD>(argInt(L, 4));
@@ -47,14 +47,15 @@ bool ImageEffect::init(int phase, lua_State* L) {
     return true;
 }
 
-void ImageEffect::buildVertices(float t, DWORD viewportWidth, DWORD viewportHeight) {
+void ImageEffect::buildVertices(const TextureLibrary& textures, float t, DWORD viewportWidth,
+                                DWORD viewportHeight) {
     const TrackVector pos = position_.valueAt(t);
     const float angle = rotation_.valueAt(t);
     const TrackVector scl = scale_.valueAt(t);
     const TrackColour col = colour_.valueAt(t);
 
     float w = kUntexturedSize, h = kUntexturedSize;
-    if (const D3DXIMAGE_INFO* info = TextureLibrary::imageInfoAt(texture_)) {
+    if (const D3DXIMAGE_INFO* info = textures.imageInfoAt(texture_)) {
         w = static_cast<float>(info->Width);
         h = static_cast<float>(info->Height);
     }
@@ -88,16 +89,16 @@ void ImageEffect::buildVertices(float t, DWORD viewportWidth, DWORD viewportHeig
     }
 }
 
-void ImageEffect::applyStates(IDirect3DDevice8* d) const {
-    applyFlatStates(d, {texture_, filter_, filter_, filter_, sourceBlend_, destBlend_});
+void ImageEffect::applyStates(IDirect3DDevice8* d, const TextureLibrary& textures) const {
+    applyFlatStates(d, textures, {texture_, filter_, filter_, filter_, sourceBlend_, destBlend_});
 }
 
 void ImageEffect::render(Show& show, float time, float) {
     IDirect3DDevice8* d = show.device;
     D3DVIEWPORT8 vp{};
     d->GetViewport(&vp);
-    buildVertices(time, vp.Width, vp.Height);
-    applyStates(d);
+    buildVertices(show.textures, time, vp.Width, vp.Height);
+    applyStates(d, show.textures);
     d->SetVertexShader(kVertexFormat);
     d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices_.data(), sizeof(ImageVertex));
     d->SetRenderState(D3DRS_ZENABLE, 1);

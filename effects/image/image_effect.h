@@ -10,6 +10,8 @@
 
 // Pre-transformed vertex of format 0x1C4: position in pixels, rhw, diffuse and specular
 // colour, one texture coordinate pair.
+class TextureLibrary;
+
 struct ImageVertex {
     float x, y, z, rhw;
     D3DCOLOR diffuse, specular;
@@ -43,11 +45,13 @@ public:
     // The rectangle as last drawn, in drawing order.
     const std::array<ImageVertex, 4>& vertices() const { return vertices_; }
 
-    // Fills `vertices` for show time t on a viewport of the given size (no drawing).
-    void buildVertices(float t, DWORD viewportWidth, DWORD viewportHeight);
+    // Fills `vertices` for show time t on a viewport of the given size (no drawing); the
+    // texture's size comes from `textures`.
+    void buildVertices(const TextureLibrary& textures, float t, DWORD viewportWidth,
+                       DWORD viewportHeight);
 
 private:
-    void applyStates(IDirect3DDevice8* device) const;
+    void applyStates(IDirect3DDevice8* device, const TextureLibrary& textures) const;
 
     std::array<ImageVertex, 4> vertices_{};
     int texture_ = -1;  // no texture until `layer` names one

@@ -50,7 +50,7 @@ bool MugluEffect::init(int phase, lua_State* L) {
     const int top = lua_gettop(L);
     if (top >= 2) {
         const char* name = argString(L, 2);
-        texture_ = name ? TextureLibrary::findTexture(name) : -1;
+        texture_ = name ? showOf(L).textures.findTexture(name) : -1;
     }
     if (top >= 3) sourceBlend_ = static_cast<DWORD>(argInt(L, 3));
     if (top >= 4) destBlend_ = static_cast<DWORD>(argInt(L, 4));
@@ -150,8 +150,9 @@ void MugluEffect::updateGrid(IDirect3DVertexBuffer8* vb, float angle, float time
     vb->Unlock();
 }
 
-void MugluEffect::applyStates(IDirect3DDevice8* d) const {
-    applyFlatStates(d, {texture_, minFilter_, mipFilter_, magFilter_, sourceBlend_, destBlend_});
+void MugluEffect::applyStates(IDirect3DDevice8* d, const TextureLibrary& textures) const {
+    applyFlatStates(d, textures,
+                    {texture_, minFilter_, mipFilter_, magFilter_, sourceBlend_, destBlend_});
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
 
@@ -161,7 +162,7 @@ void MugluEffect::render(Show& show, float time, float intervalStart) {
     // has built it again) there is nothing that may be drawn.
     const MugluGrid* grid = MugluGrid::of(show);
     if (!grid || !grid->ready()) return;
-    applyStates(d);
+    applyStates(d, show.textures);
     updateGrid(grid->vertexBuffer(), time - intervalStart, time);
     d->SetVertexShader(MugluGrid::kVertexFormat);
     d->SetStreamSource(0, grid->vertexBuffer(), sizeof(MugluVertex));

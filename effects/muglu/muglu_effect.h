@@ -9,6 +9,7 @@
 #include "script/effect.h"
 
 struct MugluVertex;
+class TextureLibrary;
 
 class MugluEffect : public Effect {
 public:
@@ -49,7 +50,7 @@ public:
     DWORD magFilter() const { return magFilter_; }
 
 private:
-    void applyStates(IDirect3DDevice8* device) const;
+    void applyStates(IDirect3DDevice8* device, const TextureLibrary& textures) const;
 
     int texture_ = -1;  // no texture until `layer` names one
     DWORD sourceBlend_ = D3DBLEND_ONE;

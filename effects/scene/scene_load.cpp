@@ -12,14 +12,16 @@
 
 namespace SceneList {
 
-void prepareScene(Y3dScene* scene, BufferRegistry& buffers, IDirect3DDevice8* device) {
+void prepareScene(Y3dScene* scene, BufferRegistry& buffers, TextureLibrary& textures,
+                  IDirect3DDevice8* device) {
     for (MeshNode* mesh : scene->meshes) mesh->prepareBuffers(scene, buffers, device);
     for (const auto& node : scene->nodes) {
         node->positionTrack.sortKeys();
         node->rotationTrack.accumulateRotations();
         node->scaleTrack.sortKeys();
     }
-    for (const auto& material : scene->materials) resolveTextures(*material);
+    scene->textures = &textures;
+    for (const auto& material : scene->materials) resolveTextures(*material, textures, device);
 }
 
 namespace {
@@ -64,14 +66,15 @@ bool load(const std::string& name, Show& show) {
     read->name = name;
     read->sourceDigest = digest;
     if (!loaded || !DataSource::developmentMode()) {
-        prepareScene(append(std::move(read)), show.buffers, show.device);
+        prepareScene(append(std::move(read)), show.buffers, show.textures, show.device);
         return true;
     }
     // An edited file while a show is written: the new scene takes the old one's place. A
     // layer of this run that shows the old one keeps it; its file's change is seen by the
     // watcher, and the next run (with no layers yet) replaces it.
     if (!shownByALayer(show, loaded))
-        prepareScene(replace(loaded, std::move(read), show.buffers), show.buffers, show.device);
+        prepareScene(replace(loaded, std::move(read), show.buffers), show.buffers, show.textures,
+                     show.device);
     return true;
 }
 

@@ -16,7 +16,8 @@ namespace SceneList {
 bool load(const std::string& name, Show& show);
 
 // The steps after reading, for a scene already in the list: its buffers through `buffers`
-// on `device`.
-void prepareScene(Y3dScene* scene, BufferRegistry& buffers, IDirect3DDevice8* device);
+// and its textures through `textures`, on `device`.
+void prepareScene(Y3dScene* scene, BufferRegistry& buffers, TextureLibrary& textures,
+                  IDirect3DDevice8* device);
 
 }  // namespace SceneList

@@ -2,8 +2,8 @@
 #include "platform/lua4/lua4.h"
 #include "resources/textures/texture_library.h"
 #include "script/args.h"
+#include "script/show_state.h"
 
-namespace TextureLibrary {
 namespace {
 
 // A name argument; a value that is neither a string nor a number is misuse like a wrong
@@ -16,7 +16,8 @@ const char* nameArg(lua_State* L, int index, const char* function) {
 
 int scriptLoadTexture(lua_State* L) {
     requireArgCount(L, 1, "loadtexture");
-    addTexture(nameArg(L, 1, "loadtexture"));
+    Show& show = showOf(L);
+    show.textures.addTexture(show.device, nameArg(L, 1, "loadtexture"));
     return 0;
 }
 
@@ -24,23 +25,23 @@ int scriptLoadAlphaTexture(lua_State* L) {
     requireArgCount(L, 2, "loadalphatexture");
     const std::string name = nameArg(L, 1, "loadalphatexture");
     const std::string alphaName = nameArg(L, 2, "loadalphatexture");
-    addAlphaTexture(name, alphaName);
+    Show& show = showOf(L);
+    show.textures.addAlphaTexture(show.device, name, alphaName);
     return 0;
 }
 
 int scriptCreateCaptureTexture(lua_State* L) {
     requireArgCount(L, 3, "createcapturetexture");
     const std::string name = nameArg(L, 1, "createcapturetexture");
-    addCaptureTexture(name, argInt(L, 2), argInt(L, 3));
+    Show& show = showOf(L);
+    show.textures.addCaptureTexture(show.device, name, argInt(L, 2), argInt(L, 3));
     return 0;
 }
 
 }  // namespace
 
-void registerTextureFunctions(lua_State* L) {
+void TextureLibrary::registerTextureFunctions(lua_State* L) {
     lua_register(L, "loadtexture", scriptLoadTexture);
     lua_register(L, "loadalphatexture", scriptLoadAlphaTexture);
     lua_register(L, "createcapturetexture", scriptCreateCaptureTexture);
 }
-
-}  // namespace TextureLibrary

@@ -3,14 +3,12 @@
 #include <algorithm>
 
 #include "platform/d3dx/d3dx8.h"
-#include "resources/buffers/current_device.h"
 #include "resources/data/data_access.h"
 
-namespace TextureLibrary {
+namespace textures {
 
-IDirect3DTexture8* loadImageTexture(const std::string& name, const ImageSize* size,
-                                    D3DXIMAGE_INFO* info) {
-    IDirect3DDevice8* device = currentDevice();
+IDirect3DTexture8* loadImageTexture(IDirect3DDevice8* device, const std::string& name,
+                                    const ImageSize* size, D3DXIMAGE_INFO* info) {
     const UINT width = size ? size->width : D3DX_DEFAULT;
     const UINT height = size ? size->height : D3DX_DEFAULT;
     IDirect3DTexture8* texture = nullptr;
@@ -105,8 +103,7 @@ bool canRenderIntoTexture(IDirect3DDevice8* device, int width, int height) {
 
 }  // namespace
 
-IDirect3DTexture8* createRenderTargetTexture(int width, int height) {
-    IDirect3DDevice8* device = currentDevice();
+IDirect3DTexture8* createRenderTargetTexture(IDirect3DDevice8* device, int width, int height) {
     if (!device || !canRenderIntoTexture(device, width, height)) return nullptr;
     IDirect3DTexture8* texture = nullptr;
     if (FAILED(D3DXCreateTexture(device, static_cast<UINT>(width), static_cast<UINT>(height), 1,
@@ -118,8 +115,7 @@ IDirect3DTexture8* createRenderTargetTexture(int width, int height) {
     return texture;
 }
 
-IDirect3DSurface8* createRenderTargetDepth(int width, int height) {
-    IDirect3DDevice8* device = currentDevice();
+IDirect3DSurface8* createRenderTargetDepth(IDirect3DDevice8* device, int width, int height) {
     IDirect3DSurface8* screenDepth = nullptr;
     if (!device || FAILED(device->GetDepthStencilSurface(&screenDepth)) || !screenDepth)
         return nullptr;
@@ -137,4 +133,4 @@ IDirect3DSurface8* createRenderTargetDepth(int width, int height) {
     return depth;
 }
 
-}  // namespace TextureLibrary
+}  // namespace textures

@@ -270,11 +270,11 @@ TEST_F(DemoAppTest, EditedImagesMakeAReloadPendingAndAreReloadedInPlace) {
     NullDemoApp& app = *app_;
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
-    ASSERT_EQ(TextureLibrary::textureCount(), 2);
+    ASSERT_EQ(app_->show().textures.textureCount(), 2);
     const std::vector<std::string> expected = {DemoApp::kScriptFile, "data/pic.png",
                                                "data/masked.png", "data/mask.png"};
     EXPECT_EQ(app.watchedFiles(), expected);
-    const DWORD colourTexel = firstTexel(TextureLibrary::textureAt(0));
+    const DWORD colourTexel = firstTexel(app_->show().textures.textureAt(0));
 
     struct Case {
         const char* file;   // edited
@@ -288,21 +288,21 @@ TEST_F(DemoAppTest, EditedImagesMakeAReloadPendingAndAreReloadedInPlace) {
                                    std::filesystem::copy_options::overwrite_existing);
         bumpModificationTime(path.c_str());
         ASSERT_TRUE(waitForReload(app)) << c.file;
-        IDirect3DTexture8* old = TextureLibrary::textureAt(c.texture);
+        IDirect3DTexture8* old = app_->show().textures.textureAt(c.texture);
 
         app.msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
         app.msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
         advance(0.1);
         app.renderFrame();
         EXPECT_FALSE(app.reloadRequested()) << c.file;
-        EXPECT_EQ(TextureLibrary::textureCount(), 2) << c.file;
-        EXPECT_EQ(TextureLibrary::findTexture(c.texture ? "masked.png" : "pic.png"), c.texture);
-        EXPECT_NE(TextureLibrary::textureAt(c.texture), old) << c.file;
+        EXPECT_EQ(app_->show().textures.textureCount(), 2) << c.file;
+        EXPECT_EQ(app_->show().textures.findTexture(c.texture ? "masked.png" : "pic.png"), c.texture);
+        EXPECT_NE(app_->show().textures.textureAt(c.texture), old) << c.file;
     }
     // The colour of pic.png is now grey's; masked.png keeps its colour with grey's alpha.
-    const DWORD greyTexel = firstTexel(TextureLibrary::textureAt(0));
+    const DWORD greyTexel = firstTexel(app_->show().textures.textureAt(0));
     EXPECT_NE(greyTexel, colourTexel);
-    EXPECT_EQ(firstTexel(TextureLibrary::textureAt(1)),
+    EXPECT_EQ(firstTexel(app_->show().textures.textureAt(1)),
               (colourTexel & 0xFFFFFFu) | ((greyTexel & 0xFFu) << 24));
 }
 

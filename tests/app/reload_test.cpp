@@ -137,7 +137,7 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         {"dofile(\"data/late.lua\")", "data/late.lua", "setstarttime(3)\n",
          [] { return DemoApp::instance()->show().startTime == 3.0f; }},
         {"loadtexture(\"late.png\")", "data/late.png", image.str(),
-         [] { return TextureLibrary::findTexture("late.png") >= 0; }},
+         [] { return DemoApp::instance()->show().textures.findTexture("late.png") >= 0; }},
         {"loady3d(\"late.y3d\")", "data/late.y3d", squareScene(1),
          [] { return SceneList::findByName("late.y3d") != nullptr; }},
         {"loadmusic(\"late.wav\")", "late.wav", music, musicLoaded},

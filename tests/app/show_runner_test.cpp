@@ -65,14 +65,14 @@ TEST(ShowRunner, ClosingLeavesNoLayerTextureBufferDeviceOrModule) {
     ASSERT_TRUE(runner.beginFrame(1.0f));
     runner.endFrame();
     EXPECT_GT(runner.show().buffers.vertexBufferCount(), 0u);
-    EXPECT_EQ(TextureLibrary::textureCount(), 1);
+    EXPECT_EQ(runner.show().textures.textureCount(), 1);
 
     runner.close();
     EXPECT_EQ(currentDevice(), nullptr);
     EXPECT_EQ(runner.script(), nullptr);
     EXPECT_FALSE(runner.scriptLoaded());
     EXPECT_EQ(layerCount(runner.show()), 0u);
-    EXPECT_EQ(TextureLibrary::textureCount(), 0);
+    EXPECT_EQ(runner.show().textures.textureCount(), 0);
     EXPECT_EQ(runner.show().buffers.vertexBufferCount(), 0u);
     EXPECT_TRUE(runner.show().modules.empty());
 }
@@ -84,12 +84,12 @@ TEST(ShowRunner, TheDeviceResetsBetweenInvalidateAndRestore) {
     ShowRunner runner;
     ASSERT_TRUE(runner.open(null.device(), ShowRunnerOptions{}));
     ASSERT_TRUE(runner.loadScript());
-    IDirect3DTexture8* before = TextureLibrary::textureAt(0);
+    IDirect3DTexture8* before = runner.show().textures.textureAt(0);
     ASSERT_NE(before, nullptr);
-    TextureLibrary::bindTexture(0, 0);
+    runner.show().textures.bindTexture(runner.device(), 0, 0);
 
     runner.invalidate();
-    EXPECT_EQ(TextureLibrary::textureAt(0), nullptr);
+    EXPECT_EQ(runner.show().textures.textureAt(0), nullptr);
     D3DPRESENT_PARAMETERS params{};
     params.Windowed = TRUE;
     params.BackBufferWidth = 640;
@@ -100,7 +100,7 @@ TEST(ShowRunner, TheDeviceResetsBetweenInvalidateAndRestore) {
     EXPECT_FALSE(hasNullViolation(NullRule::ResetWithDefaultPoolObjects))
         << describeNullViolations();
     runner.restore();
-    EXPECT_NE(TextureLibrary::textureAt(0), nullptr);
+    EXPECT_NE(runner.show().textures.textureAt(0), nullptr);
     EXPECT_EQ(null.control().renderState(D3DRS_ZENABLE), 1u);
     runner.close();
 }

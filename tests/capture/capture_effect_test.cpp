@@ -57,7 +57,7 @@ TEST_F(CaptureEffectTest, EachCaptureTextureHasADepthSurfaceOfItsOwnSize) {
         EXPECT_EQ(c.arg(1), sizes[i][1]);
         EXPECT_EQ(c.arg(2), DWORD(D3DFMT_D16));  // the screen's depth format
         EXPECT_EQ(c.arg(3), DWORD(D3DMULTISAMPLE_NONE));
-        IDirect3DSurface8* depth = TextureLibrary::captureDepthAt(i);
+        IDirect3DSurface8* depth = show_.textures.captureDepthAt(i);
         ASSERT_NE(depth, nullptr);
         D3DSURFACE_DESC desc{};
         ASSERT_EQ(depth->GetDesc(&desc), S_OK);
@@ -70,8 +70,8 @@ TEST_F(CaptureEffectTest, EachCaptureTextureHasADepthSurfaceOfItsOwnSize) {
     ASSERT_EQ(run("b = layer(3, 'big', 0)\ne = layer(3, 'big', 1)\n"), 0);
     prepareAllLayers(show_);
     destroyAllLayers(show_);
-    EXPECT_NE(TextureLibrary::captureDepthAt(2), nullptr);
-    TextureLibrary::deleteAllTextures();
+    EXPECT_NE(show_.textures.captureDepthAt(2), nullptr);
+    show_.textures.deleteAllTextures();
     for (const NullLiveObject& o : nullLiveObjects())
         EXPECT_TRUE(o.kind != NullObjectKind::Surface || o.implicit)
             << "a depth surface outlived its texture";
@@ -82,12 +82,12 @@ TEST_F(CaptureEffectTest, BeginAndEndSwapTargetsWithTheReferencesGiven) {
                   "b = layer(3, 'cap', 0)\nstart(0, b)\ne = layer(3, 'cap', 1)\nstart(0, e)\n"),
               0);
     prepareAllLayers(show_);
-    IDirect3DSurface8* own = TextureLibrary::captureDepthAt(0);
+    IDirect3DSurface8* own = show_.textures.captureDepthAt(0);
     ASSERT_NE(own, nullptr);
     IDirect3DSurface8* screen = null().backBuffer();
     IDirect3DSurface8* screenDepth = null().depthStencil();
     IDirect3DSurface8* level0 = nullptr;
-    ASSERT_EQ(TextureLibrary::textureAt(0)->GetSurfaceLevel(0, &level0), S_OK);
+    ASSERT_EQ(show_.textures.textureAt(0)->GetSurfaceLevel(0, &level0), S_OK);
     level0->Release();
     const DeviceSnapshot before = snapshot();
 
@@ -132,7 +132,7 @@ TEST_F(CaptureEffectTest, DeviceWithoutDepthBufferOrFailingCreation) {
     ASSERT_EQ(run("createcapturetexture('cap', 64, 64)\n"
                   "b = layer(3, 'cap', 0)\nstart(0, b)\ne = layer(3, 'cap', 1)\nstart(0, e)\n"),
               0);
-    EXPECT_EQ(TextureLibrary::captureDepthAt(0), nullptr);
+    EXPECT_EQ(show_.textures.captureDepthAt(0), nullptr);
     prepareAllLayers(show_);
     const DeviceSnapshot before = snapshot(bare);
     ASSERT_EQ(bare->BeginScene(), S_OK);
@@ -150,8 +150,8 @@ TEST_F(CaptureEffectTest, DeviceWithoutDepthBufferOrFailingCreation) {
     // A depth creation that fails keeps the texture, which draws without depth.
     null().failNext("CreateDepthStencilSurface", E_OUTOFMEMORY);
     ASSERT_EQ(run("createcapturetexture('cap', 64, 64)\nb = layer(3, 'cap', 0)\nstart(0, b)\n"), 0);
-    ASSERT_NE(TextureLibrary::textureAt(0), nullptr);
-    EXPECT_EQ(TextureLibrary::captureDepthAt(0), nullptr);
+    ASSERT_NE(show_.textures.textureAt(0), nullptr);
+    EXPECT_EQ(show_.textures.captureDepthAt(0), nullptr);
     prepareAllLayers(show_);
     frame(0.0f);
 }
@@ -169,7 +169,7 @@ TEST_F(CaptureEffectTest, ResetReleasesAndRemakesTheDepthSurfaces) {
     // refuse to reset.
     ASSERT_EQ(reset(), S_OK);
     EXPECT_EQ(null().counters().resets, 1u);
-    IDirect3DSurface8* own = TextureLibrary::captureDepthAt(0);
+    IDirect3DSurface8* own = show_.textures.captureDepthAt(0);
     ASSERT_NE(own, nullptr);
     D3DSURFACE_DESC desc{};
     ASSERT_EQ(own->GetDesc(&desc), S_OK);

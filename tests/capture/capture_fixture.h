@@ -77,11 +77,11 @@ protected:
     // A device reset the way the show goes through one.
     HRESULT reset() {
         invalidateEffectDeviceObjects(show_);
-        TextureLibrary::releaseCaptureTextures();
+        show_.textures.releaseCaptureTextures();
         for (DWORD stage = 0; stage < 8; ++stage) device_->SetTexture(stage, nullptr);
         D3DPRESENT_PARAMETERS params = null().presentParameters();
         const HRESULT hr = device_->Reset(&params);
-        TextureLibrary::restoreCaptureTextures();
+        show_.textures.restoreCaptureTextures(show_.device);
         restoreEffectDeviceObjects(show_);
         return hr;
     }

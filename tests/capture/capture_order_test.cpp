@@ -67,7 +67,7 @@ TEST_F(CaptureOrderTest, EveryOrderLeavesTheFrameAsItFoundIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         destroyAllLayers(show_);
-        TextureLibrary::deleteAllTextures();
+        show_.textures.deleteAllTextures();
         std::string script = kTextures;
         std::string layers = c.layers;
         script += "l = 0\n";
@@ -78,7 +78,7 @@ TEST_F(CaptureOrderTest, EveryOrderLeavesTheFrameAsItFoundIt) {
         }
         std::string out;
         ASSERT_EQ(run(script, &out), 0);
-        ASSERT_EQ(TextureLibrary::textureKind(3), TEXTURE_FILE) << out;
+        ASSERT_EQ(show_.textures.textureKind(3), TEXTURE_FILE) << out;
         prepareAllLayers(show_);
         const DeviceSnapshot before = snapshot();
         ASSERT_EQ(device_->BeginScene(), S_OK);
@@ -111,8 +111,8 @@ TEST_F(CaptureOrderTest, LargeTextureIsDrawnWithItsOwnDepthBuffer) {
     ASSERT_EQ(device_->BeginScene(), S_OK);
     capture(0)->render(show_, 0.0f, 0.0f);
     EXPECT_TRUE(slots().captureOpen());
-    ASSERT_NE(TextureLibrary::captureDepthAt(1), nullptr);
-    EXPECT_EQ(null().depthStencil(), TextureLibrary::captureDepthAt(1));
+    ASSERT_NE(show_.textures.captureDepthAt(1), nullptr);
+    EXPECT_EQ(null().depthStencil(), show_.textures.captureDepthAt(1));
     EXPECT_EQ(null().viewport().Width, 1024u);
     // The layer clear of a full-screen capture (colour and depth) is no longer refused.
     EXPECT_EQ(clearTarget(show_, 0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f, 0), S_OK);

@@ -92,7 +92,7 @@ TEST_F(ImageEffectTest, GeometryFollowsTheKeys) {
          {{304, 224}, {368, 224}, {304, 288}, {368, 288}}},
     };
     for (const Case& c : cases) {
-        image(c.layer)->buildVertices(c.t, c.vw, c.vh);
+        image(c.layer)->buildVertices(show_.textures, c.t, c.vw, c.vh);
         expectCorners(*image(c.layer), c.want, c.name);
     }
     EXPECT_EQ(image(4)->texture(), -1);
@@ -114,11 +114,11 @@ TEST_F(ImageEffectTest, LayerArgumentsAndColour) {
     EXPECT_EQ(b->destBlend(), DWORD(D3DBLEND_INVSRCALPHA));
     EXPECT_EQ(b->filter(), DWORD(D3DTEXF_POINT));
 
-    a->buildVertices(3, 640, 480);
+    a->buildVertices(show_.textures, 3, 640, 480);
     EXPECT_EQ(a->vertices()[0].diffuse, 0xFFFFFFFFu);
     // A script key at time 0 follows the default key, so it holds for every later time.
     // Components are truncated and combined without masking: -1 spills into every byte.
-    b->buildVertices(3, 640, 480);
+    b->buildVertices(show_.textures, 3, 640, 480);
     const D3DCOLOR want = (128u << 24) | (255u << 16) | (128u << 8) | 0xFFFFFFFFu;
     for (const ImageVertex& v : b->vertices()) {
         EXPECT_EQ(v.diffuse, want);
@@ -213,7 +213,7 @@ TEST_F(ImageEffectTest, DrawsWithTheStatesInOrder) {
         }
     }
     // Stage 0 holds the layer's texture, stage 1 none.
-    EXPECT_EQ(null->texture(0), TextureLibrary::textureAt(0));
+    EXPECT_EQ(null->texture(0), show_.textures.textureAt(0));
     EXPECT_EQ(null->texture(1), nullptr);
     EXPECT_EQ(calls[24].arg(3), sizeof(ImageVertex));
 }

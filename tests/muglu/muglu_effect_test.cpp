@@ -348,7 +348,7 @@ TEST_F(MugluEffectTest, DrawsWithTheStatesInOrder) {
     EXPECT_EQ(calls[25].arg(2), 32u);
     EXPECT_EQ(calls[26].argPointer(0), grid().indexBuffer());
     EXPECT_EQ(calls[26].arg(1), 0u);
-    EXPECT_EQ(null.texture(0), TextureLibrary::textureAt(0));
+    EXPECT_EQ(null.texture(0), show_.textures.textureAt(0));
     EXPECT_EQ(null.texture(1), nullptr);
     // The grid holds the coordinates of this frame: angle 1 (time 2 in an interval from 1).
     const std::vector<MugluVertex> got = gridVertices();

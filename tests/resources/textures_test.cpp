@@ -14,7 +14,6 @@
 #include "tests/script/null_device_fixture.h"
 
 namespace fs = std::filesystem;
-namespace TL = TextureLibrary;
 
 namespace {
 
@@ -38,7 +37,7 @@ protected:
         DataSource::setDevelopmentMode(true);
     }
     void TearDown() override {
-        TL::deleteAllTextures();
+        lib_.deleteAllTextures();
         DataSource::setDevelopmentMode(true);
         fs::current_path(previous_);
         fs::remove_all(folder_);
@@ -59,39 +58,41 @@ protected:
     }
 
     NullDeviceHolder device_;
+    IDirect3DDevice8* d_ = device_.device();
+    TextureLibrary lib_;
     fs::path folder_, previous_;
 };
 
 TEST_F(Textures, LoadsOnceAndFindsByExactName) {
     device_.control().clearCalls();
-    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("colour.png"), 0); }), "");
-    EXPECT_EQ(TL::addTexture("colour.png"), 0);
+    EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "colour.png"), 0); }), "");
+    EXPECT_EQ(lib_.addTexture(d_, "colour.png"), 0);
     EXPECT_EQ(createTextureCalls(), 1);
-    EXPECT_EQ(TL::addTexture("Colour.png"), 1);  // names are case-sensitive
-    EXPECT_EQ(TL::findTexture("colour.png"), 0);
-    EXPECT_EQ(TL::findTexture("colour.png "), -1);
-    EXPECT_EQ(TL::findTexture("COLOUR.PNG"), -1);
-    EXPECT_EQ(TL::textureKind(0), TEXTURE_FILE);
+    EXPECT_EQ(lib_.addTexture(d_, "Colour.png"), 1);  // names are case-sensitive
+    EXPECT_EQ(lib_.findTexture("colour.png"), 0);
+    EXPECT_EQ(lib_.findTexture("colour.png "), -1);
+    EXPECT_EQ(lib_.findTexture("COLOUR.PNG"), -1);
+    EXPECT_EQ(lib_.textureKind(0), TEXTURE_FILE);
 
-    const D3DXIMAGE_INFO* info = TL::imageInfoAt(0);
+    const D3DXIMAGE_INFO* info = lib_.imageInfoAt(0);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->Width, 8u);
     EXPECT_EQ(info->Height, 8u);
     EXPECT_EQ(info->ImageFileFormat, D3DXIFF_PNG);
-    IDirect3DTexture8* texture = TL::textureAt(0);
+    IDirect3DTexture8* texture = lib_.textureAt(0);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetLevelCount(), 4u);  // 8, 4, 2, 1
     D3DSURFACE_DESC desc{};
     texture->GetLevelDesc(0, &desc);
     EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
     EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
-    EXPECT_EQ(TL::textureAt(-1), nullptr);
-    EXPECT_EQ(TL::imageInfoAt(-1), nullptr);
+    EXPECT_EQ(lib_.textureAt(-1), nullptr);
+    EXPECT_EQ(lib_.imageInfoAt(-1), nullptr);
 }
 
 TEST_F(Textures, NamesWithADirectoryReadFromBelowData) {
-    EXPECT_EQ(TL::addTexture("sub/colour.png"), 0);
-    EXPECT_EQ(TL::textureName(0), "sub/colour.png");
+    EXPECT_EQ(lib_.addTexture(d_, "sub/colour.png"), 0);
+    EXPECT_EQ(lib_.textureName(0), "sub/colour.png");
 }
 
 TEST_F(Textures, UnreadableImagesPrintTheirNameAndAddNothing) {
@@ -106,13 +107,13 @@ TEST_F(Textures, UnreadableImagesPrintTheirNameAndAddNothing) {
         {"sub", "Failed to load texture sub\n"},  // a directory
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(printed([&] { EXPECT_EQ(TL::addTexture(c.name), -1); }), c.message);
-        EXPECT_EQ(printed([&] { EXPECT_EQ(TL::addAlphaTexture(c.name, "grey.png"), -1); }),
+        EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, c.name), -1); }), c.message);
+        EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addAlphaTexture(d_, c.name, "grey.png"), -1); }),
                   c.message);
-        EXPECT_EQ(printed([&] { EXPECT_EQ(TL::addAlphaTexture("colour.png", c.name), -1); }),
+        EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addAlphaTexture(d_, "colour.png", c.name), -1); }),
                   c.message);
     }
-    EXPECT_EQ(TL::textureCount(), 0);
+    EXPECT_EQ(lib_.textureCount(), 0);
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 }
 
@@ -145,13 +146,13 @@ void expectMerged(IDirect3DTexture8* merged, IDirect3DTexture8* colour,
 
 TEST_F(Textures, AlphaImagesGiveTheirBlueChannelAsAlphaInEveryLevel) {
     for (const char* alphaName : {"grey.png", "blue.png"}) {
-        TL::deleteAllTextures();
-        const int merged = TL::addAlphaTexture("colour.png", alphaName);
+        lib_.deleteAllTextures();
+        const int merged = lib_.addAlphaTexture(d_, "colour.png", alphaName);
         ASSERT_EQ(merged, 0) << alphaName;
-        EXPECT_EQ(TL::textureKind(merged), TEXTURE_WITH_ALPHA);
-        const int colour = TL::addTexture("colour2.png");
-        const int alpha = TL::addTexture(alphaName);
-        expectMerged(TL::textureAt(merged), TL::textureAt(colour), TL::textureAt(alpha));
+        EXPECT_EQ(lib_.textureKind(merged), TEXTURE_WITH_ALPHA);
+        const int colour = lib_.addTexture(d_, "colour2.png");
+        const int alpha = lib_.addTexture(d_, alphaName);
+        expectMerged(lib_.textureAt(merged), lib_.textureAt(colour), lib_.textureAt(alpha));
     }
     // The alpha texture was released after the merge: only the three entries live.
     const auto live = nullLiveObjects();
@@ -161,10 +162,10 @@ TEST_F(Textures, AlphaImagesGiveTheirBlueChannelAsAlphaInEveryLevel) {
 }
 
 TEST_F(Textures, AnExistingNameIgnoresTheAlphaImage) {
-    ASSERT_EQ(TL::addTexture("colour.png"), 0);
-    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addAlphaTexture("colour.png", "missing.png"), 0); }), "");
-    EXPECT_EQ(TL::textureKind(0), TEXTURE_FILE);
-    EXPECT_EQ(TL::textureCount(), 1);
+    ASSERT_EQ(lib_.addTexture(d_, "colour.png"), 0);
+    EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addAlphaTexture(d_, "colour.png", "missing.png"), 0); }), "");
+    EXPECT_EQ(lib_.textureKind(0), TEXTURE_FILE);
+    EXPECT_EQ(lib_.textureCount(), 1);
 }
 
 // The texels of level 0.
@@ -184,28 +185,28 @@ std::vector<DWORD> topLevel(IDirect3DTexture8* texture) {
 
 TEST_F(Textures, ReloadPutsTheEditedImageIntoTheSameIndex) {
     fs::copy_file("data/colour.png", "data/first.png");
-    ASSERT_EQ(TL::addTexture("first.png"), 0);
-    ASSERT_EQ(TL::addTexture("grey.png"), 1);
-    const std::vector<DWORD> before = topLevel(TL::textureAt(0));
-    const std::vector<DWORD> grey = topLevel(TL::textureAt(1));
+    ASSERT_EQ(lib_.addTexture(d_, "first.png"), 0);
+    ASSERT_EQ(lib_.addTexture(d_, "grey.png"), 1);
+    const std::vector<DWORD> before = topLevel(lib_.textureAt(0));
+    const std::vector<DWORD> grey = topLevel(lib_.textureAt(1));
     ASSERT_NE(before, grey);
 
     fs::copy_file("data/grey.png", "data/first.png", fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(TL::reloadTexture(0));
-    EXPECT_EQ(TL::findTexture("first.png"), 0);
-    EXPECT_EQ(TL::textureCount(), 2);
-    EXPECT_EQ(topLevel(TL::textureAt(0)), grey);
+    EXPECT_TRUE(lib_.reloadTexture(d_, 0));
+    EXPECT_EQ(lib_.findTexture("first.png"), 0);
+    EXPECT_EQ(lib_.textureCount(), 2);
+    EXPECT_EQ(topLevel(lib_.textureAt(0)), grey);
 
     // A broken edit keeps the last good texels, with the load's message.
     fs::copy_file("data/broken.png", "data/first.png", fs::copy_options::overwrite_existing);
-    EXPECT_EQ(printed([] { EXPECT_FALSE(TL::reloadTexture(0)); }),
+    EXPECT_EQ(printed([&] { EXPECT_FALSE(lib_.reloadTexture(d_, 0)); }),
               "Failed to load texture first.png\n");
-    EXPECT_EQ(topLevel(TL::textureAt(0)), grey);
+    EXPECT_EQ(topLevel(lib_.textureAt(0)), grey);
 
-    ASSERT_EQ(TL::addCaptureTexture("cap", 16, 16), 2);
-    EXPECT_FALSE(TL::reloadTexture(2));
-    EXPECT_FALSE(TL::reloadTexture(3));
-    EXPECT_FALSE(TL::reloadTexture(-1));
+    ASSERT_EQ(lib_.addCaptureTexture(d_, "cap", 16, 16), 2);
+    EXPECT_FALSE(lib_.reloadTexture(d_, 2));
+    EXPECT_FALSE(lib_.reloadTexture(d_, 3));
+    EXPECT_FALSE(lib_.reloadTexture(d_, -1));
     // Only the three entries' textures live: the replaced one was released.
     const auto live = nullLiveObjects();
     EXPECT_EQ(std::count_if(live.begin(), live.end(),
@@ -215,79 +216,79 @@ TEST_F(Textures, ReloadPutsTheEditedImageIntoTheSameIndex) {
 }
 
 TEST_F(Textures, ReloadOfAnAlphaTextureTakesTheEditedAlphaImage) {
-    ASSERT_EQ(TL::addAlphaTexture("colour.png", "grey.png"), 0);
+    ASSERT_EQ(lib_.addAlphaTexture(d_, "colour.png", "grey.png"), 0);
     fs::copy_file("data/blue.png", "data/grey.png", fs::copy_options::overwrite_existing);
-    EXPECT_TRUE(TL::reloadTexture(0));
-    EXPECT_EQ(TL::textureKind(0), TEXTURE_WITH_ALPHA);
-    EXPECT_EQ(TL::textureAlphaName(0), "grey.png");
-    expectMerged(TL::textureAt(0), TL::textureAt(TL::addTexture("colour2.png")),
-                 TL::textureAt(TL::addTexture("blue.png")));
+    EXPECT_TRUE(lib_.reloadTexture(d_, 0));
+    EXPECT_EQ(lib_.textureKind(0), TEXTURE_WITH_ALPHA);
+    EXPECT_EQ(lib_.textureAlphaName(0), "grey.png");
+    expectMerged(lib_.textureAt(0), lib_.textureAt(lib_.addTexture(d_, "colour2.png")),
+                 lib_.textureAt(lib_.addTexture(d_, "blue.png")));
 }
 
 TEST_F(Textures, CaptureTexturesAreRenderTargetsThatSurviveAReset) {
-    ASSERT_EQ(TL::addTexture("colour.png"), 0);
-    EXPECT_EQ(TL::addCaptureTexture("colour.png", 64, 64), 0);  // the file texture's entry
-    const int capture = TL::addCaptureTexture("target", 128, 64);
+    ASSERT_EQ(lib_.addTexture(d_, "colour.png"), 0);
+    EXPECT_EQ(lib_.addCaptureTexture(d_, "colour.png", 64, 64), 0);  // the file texture's entry
+    const int capture = lib_.addCaptureTexture(d_, "target", 128, 64);
     ASSERT_EQ(capture, 1);
-    EXPECT_EQ(TL::textureKind(capture), TEXTURE_CAPTURE);
+    EXPECT_EQ(lib_.textureKind(capture), TEXTURE_CAPTURE);
     D3DSURFACE_DESC desc{};
-    TL::textureAt(capture)->GetLevelDesc(0, &desc);
+    lib_.textureAt(capture)->GetLevelDesc(0, &desc);
     EXPECT_EQ(desc.Usage, D3DUSAGE_RENDERTARGET);
     EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
     EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
-    EXPECT_EQ(TL::textureAt(capture)->GetLevelCount(), 1u);
+    EXPECT_EQ(lib_.textureAt(capture)->GetLevelCount(), 1u);
 
-    TL::releaseCaptureTextures();
-    EXPECT_EQ(TL::textureAt(capture), nullptr);
-    EXPECT_NE(TL::textureAt(0), nullptr);
+    lib_.releaseCaptureTextures();
+    EXPECT_EQ(lib_.textureAt(capture), nullptr);
+    EXPECT_NE(lib_.textureAt(0), nullptr);
     D3DPRESENT_PARAMETERS pp = device_.control().presentParameters();
     EXPECT_EQ(device_.device()->Reset(&pp), S_OK);
-    TL::restoreCaptureTextures();
-    ASSERT_NE(TL::textureAt(capture), nullptr);
-    TL::textureAt(capture)->GetLevelDesc(0, &desc);
+    lib_.restoreCaptureTextures(d_);
+    ASSERT_NE(lib_.textureAt(capture), nullptr);
+    lib_.textureAt(capture)->GetLevelDesc(0, &desc);
     EXPECT_EQ(desc.Width, 128u);
     EXPECT_EQ(desc.Height, 64u);
-    EXPECT_EQ(TL::imageInfoAt(capture)->Width, 128u);
-    EXPECT_EQ(TL::imageInfoAt(capture)->Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(lib_.imageInfoAt(capture)->Width, 128u);
+    EXPECT_EQ(lib_.imageInfoAt(capture)->Format, D3DFMT_A8R8G8B8);
     EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
 }
 
 TEST_F(Textures, CaptureSizesTheDeviceCannotHoldAreRefused) {
     for (auto size : {std::pair{0, 64}, {64, -5}, {-1, -1}, {4096, 64}, {64, 100000}}) {
-        EXPECT_EQ(printed([&] { EXPECT_EQ(TL::addCaptureTexture("c", size.first, size.second), -1); }),
+        EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addCaptureTexture(d_, "c", size.first, size.second), -1); }),
                   "Failed to create capture texture\n");
     }
-    EXPECT_EQ(TL::textureCount(), 0);
+    EXPECT_EQ(lib_.textureCount(), 0);
 }
 
 TEST_F(Textures, BindSetsOrUnbindsTheStage) {
-    ASSERT_EQ(TL::addTexture("colour.png"), 0);
-    TL::bindTexture(1, 0);
-    EXPECT_EQ(device_.control().texture(1), TL::textureAt(0));
-    TL::bindTexture(1, -1);
+    ASSERT_EQ(lib_.addTexture(d_, "colour.png"), 0);
+    lib_.bindTexture(d_, 1, 0);
+    EXPECT_EQ(device_.control().texture(1), lib_.textureAt(0));
+    lib_.bindTexture(d_, 1, -1);
     EXPECT_EQ(device_.control().texture(1), nullptr);
 }
 
 TEST_F(Textures, DeleteAllReleasesEverything) {
-    TL::addTexture("colour.png");
-    TL::addAlphaTexture("Colour.png", "grey.png");
-    TL::addCaptureTexture("c", 32, 32);
-    TL::bindTexture(0, 0);
-    TL::bindTexture(0, -1);
-    TL::deleteAllTextures();
-    EXPECT_EQ(TL::textureCount(), 0);
+    lib_.addTexture(d_, "colour.png");
+    lib_.addAlphaTexture(d_, "Colour.png", "grey.png");
+    lib_.addCaptureTexture(d_, "c", 32, 32);
+    lib_.bindTexture(d_, 0, 0);
+    lib_.bindTexture(d_, 0, -1);
+    lib_.deleteAllTextures();
+    EXPECT_EQ(lib_.textureCount(), 0);
     const auto live = nullLiveObjects();
     EXPECT_EQ(std::count_if(live.begin(), live.end(),
                             [](const auto& o) { return o.kind == NullObjectKind::Texture; }),
               0);
-    EXPECT_EQ(TL::addTexture("grey.png"), 0);  // indices start again
+    EXPECT_EQ(lib_.addTexture(d_, "grey.png"), 0);  // indices start again
 }
 
 TEST_F(Textures, PackedModeWithoutArchivePrintsUnpackFailure) {
     DataSource::setDevelopmentMode(false);
-    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("colour.png"), -1); }),
+    EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "colour.png"), -1); }),
               "Failed to unpack colour.png\n");
-    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addAlphaTexture("colour.png", "grey.png"), -1); }),
+    EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addAlphaTexture(d_, "colour.png", "grey.png"), -1); }),
               "Failed to unpack colour.png\n");
 }
 
@@ -303,13 +304,13 @@ TEST_F(Textures, PackedModeReadsTheArchiveAndNeverData) {
                                            "texture-test")));
     DataSource::setArchivePassword("texture-test");
     DataSource::setDevelopmentMode(false);
-    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("sub/colour.png"), 0); }), "");
-    EXPECT_EQ(TL::imageInfoAt(0)->Width, 8u);
-    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addAlphaTexture("grey.png", "grey.png"), 1); }), "");
+    EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "sub/colour.png"), 0); }), "");
+    EXPECT_EQ(lib_.imageInfoAt(0)->Width, 8u);
+    EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addAlphaTexture(d_, "grey.png", "grey.png"), 1); }), "");
     // In the data folder but not in the archive: no fallback.
-    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("colour.png"), -1); }),
+    EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "colour.png"), -1); }),
               "Failed to unpack colour.png\n");
-    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addTexture("broken.png"), -1); }),
+    EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "broken.png"), -1); }),
               "Failed to load texture broken.png\n");
     DataSource::clearArchivePassword();
 }
@@ -327,9 +328,9 @@ protected:
 };
 
 TEST_F(TexturesWithoutRenderTargets, CaptureTexturesFail) {
-    EXPECT_EQ(printed([] { EXPECT_EQ(TL::addCaptureTexture("c", 64, 64), -1); }),
+    EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addCaptureTexture(d_, "c", 64, 64), -1); }),
               "Failed to create capture texture\n");
-    EXPECT_EQ(TL::textureCount(), 0);
+    EXPECT_EQ(lib_.textureCount(), 0);
 }
 
 }  // namespace

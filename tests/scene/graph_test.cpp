@@ -126,18 +126,18 @@ TEST_F(Graph, DeviceObjectsAreForgottenAndMadeAgain) {
         w.end();
     });
     buffers_.releaseAll();
-    TextureLibrary::deleteAllTextures();
+    textures_.deleteAllTextures();
     SceneList::forgetDeviceObjects();
     const MeshNode& mesh = *s->meshes[0];
     EXPECT_FALSE(mesh.buffersReady);
     EXPECT_EQ(mesh.vertexBuffer, nullptr);
     EXPECT_EQ(mesh.groups[0].indexBuffer, nullptr);
     EXPECT_EQ(s->materials[0]->maps[0].texture, -1);
-    SceneList::restoreDeviceObjects(buffers_, device());
+    SceneList::restoreDeviceObjects(buffers_, textures_, device());
     EXPECT_TRUE(mesh.buffersReady);
     EXPECT_NE(mesh.groups[0].indexBuffer, nullptr);
-    EXPECT_EQ(s->materials[0]->maps[0].texture, TextureLibrary::findTexture("blue.png"));
-    EXPECT_EQ(TextureLibrary::textureCount(), 1);
+    EXPECT_EQ(s->materials[0]->maps[0].texture, textures_.findTexture("blue.png"));
+    EXPECT_EQ(textures_.textureCount(), 1);
 }
 
 TEST_F(Graph, TexturesFollowTheLibrarysSharingRules) {
@@ -159,19 +159,19 @@ TEST_F(Graph, TexturesFollowTheLibrarysSharingRules) {
         w.end();
     });
     const auto& m = s->materials;
-    const int colour = TextureLibrary::findTexture("colour.png");
+    const int colour = textures_.findTexture("colour.png");
     EXPECT_EQ(m[0]->maps[0].texture, colour);
-    EXPECT_EQ(m[0]->maps[2].texture, TextureLibrary::findTexture("blue.png"));
+    EXPECT_EQ(m[0]->maps[2].texture, textures_.findTexture("blue.png"));
     EXPECT_FALSE(m[0]->hasAlphaTexture);
-    EXPECT_EQ(m[1]->maps[0].texture, TextureLibrary::findTexture("grey.png"));
-    EXPECT_EQ(TextureLibrary::textureKind(m[1]->maps[0].texture), TEXTURE_WITH_ALPHA);
+    EXPECT_EQ(m[1]->maps[0].texture, textures_.findTexture("grey.png"));
+    EXPECT_EQ(textures_.textureKind(m[1]->maps[0].texture), TEXTURE_WITH_ALPHA);
     EXPECT_TRUE(m[1]->hasAlphaTexture);
     EXPECT_EQ(m[2]->maps[0].texture, colour);
-    EXPECT_EQ(TextureLibrary::textureKind(colour), TEXTURE_FILE);
+    EXPECT_EQ(textures_.textureKind(colour), TEXTURE_FILE);
     EXPECT_TRUE(m[2]->hasAlphaTexture);
     EXPECT_EQ(m[3]->maps[0].texture, -1);
     EXPECT_EQ(m[3]->maps[3].texture, -1);
-    EXPECT_EQ(TextureLibrary::textureCount(), 3);
+    EXPECT_EQ(textures_.textureCount(), 3);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ public:
     void TearDown() override {
         SceneList::clear();
         buffers_.releaseAll();
-        TextureLibrary::deleteAllTextures();
+        textures_.deleteAllTextures();
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(folder_);
     }
@@ -52,7 +52,7 @@ public:
         EXPECT_EQ(reader.damage(), "");
         scene->name = name;
         Y3dScene* s = SceneList::append(std::move(scene));
-        SceneList::prepareScene(s, buffers_, device());
+        SceneList::prepareScene(s, buffers_, textures_, device());
         return s;
     }
 
@@ -67,6 +67,7 @@ public:
 
     NullDeviceHolder null_;
     BufferRegistry buffers_;
+    TextureLibrary textures_;
     std::filesystem::path folder_, previous_;
 };
 

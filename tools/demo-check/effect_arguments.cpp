@@ -8,9 +8,9 @@
 
 namespace {
 
-std::string textureText(int index) {
+std::string textureText(const TextureLibrary& textures, int index) {
     if (index < 0) return "none";
-    return "\"" + TextureLibrary::textureName(index) + "\" (" + std::to_string(index) + ")";
+    return "\"" + textures.textureName(index) + "\" (" + std::to_string(index) + ")";
 }
 
 const char* filterName(DWORD filter) {
@@ -18,22 +18,23 @@ const char* filterName(DWORD filter) {
 }
 
 // Texture, blend factors and filtering, as the muglu layers take them.
-void printDrawing(std::FILE* out, int texture, DWORD source, DWORD dest, DWORD filter) {
+void printDrawing(std::FILE* out, const TextureLibrary& textures, int texture, DWORD source,
+                  DWORD dest, DWORD filter) {
     std::fprintf(out, "    arguments: texture %s, blend %u, %u, filter %s\n",
-                 textureText(texture).c_str(), static_cast<unsigned>(source),
+                 textureText(textures, texture).c_str(), static_cast<unsigned>(source),
                  static_cast<unsigned>(dest), filterName(filter));
 }
 
 }  // namespace
 
-void printEffectArguments(std::FILE* out, const Effect& effect) {
+void printEffectArguments(std::FILE* out, const TextureLibrary& textures, const Effect& effect) {
     if (const auto* muglu = dynamic_cast<const MugluEffect*>(&effect)) {
-        printDrawing(out, muglu->texture(), muglu->sourceBlend(), muglu->destBlend(),
+        printDrawing(out, textures, muglu->texture(), muglu->sourceBlend(), muglu->destBlend(),
                      muglu->minFilter());
     } else if (const auto* capture = dynamic_cast<const CaptureEffect*>(&effect)) {
         std::fprintf(out, "    arguments: %s, capture texture %s%s\n",
                      capture->beginMode() ? "begin" : "end",
-                     textureText(capture->texture()).c_str(),
+                     textureText(textures, capture->texture()).c_str(),
                      capture->texture() < 0 ? " (draws nothing)" : "");
     }
 }

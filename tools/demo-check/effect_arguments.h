@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdio>
 
+class TextureLibrary;
+
 class Effect;
 
 // One line "    arguments: ..." for capture and muglu layers; nothing for the other kinds.
-void printEffectArguments(std::FILE* out, const Effect& effect);
+void printEffectArguments(std::FILE* out, const TextureLibrary& textures, const Effect& effect);

@@ -13,6 +13,7 @@
 
 #include "platform/lua4/lua4.h"
 #include "platform/lua4/script_errors.h"
+#include "script/show_state.h"
 #include "tools/demo-check/lint_files.h"
 #include "tools/demo-check/music_info.h"
 
@@ -78,6 +79,7 @@ struct Loaded {
 };
 
 struct Lint {
+    const Show* show = nullptr;  // the show whose script is linted
     std::vector<std::pair<std::string, std::string>> warnings;  // place, text
     std::vector<Loaded> textures;
     std::vector<std::pair<std::string, std::string>> layerTextures;  // name, place (not loaded then)
@@ -267,9 +269,12 @@ void checkIntervals() {
 void checkFiles() {
     for (const Loaded& t : g_lint.textures) {
         if (t.file) {
-            if (const std::string why = textureFailure(t.name, t.alpha); !why.empty())
+            if (const std::string why = textureFailure(g_lint.show->textures, t.name, t.alpha);
+                !why.empty())
                 warn(t.place, "texture file \"" + t.name + "\" " + why);
-        } else if (const std::string why = captureFailure(t.name, t.width, t.height); !why.empty()) {
+        } else if (const std::string why =
+                       captureFailure(g_lint.show->textures, t.name, t.width, t.height);
+                   !why.empty()) {
             warn(t.place, "capture texture \"" + t.name + "\" " + why);
         }
     }
@@ -301,6 +306,7 @@ void checkMusicStart(const ShowMusic& m) {
 bool installLint(lua_State* L) {
     if (!L) return false;
     g_lint = Lint{};
+    g_lint.show = &showOf(L);
     lua_register(L, "__lintcall", lintCall);
     lua_register(L, "__lintresult", lintResult);
     if (lua_dostring(L, kPrelude) != 0) return false;

@@ -44,8 +44,9 @@ std::string imageFailure(const std::string& name) {
 
 }  // namespace
 
-std::string textureFailure(const std::string& name, const std::string& alpha) {
-    if (TextureLibrary::findTexture(name) >= 0) return "";
+std::string textureFailure(const TextureLibrary& textures, const std::string& name,
+                           const std::string& alpha) {
+    if (textures.findTexture(name) >= 0) return "";
     std::string why = imageFailure(name);
     if (why.empty() && !alpha.empty()) {
         why = imageFailure(alpha);
@@ -54,8 +55,9 @@ std::string textureFailure(const std::string& name, const std::string& alpha) {
     return "fails to load: " + (why.empty() ? std::string("it is damaged: it does not decode") : why);
 }
 
-std::string captureFailure(const std::string& name, double width, double height) {
-    if (TextureLibrary::findTexture(name) >= 0) return "";
+std::string captureFailure(const TextureLibrary& textures, const std::string& name, double width,
+                           double height) {
+    if (textures.findTexture(name) >= 0) return "";
     char size[64];
     std::snprintf(size, sizeof size, "%.14g x %.14g", width, height);
     const double largest = kLargestTextureSide;

@@ -48,11 +48,12 @@ void printInterval(std::FILE* out, const LayerInterval& interval) {
     }
 }
 
-void printLayer(std::FILE* out, std::size_t index, const Layer& layer) {
+void printLayer(std::FILE* out, const TextureLibrary& textures, std::size_t index,
+                const Layer& layer) {
     const Effect* effect = layer.effect();
     std::fprintf(out, "  layer %zu: kind %d (%s)\n", index, effect->kindId(),
                  effectKindName(effect->kindId()));
-    printEffectArguments(out, *effect);
+    printEffectArguments(out, textures, *effect);
     std::fprintf(out, "    intervals:");
     if (layer.intervals().empty()) std::fprintf(out, " none (never drawn)");
     for (const LayerInterval& interval : layer.intervals()) {
@@ -67,14 +68,14 @@ void printLayer(std::FILE* out, std::size_t index, const Layer& layer) {
     std::fprintf(out, "\n");
 }
 
-void printTextures(std::FILE* out) {
-    const int count = TextureLibrary::textureCount();
+void printTextures(std::FILE* out, const TextureLibrary& textures) {
+    const int count = textures.textureCount();
     std::fprintf(out, "textures: %d\n", count);
     for (int i = 0; i < count; ++i) {
-        const D3DXIMAGE_INFO* info = TextureLibrary::imageInfoAt(i);
+        const D3DXIMAGE_INFO* info = textures.imageInfoAt(i);
         std::fprintf(out, "  texture %d: \"%s\" %s %ux%u\n", i,
-                     TextureLibrary::textureName(i).c_str(),
-                     textureKindName(TextureLibrary::textureKind(i)), info ? info->Width : 0,
+                     textures.textureName(i).c_str(),
+                     textureKindName(textures.textureKind(i)), info ? info->Width : 0,
                      info ? info->Height : 0);
     }
 }
@@ -109,7 +110,7 @@ void printShowSummary(std::FILE* out, const Show& state, const ShowMusic& music,
                      ? ""
                      : " (created before the error; the player draws none)");
     for (std::size_t i = 0; i < layerCount(state); ++i)
-        printLayer(out, i, *findLayer(state, static_cast<std::int32_t>(i)));
-    printTextures(out);
+        printLayer(out, state.textures, i, *findLayer(state, static_cast<std::int32_t>(i)));
+    printTextures(out, state.textures);
     printScenes(out);
 }
