@@ -34,18 +34,18 @@ void Material::apply(Y3dScene* scene, IDirect3DDevice8* device) const {
     if (hasAlphaTexture) {
         device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        setBlendFactors(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        setBlendFactors(device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     }
     if (diffuse.a < 1.0f) {
         device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        setBlendFactors(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        setBlendFactors(device, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     }
     if (flags & MATERIAL_ADDITIVE) {
-        setBlendFactors(D3DBLEND_ONE, D3DBLEND_ONE);
+        setBlendFactors(device, D3DBLEND_ONE, D3DBLEND_ONE);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     } else if (flags & MATERIAL_INVERSE_COLOUR) {
-        setBlendFactors(D3DBLEND_INVSRCCOLOR, D3DBLEND_INVDESTCOLOR);
+        setBlendFactors(device, D3DBLEND_INVSRCCOLOR, D3DBLEND_INVDESTCOLOR);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     }
     // A material whose only map is the alpha map has its merged texture in slot 0 too
@@ -193,12 +193,13 @@ void drawScene(Y3dScene* scene, CameraNode* camera, float nearPlane, float farPl
     camera->setupView(scene, device, nearPlane, farPlane);
     if (fog) setFog(device, *fog);
     setSceneStates(device);
-    setReflectionMapping(1, TRUE);
+    ReflectionSave saved;
+    setReflectionMapping(device, saved, 1, TRUE);
     cullMeshes(scene, camera);
     scene->lightCount = 0;
     for (LightNode* light : scene->lights) light->apply(scene, device);
     for (int pass = 0; pass < 2; ++pass)
         for (MeshNode* mesh : scene->meshes)
             if (mesh->visible) mesh->draw(scene, device, pass, t);
-    setReflectionMapping(1, FALSE);
+    setReflectionMapping(device, saved, 1, FALSE);
 }

@@ -3,7 +3,6 @@
 #include "music/music.h"
 #include "platform/lua4/lua4.h"
 #include "resources/buffers/buffer_registry.h"
-#include "resources/buffers/current_device.h"
 #include "resources/buffers/render_states.h"
 #include "resources/textures/texture_library.h"
 #include "scene/scene_list.h"
@@ -37,8 +36,7 @@ bool ShowRunner::start(const ShowRunnerOptions& options) {
 
 void ShowRunner::attach(IDirect3DDevice8* device) {
     show_.device = device;
-    setCurrentDevice(device);
-    setDefaultTextureFilters();
+    setDefaultTextureFilters(device);
     SceneList::restoreDeviceObjects(show_.buffers, show_.textures, device);  // scenes loaded before an earlier detach
 }
 
@@ -69,7 +67,6 @@ void ShowRunner::detach() {
     show_.textures.deleteAllTextures();
     SceneList::forgetDeviceObjects();  // the scenes stay loaded; their buffers are gone
     // The owner releases the device next; nothing may draw through a stale copy.
-    setCurrentDevice(nullptr);
     show_.device = nullptr;
 }
 

@@ -22,7 +22,6 @@
 #include "effects/muglu/muglu_grid.h"
 #include "effects/muglu/muglu_module.h"
 #include "platform/d3d/null/null_d3d.h"
-#include "resources/buffers/current_device.h"
 #include "script/show_state.h"
 #include "tests/support/alloc_counter.h"
 
@@ -50,7 +49,6 @@ bool benchUpdateGrid() {
     IDirect3DDevice8* device = createNullWindowedDevice(d3d);
     if (!device) return false;
     asNullDevice(device)->setRecording(false);
-    setCurrentDevice(device);
     bool ok = false;
     {
         Show show;
@@ -85,7 +83,6 @@ bool benchUpdateGrid() {
         }
         show.buffers.releaseAll();
     }
-    setCurrentDevice(nullptr);
     device->Release();
     d3d->Release();
     return ok;

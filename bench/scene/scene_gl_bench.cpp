@@ -25,7 +25,6 @@
 #include "platform/d3d/gl/gl_d3d.h"
 #include "platform/win/win.h"
 #include "resources/buffers/buffer_registry.h"
-#include "resources/buffers/current_device.h"
 #include "resources/textures/texture_library.h"
 #include "resources/data/data_access.h"
 #include "scene/scene_draw.h"
@@ -135,7 +134,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scene_gl_bench: no OpenGL device\n");
         return 1;
     }
-    setCurrentDevice(dev);
     DataSource::setDevelopmentMode(true);
     Show show;
     show.device = dev;
@@ -197,7 +195,6 @@ int main(int argc, char** argv) {
     dev->SetTexture(1, nullptr);
     show.buffers.releaseAll();
     show.textures.deleteAllTextures();
-    setCurrentDevice(nullptr);
     dev->Release();
     d3d->Release();
     DestroyWindow(window);

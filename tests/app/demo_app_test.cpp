@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "framework/overlay/overlay_font.h"
-#include "resources/buffers/current_device.h"
 #include "resources/data/data_access.h"
 #include "resources/textures/texture_library.h"
 #include "script/clear.h"
@@ -31,7 +30,7 @@ TEST_F(DemoAppTest, ConstructorAndOneTimeInitGiveTheShowDefaults) {
     EXPECT_TRUE(app.reloadRequested());
     EXPECT_TRUE(app.watcherRunning());
     EXPECT_NE(app.overlayFont(), nullptr);
-    EXPECT_EQ(currentDevice(), app.device());
+    EXPECT_EQ(app.runner().device(), app.device());
     EXPECT_EQ(app.null()->renderState(D3DRS_ZENABLE), 1u);
     // The demo refuses pure devices, so hardware vertex processing is chosen.
     EXPECT_EQ(app.enumeration().currentModeRecord().behavior,
@@ -335,7 +334,7 @@ TEST_F(DemoAppTest, DeletingDeviceObjectsDropsLayersAndTheDeviceCopy) {
     app.renderFrame();
     app.close();
     EXPECT_EQ(layerCount(app_->show()), 0u);
-    EXPECT_EQ(currentDevice(), nullptr);
+    EXPECT_EQ(app.runner().device(), nullptr);
     EXPECT_EQ(app.overlayFont(), nullptr);
 }
 

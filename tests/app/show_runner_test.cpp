@@ -8,7 +8,6 @@
 
 #include "platform/lua4/lua4.h"
 #include "resources/buffers/buffer_registry.h"
-#include "resources/buffers/current_device.h"
 #include "resources/textures/texture_library.h"
 #include "script/effect.h"
 #include "script/layers.h"
@@ -60,7 +59,7 @@ TEST(ShowRunner, ClosingLeavesNoLayerTextureBufferDeviceOrModule) {
     testing::internal::CaptureStdout();
     EXPECT_TRUE(runner.loadScript());
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(currentDevice(), null.device());
+    EXPECT_EQ(runner.device(), null.device());
     EXPECT_EQ(null.control().renderState(D3DRS_ZENABLE), 1u);
     ASSERT_TRUE(runner.beginFrame(1.0f));
     runner.endFrame();
@@ -68,7 +67,7 @@ TEST(ShowRunner, ClosingLeavesNoLayerTextureBufferDeviceOrModule) {
     EXPECT_EQ(runner.show().textures.textureCount(), 1);
 
     runner.close();
-    EXPECT_EQ(currentDevice(), nullptr);
+    EXPECT_EQ(runner.device(), nullptr);
     EXPECT_EQ(runner.script(), nullptr);
     EXPECT_FALSE(runner.scriptLoaded());
     EXPECT_EQ(layerCount(runner.show()), 0u);

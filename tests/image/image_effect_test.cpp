@@ -11,7 +11,6 @@
 #include "effects/image/image_module.h"
 #include "platform/d3d/null/null_d3d.h"
 #include "platform/lua4/lua4.h"
-#include "resources/buffers/current_device.h"
 #include "resources/textures/texture_library.h"
 #include "script/host.h"
 #include "script/layers.h"

@@ -74,7 +74,7 @@ TEST_F(BufferRegistryTest, ABufferReleasedTwiceThroughTheRegistryIsReleasedOnce)
 
 TEST_F(BufferRegistryTest, DefaultTextureFiltersInOrder) {
     device_.control().clearCalls();
-    setDefaultTextureFilters();
+    setDefaultTextureFilters(d_);
     const auto& calls = device_.control().calls();
     ASSERT_EQ(calls.size(), 6u);
     const DWORD order[] = {D3DTSS_MINFILTER, D3DTSS_MIPFILTER, D3DTSS_MAGFILTER};
@@ -90,22 +90,32 @@ TEST_F(BufferRegistryTest, ReflectionMappingRestoresTheStage) {
     NullDeviceControl& c = device_.control();
     device_.device()->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
     device_.device()->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-    setReflectionMapping(1, 1);
+    ReflectionSave saved;
+    setReflectionMapping(d_, saved, 1, 1);
     EXPECT_EQ(c.stageState(1, D3DTSS_TEXTURETRANSFORMFLAGS), static_cast<DWORD>(D3DTTFF_COUNT2));
     EXPECT_EQ(c.stageState(1, D3DTSS_TEXCOORDINDEX), D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR);
     const D3DMATRIX m = c.transform(D3DTS_TEXTURE1);
     const float expected[4][4] = {{0.4f, 0, 0, 0}, {0, -0.4f, 0, 0}, {0, 0, 0, 0}, {0.5f, -0.5f, 0, 1}};
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) EXPECT_EQ(m.m[r][k], expected[r][k]) << r << k;
-    setReflectionMapping(1, 0x100);  // low byte 0: off
+    setReflectionMapping(d_, saved, 1, 0x100);  // low byte 0: off
     EXPECT_EQ(c.stageState(1, D3DTSS_TEXTURETRANSFORMFLAGS), static_cast<DWORD>(D3DTTFF_COUNT3));
     EXPECT_EQ(c.stageState(1, D3DTSS_TEXCOORDINDEX), 1u);
     EXPECT_EQ(c.transform(D3DTS_TEXTURE1).m[0][0], 0.4f);  // the matrix stays
 }
 
+TEST_F(BufferRegistryTest, ReflectionOffWithoutOnSetsBothStatesToZero) {
+    d_->SetTextureStageState(2, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+    d_->SetTextureStageState(2, D3DTSS_TEXCOORDINDEX, 2);
+    ReflectionSave fresh;
+    setReflectionMapping(d_, fresh, 2, 0);
+    EXPECT_EQ(device_.control().stageState(2, D3DTSS_TEXTURETRANSFORMFLAGS), 0u);
+    EXPECT_EQ(device_.control().stageState(2, D3DTSS_TEXCOORDINDEX), 0u);
+}
+
 TEST_F(BufferRegistryTest, BlendFactorsSourceThenDestination) {
     device_.control().clearCalls();
-    setBlendFactors(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    setBlendFactors(d_, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     const auto& calls = device_.control().calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].arg(0), static_cast<DWORD>(D3DRS_SRCBLEND));

@@ -1,11 +1,10 @@
-// A null drawing device made current for the test's lifetime.
+// A null drawing device for the test's lifetime.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/d3d/null/null_d3d.h"
-#include "resources/buffers/current_device.h"
 
 class NullDeviceHolder {
 public:
@@ -15,11 +14,9 @@ public:
         device_ = createNullWindowedDevice(d3d_);
         EXPECT_NE(device_, nullptr);
         control_ = asNullDevice(device_);
-        setCurrentDevice(device_);
         clearNullViolations();
     }
     ~NullDeviceHolder() {
-        setCurrentDevice(nullptr);
         if (device_) device_->Release();
         d3d_->Release();
     }
