@@ -4,23 +4,14 @@
 
 #include "resources/buffers/buffer_registry.h"
 
-namespace SceneList {
-namespace {
-
-std::vector<std::unique_ptr<Y3dScene>>& list() {
-    static std::vector<std::unique_ptr<Y3dScene>> scenes;
-    return scenes;
+Y3dScene* SceneList::append(std::unique_ptr<Y3dScene> scene) {
+    scenes_.push_back(std::move(scene));
+    return scenes_.back().get();
 }
 
-}  // namespace
-
-Y3dScene* append(std::unique_ptr<Y3dScene> scene) {
-    list().push_back(std::move(scene));
-    return list().back().get();
-}
-
-Y3dScene* replace(const Y3dScene* old, std::unique_ptr<Y3dScene> scene, BufferRegistry& buffers) {
-    for (auto& slot : list()) {
+Y3dScene* SceneList::replace(const Y3dScene* old, std::unique_ptr<Y3dScene> scene,
+                             BufferRegistry& buffers) {
+    for (auto& slot : scenes_) {
         if (slot.get() != old) continue;
         for (MeshNode* mesh : slot->meshes) {
             buffers.releaseVertexBuffer(mesh->vertexBuffer);
@@ -36,16 +27,14 @@ Y3dScene* replace(const Y3dScene* old, std::unique_ptr<Y3dScene> scene, BufferRe
     return append(std::move(scene));
 }
 
-Y3dScene* findByName(const std::string& name) {
-    for (const auto& scene : list())
+Y3dScene* SceneList::findByName(const std::string& name) const {
+    for (const auto& scene : scenes_)
         if (scene->name == name) return scene.get();
     return nullptr;
 }
 
-std::span<const std::unique_ptr<Y3dScene>> scenes() { return list(); }
-
-void forgetDeviceObjects() {
-    for (const auto& scene : list()) {
+void SceneList::forgetDeviceObjects() {
+    for (const auto& scene : scenes_) {
         for (MeshNode* mesh : scene->meshes) {
             mesh->vertexBuffer = nullptr;
             mesh->buffersReady = false;
@@ -57,15 +46,12 @@ void forgetDeviceObjects() {
     }
 }
 
-void restoreDeviceObjects(BufferRegistry& buffers, TextureLibrary& textures,
-                          IDirect3DDevice8* device) {
-    for (const auto& scene : list()) {
+void SceneList::restoreDeviceObjects(BufferRegistry& buffers, TextureLibrary& textures,
+                                     IDirect3DDevice8* device) {
+    for (const auto& scene : scenes_) {
         for (MeshNode* mesh : scene->meshes) mesh->prepareBuffers(scene.get(), buffers, device);
         scene->textures = &textures;
         for (const auto& material : scene->materials) resolveTextures(*material, textures, device);
     }
 }
 
-void clear() { list().clear(); }
-
-}  // namespace SceneList

@@ -9,6 +9,7 @@
 #include "platform/d3d/d3d8.h"
 #include "resources/buffers/buffer_registry.h"
 #include "resources/textures/texture_library.h"
+#include "scene/scene_list.h"
 #include "script/effect.h"
 #include "script/effect_family.h"
 
@@ -34,6 +35,9 @@ struct Show {
     // Every vertex and index buffer the show's effects and scenes made, and every texture.
     BufferRegistry buffers;
     TextureLibrary textures;
+    // The scenes loaded with loady3d; their buffers are in `buffers`, their textures in
+    // `textures`.
+    SceneList scenes;
     // The timeline, in creation order; a layer's index is its script id (script/layers.h).
     std::vector<std::unique_ptr<Layer>> layers;
     // The modules the script sees, in module order, not owned (they live for the program),

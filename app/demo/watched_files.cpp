@@ -64,7 +64,7 @@ void WatchedFiles::fill(const Show& show, const char* script) {
         if (kind == TEXTURE_WITH_ALPHA)
             add(DataSource::dataPath(textures.textureAlphaName(i)), i, name, before);
     }
-    for (const auto& scene : SceneList::scenes())
+    for (const auto& scene : show.scenes.scenes())
         add(DataSource::dataPath(scene->name), -1, {}, before);
     const std::vector<std::string>& music = scriptMusicFiles();
     for (std::size_t i = std::min(firstMusic_, music.size()); i < music.size(); ++i)

@@ -37,7 +37,7 @@ bool ShowRunner::start(const ShowRunnerOptions& options) {
 void ShowRunner::attach(IDirect3DDevice8* device) {
     show_.device = device;
     setDefaultTextureFilters(device);
-    SceneList::restoreDeviceObjects(show_.buffers, show_.textures, device);  // scenes loaded before an earlier detach
+    show_.scenes.restoreDeviceObjects(show_.buffers, show_.textures, device);  // scenes loaded before an earlier detach
 }
 
 void ShowRunner::restore() {
@@ -65,7 +65,7 @@ void ShowRunner::detach() {
     destroyAllLayers(show_);
     show_.buffers.releaseAll();
     show_.textures.deleteAllTextures();
-    SceneList::forgetDeviceObjects();  // the scenes stay loaded; their buffers are gone
+    show_.scenes.forgetDeviceObjects();  // the scenes stay loaded; their buffers are gone
     // The owner releases the device next; nothing may draw through a stale copy.
     show_.device = nullptr;
 }

@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
     DataSource::setDevelopmentMode(true);
     Show show;
     show.device = dev;
-    if (!SceneList::load("bench.y3d", show)) return 1;
-    Y3dScene* scene = SceneList::findByName("bench.y3d");
+    if (!loadScene("bench.y3d", show)) return 1;
+    Y3dScene* scene = show.scenes.findByName("bench.y3d");
     CameraNode* camera = scene->cameras[0];
     std::vector<std::uint32_t> a(bench::kWidth * bench::kHeight), b(a.size());
     auto sceneFrame = [&] {
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     std::printf("  hand-written GL baseline:    %8.3f ms\n", mb * 1e3);
     std::printf("  ratio scene / baseline: %.3f (goal <= 1.25)\n", mo / mb);
     baseline.close();
-    SceneList::clear();
+    show.scenes.clear();
     dev->SetStreamSource(0, nullptr, 0);
     dev->SetIndices(nullptr, 0);
     dev->SetTexture(0, nullptr);

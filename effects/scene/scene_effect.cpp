@@ -25,7 +25,7 @@ bool SceneEffect::readArgument(int index, lua_State* L) {
     switch (index) {
     case 2: {
         const char* name = argString(L, 2);
-        scene_ = name ? SceneList::findByName(name) : nullptr;
+        scene_ = name ? showOf(L).scenes.findByName(name) : nullptr;
         if (!scene_) {
             std::printf("There is no y3d scene named %s loaded\n", name ? name : "(no name)");
             return false;

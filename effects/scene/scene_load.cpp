@@ -10,8 +10,6 @@
 #include "script/layers.h"
 #include "script/show_state.h"
 
-namespace SceneList {
-
 void prepareScene(Y3dScene* scene, BufferRegistry& buffers, TextureLibrary& textures,
                   IDirect3DDevice8* device) {
     for (MeshNode* mesh : scene->meshes) mesh->prepareBuffers(scene, buffers, device);
@@ -43,7 +41,7 @@ bool shownByALayer(const Show& show, const Y3dScene* scene) {
 
 }  // namespace
 
-bool load(const std::string& name, Show& show) {
+bool loadScene(const std::string& name, Show& show) {
     DataSource::DataBuffer bytes;
     if (!DataSource::readAll(name, bytes)) {
         if (DataSource::developmentMode())
@@ -61,21 +59,20 @@ bool load(const std::string& name, Show& show) {
     // Lookups by name find the first scene of a name, so a second copy of the same bytes
     // could never be drawn; without this every run of the script (each reload while a show
     // is being written) would add one.
-    const Y3dScene* loaded = findByName(name);
+    const Y3dScene* loaded = show.scenes.findByName(name);
     if (loaded && loaded->sourceDigest == digest) return true;
     read->name = name;
     read->sourceDigest = digest;
     if (!loaded || !DataSource::developmentMode()) {
-        prepareScene(append(std::move(read)), show.buffers, show.textures, show.device);
+        prepareScene(show.scenes.append(std::move(read)), show.buffers, show.textures, show.device);
         return true;
     }
     // An edited file while a show is written: the new scene takes the old one's place. A
     // layer of this run that shows the old one keeps it; its file's change is seen by the
     // watcher, and the next run (with no layers yet) replaces it.
     if (!shownByALayer(show, loaded))
-        prepareScene(replace(loaded, std::move(read), show.buffers), show.buffers, show.textures,
+        prepareScene(show.scenes.replace(loaded, std::move(read), show.buffers), show.buffers, show.textures,
                      show.device);
     return true;
 }
 
-}  // namespace SceneList

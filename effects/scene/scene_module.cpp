@@ -13,7 +13,7 @@ int loadY3d(lua_State* L) {
     requireArgCount(L, 1, "loady3d");
     const char* name = argString(L, 1);  // a table or nil is no name
     if (!name) raiseBadParams(L, "loady3d");
-    SceneList::load(name, showOf(L));
+    loadScene(name, showOf(L));
     return 0;
 }
 

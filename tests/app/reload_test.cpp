@@ -30,10 +30,6 @@ namespace {
 
 class Reload : public DemoAppTest {
 protected:
-    void TearDown() override {
-        DemoAppTest::TearDown();
-        SceneList::clear();
-    }
     // Space, Space and the frame that restarts the show.
     void spaceSpace() {
         app_->msgProc(nullptr, WM_KEYUP, VK_SPACE, 0);
@@ -139,7 +135,7 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         {"loadtexture(\"late.png\")", "data/late.png", image.str(),
          [] { return DemoApp::instance()->show().textures.findTexture("late.png") >= 0; }},
         {"loady3d(\"late.y3d\")", "data/late.y3d", squareScene(1),
-         [] { return SceneList::findByName("late.y3d") != nullptr; }},
+         [] { return DemoApp::instance()->show().scenes.findByName("late.y3d") != nullptr; }},
         {"loadmusic(\"late.wav\")", "late.wav", music, musicLoaded},
     };
     for (const Case& c : cases) {
@@ -158,7 +154,6 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         if (loads) EXPECT_TRUE(c.loaded());
         EXPECT_TRUE(quiet());
         app_.reset();
-        SceneList::clear();
     }
 }
 
@@ -184,7 +179,7 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     ASSERT_EQ(app.renderFrame(), S_OK);
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
-    const Y3dScene* first = SceneList::findByName("room.y3d");
+    const Y3dScene* first = DemoApp::instance()->show().scenes.findByName("room.y3d");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(std::fabs(drawnX(app)), 1.0f);
     const std::size_t vertexBuffers = app_->show().buffers.vertexBufferCount();
@@ -194,7 +189,7 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     bumpModificationTime("data/room.y3d");
     ASSERT_TRUE(waitForReload(app));
     spaceSpace();
-    EXPECT_EQ(SceneList::findByName("room.y3d"), first);
+    EXPECT_EQ(DemoApp::instance()->show().scenes.findByName("room.y3d"), first);
 
     folder_->write("data/room.y3d", squareScene(2));
     bumpModificationTime("data/room.y3d");
@@ -202,8 +197,8 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     spaceSpace();
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
-    ASSERT_EQ(SceneList::scenes().size(), 1u);
-    const Y3dScene* edited = SceneList::findByName("room.y3d");
+    ASSERT_EQ(DemoApp::instance()->show().scenes.scenes().size(), 1u);
+    const Y3dScene* edited = DemoApp::instance()->show().scenes.findByName("room.y3d");
     ASSERT_NE(edited, first);
     const auto* effect = static_cast<const SceneEffect*>(findLayer(app_->show(), 0)->effectOfKind(EFFECT_SCENE));
     ASSERT_NE(effect, nullptr);

@@ -28,7 +28,6 @@ class SceneEffects : public ScriptFixture {
 protected:
     void TearDown() override {
         ScriptFixture::TearDown();
-        SceneList::clear();
         DataSource::setDevelopmentMode(true);
     }
     SceneEffect* effect(int layer) {
@@ -52,25 +51,25 @@ TEST_F(SceneEffects, LoadMessagesInBothModes) {
               "on\n");
     // The second load of the unchanged room keeps the first; a changed file takes the first
     // one's place, unless a layer of the run shows it (then the next run replaces it).
-    ASSERT_EQ(SceneList::scenes().size(), 2u);
-    const Y3dScene* first = SceneList::scenes()[0].get();
-    EXPECT_EQ(SceneList::findByName("room.y3d"), first);
-    EXPECT_EQ(SceneList::scenes()[1]->cameras.size(), 1u);  // what was sound is loaded
+    ASSERT_EQ(show_.scenes.scenes().size(), 2u);
+    const Y3dScene* first = show_.scenes.scenes()[0].get();
+    EXPECT_EQ(show_.scenes.findByName("room.y3d"), first);
+    EXPECT_EQ(show_.scenes.scenes()[1]->cameras.size(), 1u);  // what was sound is loaded
     ASSERT_TRUE(run("loady3d('room.y3d') l = layer(2, 'room.y3d', 'cam')\n").ok);
     writeData("room.y3d", sceneBytes(false));
-    EXPECT_TRUE(SceneList::load("room.y3d", show_));
-    EXPECT_EQ(SceneList::findByName("room.y3d"), first);
+    EXPECT_TRUE(loadScene("room.y3d", show_));
+    EXPECT_EQ(show_.scenes.findByName("room.y3d"), first);
     r = run("loady3d('room.y3d')\n");
     ASSERT_TRUE(r.ok) << r.err;
-    ASSERT_EQ(SceneList::scenes().size(), 2u);
-    EXPECT_NE(SceneList::scenes()[0].get(), first);
-    EXPECT_FALSE(SceneList::findByName("room.y3d")->hasAnimationRange);
+    ASSERT_EQ(show_.scenes.scenes().size(), 2u);
+    EXPECT_NE(show_.scenes.scenes()[0].get(), first);
+    EXPECT_FALSE(show_.scenes.findByName("room.y3d")->hasAnimationRange);
 
     DataSource::setDevelopmentMode(false);  // no data.rar here
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(SceneList::load("room.y3d", show_));
+    EXPECT_FALSE(loadScene("room.y3d", show_));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to unpack room.y3d\n");
-    EXPECT_EQ(SceneList::scenes().size(), 2u);
+    EXPECT_EQ(show_.scenes.scenes().size(), 2u);
 
     DataSource::setDevelopmentMode(true);
     for (const char* call : {"loady3d()", "loady3d({})", "loady3d(nil)", "loady3d('a', 'b')"}) {

@@ -18,10 +18,10 @@ TEST_F(Graph, LookupsCompareBytesAndFindTheFirst) {
         }
     }, "room.y3d");
     Y3dScene* second = build([](Y3dWriter&) {}, "room.y3d");
-    EXPECT_EQ(SceneList::findByName("room.y3d"), first);
+    EXPECT_EQ(scenes_.findByName("room.y3d"), first);
     EXPECT_NE(second, first);
-    EXPECT_EQ(SceneList::findByName("Room.y3d"), nullptr);
-    EXPECT_EQ(SceneList::findByName("room.y3d "), nullptr);
+    EXPECT_EQ(scenes_.findByName("Room.y3d"), nullptr);
+    EXPECT_EQ(scenes_.findByName("room.y3d "), nullptr);
     EXPECT_EQ(first->findCamera("cam"), first->cameras[1]);
     EXPECT_EQ(first->findCamera("Cam"), first->cameras[0]);
     EXPECT_EQ(first->findCamera("CAM"), nullptr);
@@ -127,13 +127,13 @@ TEST_F(Graph, DeviceObjectsAreForgottenAndMadeAgain) {
     });
     buffers_.releaseAll();
     textures_.deleteAllTextures();
-    SceneList::forgetDeviceObjects();
+    scenes_.forgetDeviceObjects();
     const MeshNode& mesh = *s->meshes[0];
     EXPECT_FALSE(mesh.buffersReady);
     EXPECT_EQ(mesh.vertexBuffer, nullptr);
     EXPECT_EQ(mesh.groups[0].indexBuffer, nullptr);
     EXPECT_EQ(s->materials[0]->maps[0].texture, -1);
-    SceneList::restoreDeviceObjects(buffers_, textures_, device());
+    scenes_.restoreDeviceObjects(buffers_, textures_, device());
     EXPECT_TRUE(mesh.buffersReady);
     EXPECT_NE(mesh.groups[0].indexBuffer, nullptr);
     EXPECT_EQ(s->materials[0]->maps[0].texture, textures_.findTexture("blue.png"));

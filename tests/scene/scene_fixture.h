@@ -34,9 +34,6 @@ public:
         control().setCallCapacity(1 << 16);
     }
     void TearDown() override {
-        SceneList::clear();
-        buffers_.releaseAll();
-        textures_.deleteAllTextures();
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(folder_);
     }
@@ -51,8 +48,8 @@ public:
         auto scene = reader.read(w.bytes().data(), w.bytes().size());
         EXPECT_EQ(reader.damage(), "");
         scene->name = name;
-        Y3dScene* s = SceneList::append(std::move(scene));
-        SceneList::prepareScene(s, buffers_, textures_, device());
+        Y3dScene* s = scenes_.append(std::move(scene));
+        prepareScene(s, buffers_, textures_, device());
         return s;
     }
 
@@ -68,6 +65,7 @@ public:
     NullDeviceHolder null_;
     BufferRegistry buffers_;
     TextureLibrary textures_;
+    SceneList scenes_;
     std::filesystem::path folder_, previous_;
 };
 

@@ -80,8 +80,8 @@ void printTextures(std::FILE* out, const TextureLibrary& textures) {
     }
 }
 
-void printScenes(std::FILE* out) {
-    const auto scenes = SceneList::scenes();
+void printScenes(std::FILE* out, const SceneList& list) {
+    const auto scenes = list.scenes();
     std::fprintf(out, "scenes: %zu\n", scenes.size());
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         const Y3dScene& s = *scenes[i];
@@ -112,5 +112,5 @@ void printShowSummary(std::FILE* out, const Show& state, const ShowMusic& music,
     for (std::size_t i = 0; i < layerCount(state); ++i)
         printLayer(out, state.textures, i, *findLayer(state, static_cast<std::int32_t>(i)));
     printTextures(out, state.textures);
-    printScenes(out);
+    printScenes(out, state.scenes);
 }
