@@ -1,12 +1,16 @@
 // The show runner on the null device: which modules the script sees, what a run leaves
-// behind once the runner is closed, and a reset between invalidate and restore.
+// behind once the runner is closed, a reset between invalidate and restore, and two shows
+// side by side.
 #include "app/runner/show_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "platform/lua4/lua4.h"
+#include "effects/capture/capture_slots.h"
+#include "effects/muglu/muglu_grid.h"
 #include "resources/buffers/buffer_registry.h"
 #include "resources/textures/texture_library.h"
 #include "script/effect.h"
@@ -102,6 +106,68 @@ TEST(ShowRunner, TheDeviceResetsBetweenInvalidateAndRestore) {
     EXPECT_NE(runner.show().textures.textureAt(0), nullptr);
     EXPECT_EQ(null.control().renderState(D3DRS_ZENABLE), 1u);
     runner.close();
+}
+
+// Two shows in one process, each on its own device: each draws with its own clear colour,
+// textures, capture slots, grid and buffers, and either can go first while the other goes
+// on drawing.
+TEST(ShowRunner, TwoShowsDrawSideBySideAndGoInEitherOrder) {
+    ShowFolder folder("runner-two");
+    const char* const scripts[2] = {
+        "setendtime(10) setclearcolor(255, 0, 0, 255) createcapturetexture('cap', 64, 64)\n"
+        "b = layer(3, 'cap', 0) start(0, b) m = layer(4) start(0, m) e = layer(3, 'cap', 1)\n"
+        "start(0, e) i = layer(0, 'cap') start(0, i)\n",
+        "setstarttime(2) setclearcolor(0, 0, 255, 255) createcapturetexture('other', 128, 32)\n"
+        "createcapturetexture('cap', 256, 256) m = layer(4) start(0, m) stop(5, m)\n",
+    };
+    for (const bool firstGoesFirst : {true, false}) {
+        SCOPED_TRACE(firstGoesFirst ? "first show destroyed first" : "second destroyed first");
+        clearNullViolations();
+        NullDeviceHolder devices[2];
+        std::optional<ShowRunner> shows[2];
+        for (int k = 0; k < 2; ++k) {
+            shows[k].emplace();
+            ASSERT_TRUE(shows[k]->open(devices[k].device(), ShowRunnerOptions{}));
+            folder.write("data/script.lua", scripts[k]);
+            ASSERT_TRUE(shows[k]->loadScript());
+        }
+        // Each frame clears with the show's own colour on the show's own device and draws
+        // its own layers there.
+        auto frame = [&](int k) {
+            NullDeviceControl& null = devices[k].control();
+            null.clearCalls();
+            null.clearCounters();
+            ASSERT_TRUE(shows[k]->beginFrame(shows[k]->showTime(1.0f)));
+            shows[k]->endFrame();
+            const int clear = null.findCall("Clear");
+            ASSERT_GE(clear, 0);
+            EXPECT_EQ(null.calls()[clear].arg(2), k == 0 ? 0xFFFF0000u : 0xFF0000FFu);
+            EXPECT_GE(null.counters().drawCalls, 1u);
+        };
+        for (int k = 0; k < 2; ++k) frame(k);
+        const Show& a = shows[0]->show();
+        const Show& b = shows[1]->show();
+        EXPECT_EQ(a.startTime, 0.0f);
+        EXPECT_EQ(b.startTime, 2.0f);
+        EXPECT_EQ(a.textures.textureCount(), 1);
+        EXPECT_EQ(b.textures.textureCount(), 2);
+        EXPECT_EQ(b.textures.findTexture("cap"), 1);
+        EXPECT_EQ(layerCount(a), 4u);
+        EXPECT_EQ(layerCount(b), 1u);
+        ASSERT_NE(MugluGrid::of(a)->vertexBuffer(), nullptr);
+        EXPECT_NE(MugluGrid::of(a)->vertexBuffer(), MugluGrid::of(b)->vertexBuffer());
+        EXPECT_NE(CaptureSlots::of(a), CaptureSlots::of(b));
+
+        const int first = firstGoesFirst ? 0 : 1, second = 1 - first;
+        shows[first].reset();
+        const Show& left = shows[second]->show();
+        EXPECT_TRUE(MugluGrid::of(left)->ready());
+        EXPECT_NE(left.textures.textureAt(0), nullptr);
+        EXPECT_EQ(left.buffers.vertexBufferCount(), 1u);
+        frame(second);
+        shows[second].reset();
+        EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    }
 }
 
 }  // namespace
