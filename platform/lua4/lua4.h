@@ -44,7 +44,7 @@ int lua_dostring(lua_State* L, const char* text);
 [[noreturn]] void lua_error(lua_State* L, const char* message);
 
 // Not part of 4.0: one pointer of the host's own per state (the show a state belongs to),
-// kept in the state's registry, so script functions reach their host without any global.
-// Null until set.
+// kept with the state, so script functions reach their host without any global. Null until
+// set.
 void lua4_sethostdata(lua_State* L, void* data);
 void* lua4_hostdata(lua_State* L);

@@ -1,5 +1,7 @@
 // The state itself and the small API operations whose 4.0 meaning differs from 5.1's.
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "platform/lua4/host.h"
 #include "platform/lua4/libcheck.h"
@@ -34,9 +36,39 @@ int callWithUpvalues(lua_State* L) {
 
 }  // namespace
 
+namespace {
+
+// What a state carries for its host: reached through the allocator's own pointer, which
+// costs no table lookup (script functions ask for it at every call).
+struct HostBlock {
+    void* data = nullptr;
+};
+
+// The standard allocator; its pointer is the state's HostBlock.
+void* hostAlloc(void*, void* block, std::size_t, std::size_t size) {
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    return std::realloc(block, size);
+}
+
+HostBlock* hostBlock(lua_State* L) {
+    void* block = nullptr;
+    lua_getallocf(L, &block);
+    return static_cast<HostBlock*>(block);
+}
+
+}  // namespace
+
 lua_State* newState() {
-    lua_State* L = luaL_newstate();
-    if (!L) return nullptr;
+    auto* block = new (std::nothrow) HostBlock;
+    if (!block) return nullptr;
+    lua_State* L = lua_newstate(hostAlloc, block);
+    if (!L) {
+        delete block;
+        return nullptr;
+    }
     lua_atpanic(L, atPanic);
     lua4::guardScript(L);
     openReporting(L);
@@ -44,26 +76,15 @@ lua_State* newState() {
 }
 
 void closeState(lua_State* L) {
-    if (L) lua_close(L);
+    if (!L) return;
+    HostBlock* block = hostBlock(L);
+    lua_close(L);
+    delete block;
 }
 
-namespace {
-const char kHostDataKey = 0;  // its address is the registry key
-}  // namespace
+void setHostData(lua_State* L, void* data) { hostBlock(L)->data = data; }
 
-void setHostData(lua_State* L, void* data) {
-    lua_pushlightuserdata(L, const_cast<char*>(&kHostDataKey));
-    lua_pushlightuserdata(L, data);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-void* hostData(lua_State* L) {
-    lua_pushlightuserdata(L, const_cast<char*>(&kHostDataKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    void* data = lua_touserdata(L, -1);
-    lua_pop(L, 1);
-    return data;
-}
+void* hostData(lua_State* L) { return hostBlock(L)->data; }
 
 const char* toString(lua_State* L, int index) {
     if (lua_type(L, index) == LUA_TNUMBER) {
