@@ -64,6 +64,7 @@ bool addFolder(const fs::path& root, std::vector<InputFile>& files, std::string&
     std::error_code ec;
     const fs::path real = fs::canonical(root, ec);
     std::vector<fs::path> found;
+    const std::size_t skippedBefore = skipped ? skipped->size() : 0;
     fs::recursive_directory_iterator it(root, ec), end;
     fs::path opening = root;  // the folder the next step reads
     for (; !ec && it != end; it.increment(ec)) {
@@ -82,6 +83,7 @@ bool addFolder(const fs::path& root, std::vector<InputFile>& files, std::string&
         return false;
     }
     std::sort(found.begin(), found.end());
+    if (skipped) std::sort(skipped->begin() + static_cast<std::ptrdiff_t>(skippedBefore), skipped->end());
     for (const fs::path& p : found)
         if (!addFile(p, memberName(p.lexically_relative(root)), files, error)) return false;
     return true;

@@ -104,7 +104,12 @@ void removeTemporaryOnSignals() {
     struct sigaction action {};
     action.sa_handler = removeTemporaryAndDie;
     sigemptyset(&action.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ, SIGPIPE}) ::sigaction(s, &action, nullptr);
+    // A signal ignored on entry (nohup, a background job of a script) stays ignored.
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ, SIGPIPE}) {
+        struct sigaction before {};
+        if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        ::sigaction(s, &action, nullptr);
+    }
 }
 
 int run(AddOptions& o) {
