@@ -233,6 +233,9 @@ TEST_F(DemoRarInputs, ExtractsAndTestsMembersWhoseNamesStartWithADash) {
     EXPECT_EQ(missing.exit, 1);
     EXPECT_TRUE(contains(missing.err, "cannot read the password file no-such.txt")) << missing.err;
     EXPECT_EQ(demoRar(dir_.path(), {"x", "out.rar", "-dash.txt"}).exit, 2) << "without --, an unknown option";
+    write("-folder/f.txt", "in a dashed folder");
+    ASSERT_EQ(demoRar(dir_.path(), {"a", "--", "-out.rar", "-folder"}).exit, 0);
+    EXPECT_EQ(rartest::extract(file("-out.rar"), "f.txt").data, rartest::bytesOf("in a dashed folder"));
     EXPECT_EQ(demoRar(dir_.path(), {"t", "out.rar", "-p", "x", "--password-file", "pw.txt"}).exit, 2);
 }
 

@@ -17,7 +17,7 @@ namespace demorar {
 namespace {
 
 const char* const kAddUsage =
-    "usage: demo-rar a [-m0..-m5] [-s] [-mm] [-p PASSWORD | --password-file FILE] ARCHIVE PATH...\n"
+    "usage: demo-rar a [-m0..-m5] [-s] [-mm] [-p PASSWORD | --password-file FILE] [--] ARCHIVE PATH...\n"
     "  -m0 stores, -m1 to -m5 compress with more effort (default -m3); -s makes a solid\n"
     "  archive; -mm lets members use the multimedia mode where it packs smaller; -p or the\n"
     "  first line of FILE gives the password every member is encrypted with\n";
@@ -32,10 +32,15 @@ struct AddOptions {
 };
 
 const char* parse(int argc, char** argv, AddOptions& o) {
-    bool passwordGiven = false;
+    bool passwordGiven = false, optionsEnded = false;
     for (int i = 0; i < argc; ++i) {
         std::string a = argv[i];
-        if (a.size() == 3 && a[0] == '-' && a[1] == 'm' && a[2] >= '0' && a[2] <= '5') {
+        if (optionsEnded || a == "-" || a[0] != '-') {
+            if (o.archive.empty()) o.archive = a;
+            else o.paths.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a.size() == 3 && a[0] == '-' && a[1] == 'm' && a[2] >= '0' && a[2] <= '5') {
             o.write.pack.method = static_cast<unsigned>(a[2] - '0');
         } else if (a == "-s") {
             o.write.pack.solid = true;
@@ -48,12 +53,8 @@ const char* parse(int argc, char** argv, AddOptions& o) {
             if (a == "-p") o.passwordArgument = argv[++i];
             else o.passwordFile = argv[++i];
             if (!*argv[i]) return a == "-p" ? "-p needs a password" : "--password-file needs a file name";
-        } else if (a.size() > 1 && a[0] == '-') {
-            return "unknown option";
-        } else if (o.archive.empty()) {
-            o.archive = a;
         } else {
-            o.paths.push_back(a);
+            return "unknown option";
         }
     }
     if (o.archive.empty() || o.paths.empty()) return "a needs an archive and at least one path";
