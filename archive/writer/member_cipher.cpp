@@ -10,14 +10,25 @@ namespace rarwriter {
 using rarextract::CipherState;
 using rarextract::kCipherBlock;
 
-MemberCipher::MemberCipher(const char* password) : page_(sizeof(CipherState)) {
+namespace {
+
+// The secret page's layout: the key schedule, and the password's working copy while the
+// keys are made.
+struct CipherPage {
+    CipherState cipher;
+    std::uint8_t scratch[rarextract::kMaxPassword + 1];
+};
+
+}  // namespace
+
+MemberCipher::MemberCipher(const char* password) : page_(sizeof(CipherPage)) {
     rarextract::buildCrcTable();
-    auto* cipher = new (page_.data()) CipherState;
-    rarextract::deriveKeys(*cipher, password, 20);
+    auto* page = new (page_.data()) CipherPage;
+    rarextract::deriveKeys(page->cipher, password, 20, page->scratch);
 }
 
 void MemberCipher::seal(std::vector<std::uint8_t>& data, bool last) {
-    auto* cipher = static_cast<CipherState*>(page_.data());
+    CipherState* cipher = &static_cast<CipherPage*>(page_.data())->cipher;
     if (!carry_.empty()) {
         data.insert(data.begin(), carry_.begin(), carry_.end());
         carry_.clear();
