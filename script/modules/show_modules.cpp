@@ -1,14 +1,8 @@
 #include "script/modules/show_modules.h"
 
-#include "effects/capture/capture_module.h"
-#include "effects/image/image_module.h"
-#include "effects/muglu/muglu_module.h"
-#include "effects/scene/scene_module.h"
 #include "script/effect.h"
+#include "show_module_headers.inc"
 
 void appendShowEffectModules(Show& show) {
-    addEffectModule(show, imageEffectModule());
-    addEffectModule(show, sceneEffectModule());
-    addEffectModule(show, captureEffectModule());
-    addEffectModule(show, mugluEffectModule());
+#include "show_module_calls.inc"
 }

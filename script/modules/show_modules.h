@@ -1,7 +1,7 @@
-// The show's effect modules in module order (image, scene, capture, muglu), for the show
-// runner. Each effect library provides its module as `EffectModule* <name>EffectModule()` in
-// effects/<name>/<name>_module.h; a new one is a line in appendShowEffectModules and its
-// library a line in this folder's CMakeLists.txt.
+// The show's effect modules in module order (DEMO_EFFECT_KINDS in the top-level
+// CMakeLists.txt: image, scene, capture, muglu), for the show runner. Each effect library
+// provides its module as `EffectModule* <name>EffectModule()` in
+// effects/<name>/<name>_module.h; a new one is its folder and its name in that list.
 #pragma once
 
 struct Show;
