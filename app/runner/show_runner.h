@@ -1,8 +1,9 @@
 // The show runner: a show's whole life in one object, for the player, the tools, the
-// benchmarks and the tests. It owns the script state and the show's times, puts the effect
-// modules in the module list, makes its device the current one (texture defaults, depth
-// test), releases and restores the device objects around a reset, runs the script, draws a
-// show time and tears all of it down again: layers, buffer registry, texture library, music.
+// benchmarks and the tests. It owns the show (script/show_state.h: script state, times,
+// layers, textures, scenes, buffers, modules and their families), gives it its device
+// (texture defaults, depth test), releases and restores the device objects around a reset,
+// runs the script, draws a show time and tears all of it down again (the show's destructor
+// does the rest).
 //
 // Order of use, as the player's framework steps call it:
 //   start            once, before any device (script state, modules, music library)
@@ -50,18 +51,19 @@ public:
     ShowRunner(const ShowRunner&) = delete;
     ShowRunner& operator=(const ShowRunner&) = delete;
 
-    // The module list, a new script state with every script function registered as the
-    // show state, the default times, the music library when asked for. False when the
+    // The module list, a new script state bound to the show with every script function
+    // registered, the default times, the music library when asked for. False when the
     // script state could not be created (the show then stays empty).
     bool start(const ShowRunnerOptions& options);
-    // `device` becomes the current device, with the default texture filters.
+    // `device` becomes the show's device, with the default texture filters; the scenes'
+    // buffers and textures are made again on it.
     void attach(IDirect3DDevice8* device);
     // Depth test on; capture textures and the effects' device objects made again.
     void restore();
     // The effects' device objects and the capture textures released and the device's own
     // bindings dropped, so that no default-pool object is left and the device can be reset.
     void invalidate();
-    // Music stopped; layers, registered buffers and textures deleted; no current device.
+    // Music stopped; layers, registered buffers and textures deleted; the show has no device.
     void detach();
     // Music library freed; script state closed; module list emptied.
     void finish();

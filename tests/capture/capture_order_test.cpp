@@ -35,7 +35,7 @@ protected:
     fs::path folder_, previous_;
 };
 
-// Textures: 'cap' 256 x 256, 'big' 1024 x 600 (larger than the shared depth surface),
+// Textures: 'cap' 256 x 256, 'big' 1024 x 600 (larger than the screen),
 // 'file.png' a file texture (cannot be a target), 'none' never made.
 const char* const kTextures =
     "createcapturetexture('cap', 256, 256)\ncreatecapturetexture('big', 1024, 600)\n"

@@ -142,7 +142,7 @@ TEST(CapturePixels, CapturedPictureAppearsWhereTheImageLayerDrawsIt) {
     }
 }
 
-// A screen-sized capture (larger than any shared depth buffer could be) cleared on the first
+// A screen-sized capture (larger than 512 x 512) cleared on the first
 // layer after the begin: a red square moving across it leaves no trail from earlier frames.
 TEST(CapturePixels, ScreenSizedCaptureIsClearedEveryFrame) {
     ShowFolder show;
