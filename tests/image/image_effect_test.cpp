@@ -26,10 +26,6 @@ protected:
         ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
         runner_.attach(null_.device());
     }
-    void TearDown() override {
-        runner_.detach();
-        runner_.finish();
-    }
 
     void setViewport(DWORD w, DWORD h) {
         D3DVIEWPORT8 vp{0, 0, w, h, 0.0f, 1.0f};

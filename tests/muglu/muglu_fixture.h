@@ -27,10 +27,6 @@ protected:
         ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
         runner_.attach(null_.device());
     }
-    void TearDown() override {
-        runner_.detach();
-        runner_.finish();
-    }
 
     // Runs `script` on the fixture's host; returns lua_dostring's result (0: no error).
     int run(const std::string& script) {

@@ -37,7 +37,6 @@ protected:
         DataSource::setDevelopmentMode(true);
     }
     void TearDown() override {
-        lib_.deleteAllTextures();
         DataSource::setDevelopmentMode(true);
         fs::current_path(previous_);
         fs::remove_all(folder_);
