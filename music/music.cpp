@@ -21,6 +21,9 @@ void freeMusic() {
 
 void loadMusic(const char* path) {
     if (!g_ready) return;
+    // The stream replaced is freed once it stops: a show reloaded many times during
+    // development holds one stream, not one per run.
+    if (g_stream) audioReleaseStream(g_stream);
     g_stream = BASS_StreamCreateFile(FALSE, path, 0, 0, BASS_MP3_SETPOS);
     if (g_stream) BASS_ChannelSetSync(g_stream, BASS_SYNC_END, 0, endSync, 0);
 }

@@ -15,7 +15,8 @@ void initMusic(HWND window);
 // Releases every stream the library holds (ready flag stays as it was).
 void freeMusic();
 // Opens `path` straight from the file system; the new handle (0 on failure) replaces the
-// current stream without stopping or freeing the previous one.
+// current stream. The previous one is not stopped: the library frees it at once when it does
+// not play, else once it stops.
 void loadMusic(const char* path);
 // Positions the current stream at `seconds` (see musicStartPosition) and plays it looping.
 void playMusicFrom(float seconds);

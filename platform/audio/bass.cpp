@@ -28,6 +28,7 @@ struct Stream {
     std::shared_ptr<const DecodedAudio> audio;
     DWORD flags = 0;
     bool playing = false;
+    bool released = false;  // freed once it stops playing
     std::uint64_t position = 0;  // output frame
     std::array<Sync, kMaxSyncs> syncs{};
     int syncCount = 0;
@@ -112,6 +113,17 @@ void quietenAlsa() {
     // Kept loaded: the handler must outlive every later use of the library.
 }
 
+// Frees the released streams that have stopped (on the main thread: the callback never frees).
+void freeStoppedReleased() {
+    std::vector<std::unique_ptr<Stream>> freed;
+    {
+        DeviceLock lock;
+        for (auto& s : g_lib.streams)
+            if (s->released && !s->playing) freed.push_back(std::move(s));
+        std::erase(g_lib.streams, nullptr);
+    }
+}
+
 }  // namespace
 
 BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
@@ -162,6 +174,7 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD le
     if (!g_lib.device || mem || !file || offset != 0 || length != 0) return 0;
     auto audio = decodeAudioFile(static_cast<const char*>(file), g_lib.outputRate);
     if (!audio) return 0;
+    freeStoppedReleased();
     auto stream = std::make_unique<Stream>();
     stream->handle = ++g_lastHandle;
     stream->audio = std::move(audio);
@@ -225,9 +238,29 @@ BOOL BASS_ChannelSetPosition(DWORD channel, QWORD pos) {
 BOOL BASS_ChannelStop(DWORD channel) {
     Stream* s = findStream(channel);
     if (!s) return FALSE;
-    DeviceLock lock;
-    s->playing = false;
+    {
+        DeviceLock lock;
+        s->playing = false;
+    }
+    freeStoppedReleased();
     return TRUE;
+}
+
+BOOL audioReleaseStream(HSTREAM handle) {
+    Stream* s = findStream(handle);
+    if (!s) return FALSE;
+    {
+        DeviceLock lock;
+        s->released = true;
+    }
+    freeStoppedReleased();
+    return TRUE;
+}
+
+DWORD audioStreamCount() {
+    if (!g_lib.device) return 0;
+    freeStoppedReleased();
+    return static_cast<DWORD>(g_lib.streams.size());
 }
 
 BOOL BASS_ChannelIsPlaying(DWORD channel) {

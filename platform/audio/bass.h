@@ -50,7 +50,14 @@ BOOL BASS_ChannelSetPosition(DWORD channel, QWORD pos);
 BOOL BASS_ChannelStop(DWORD channel);
 BOOL BASS_ChannelIsPlaying(DWORD channel);
 
-// Our own addition, for offline capture: the output samples (BASS_OUTPUT_FREQUENCY Hz,
+// Our own additions.
+// The caller gives `stream` up: it is freed at once when it does not play, else once it
+// stops (BASS_ChannelStop, or its end without a loop); from then on its handle names nothing.
+BOOL audioReleaseStream(HSTREAM stream);
+// The streams the library holds (released ones that still play included).
+DWORD audioStreamCount();
+
+// For offline capture: the output samples (BASS_OUTPUT_FREQUENCY Hz,
 // interleaved stereo, 16-bit) that the stream plays when started at byte position `pos` of
 // its decoded format, looping at the end: `frames` frames into `out`. Returns the frames
 // written (0 for an unknown stream or a position past the end).

@@ -256,10 +256,12 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     app.renderFrame();
     EXPECT_FLOAT_EQ(app.showTime(), 8.1f);
     if (musicLibraryReady()) {
-        // Only the new stream sounds.
+        // Only the new stream sounds, and the old one is gone.
         EXPECT_NE(currentMusicStream(), oldStream);
         EXPECT_TRUE(BASS_ChannelIsPlaying(currentMusicStream()));
         EXPECT_FALSE(BASS_ChannelIsPlaying(oldStream));
+        for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(edit(script(2, 1)));
+        EXPECT_EQ(audioStreamCount(), 1u);
     }
 
     // A start time moved past the show time: the show goes on from there.
