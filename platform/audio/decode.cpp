@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -53,6 +54,11 @@ struct AudioDecoder::Impl {
     // values. Everything else goes through SDL's converter.
     SDL_AudioStream* converter = nullptr;
     std::vector<std::int16_t> fileSamples;    // one chunk as the file has it
+    // Sound coded as floating point (float WAV, Vorbis, Opus, MP3) is read as such and
+    // clipped to 16 bits here: libsndfile's own conversion wraps values past full scale,
+    // and its scaling option reads the whole file at open for the peak.
+    bool floatData = false;
+    std::vector<float> floatSamples;
     std::vector<std::int16_t> stereoSamples;  // the same chunk in stereo, for the converter
     std::vector<std::int16_t> pending;        // output frames not handed out yet
     std::size_t pendingAt = 0, pendingCount = 0;
@@ -69,20 +75,27 @@ struct AudioDecoder::Impl {
     }
     // Source frames into `stereoSamples` (or `pending` when no converter follows): how many.
     sf_count_t readSource(std::uint64_t totalFrames, std::int16_t* stereo);
+    // `frames` frames as 16-bit samples into fileSamples: how many came.
+    sf_count_t readFile(sf_count_t frames);
 };
+
+sf_count_t AudioDecoder::Impl::readFile(sf_count_t frames) {
+    if (!floatData) return sf_readf_short(sndfile, fileSamples.data(), frames);
+    const sf_count_t got = sf_readf_float(sndfile, floatSamples.data(), frames);
+    for (sf_count_t i = 0; i < std::max<sf_count_t>(got, 0) * fileChannels; ++i)
+        fileSamples[i] = static_cast<std::int16_t>(std::clamp(std::lrintf(floatSamples[i] * 32768.0f), -32768L, 32767L));
+    return got;
+}
 
 sf_count_t AudioDecoder::Impl::readSource(std::uint64_t totalFrames, std::int16_t* stereo) {
     if (sourceEnded || sourceAt >= totalFrames) return 0;
     const sf_count_t want =
         static_cast<sf_count_t>(std::min<std::uint64_t>(kChunkFrames, totalFrames - sourceAt));
-    sf_count_t got = 0;
-    if (fileChannels == 2) {
-        got = sf_readf_short(sndfile, stereo, want);
-    } else {
-        got = sf_readf_short(sndfile, fileSamples.data(), want);
-        if (fileChannels == 1)
-            for (sf_count_t i = 0; i < got; ++i) stereo[2 * i] = stereo[2 * i + 1] = fileSamples[i];
-    }
+    const sf_count_t got = readFile(want);
+    if (fileChannels == 2 && got > 0)
+        std::copy_n(fileSamples.data(), 2 * got, stereo);
+    else if (fileChannels == 1)
+        for (sf_count_t i = 0; i < got; ++i) stereo[2 * i] = stereo[2 * i + 1] = fileSamples[i];
     if (got <= 0) {
         sourceEnded = true;  // cut short or damaged: the rest of the pass is silent
         return 0;
@@ -104,7 +117,6 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(std::unique_ptr<AudioReader> re
     if (!impl->sndfile || info.channels < 1 || info.channels > 8 || info.samplerate <= 0 ||
         info.frames <= 0)
         return nullptr;
-    sf_command(impl->sndfile, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     AudioFormat format;
     format.sourceRate = static_cast<std::uint32_t>(info.samplerate);
     format.sourceChannels = info.channels == 1 ? 1 : 2;
@@ -117,6 +129,19 @@ std::unique_ptr<AudioDecoder> AudioDecoder::open(std::unique_ptr<AudioReader> re
     impl->fileChannels = info.channels;
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) impl->preroll = 9216;
     impl->fileSamples.resize(static_cast<size_t>(kChunkFrames) * info.channels);
+    switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        impl->floatData = true;
+        impl->floatSamples.resize(impl->fileSamples.size());
+        break;
+    default: break;
+    }
     const bool converted = info.channels > 2 || format.sourceRate != outputRate;
     if (converted) {
         const int inChannels = info.channels > 2 ? info.channels : 2;
@@ -145,7 +170,7 @@ void AudioDecoder::seek(std::uint64_t sourceFrame) {
     m.sourceEnded = sf_seek(m.sndfile, static_cast<sf_count_t>(from), SEEK_SET) < 0;
     while (!m.sourceEnded && from < sourceFrame) {
         const auto n = static_cast<sf_count_t>(std::min<std::uint64_t>(kChunkFrames, sourceFrame - from));
-        const sf_count_t got = sf_readf_short(m.sndfile, m.fileSamples.data(), n);
+        const sf_count_t got = m.readFile(n);
         if (got <= 0) m.sourceEnded = true;
         from += static_cast<std::uint64_t>(std::max<sf_count_t>(got, 0));
     }
