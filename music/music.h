@@ -2,10 +2,13 @@
 // at the show's music offset. Free operations on process-wide state; every one does nothing
 // while the audio library is not ready, so a machine without sound runs the show silently.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio/decode.h"
 #include "platform/wintypes.h"
 
 struct lua_State;
@@ -39,6 +42,24 @@ DWORD musicStartPosition(DWORD length, DWORD frequency, DWORD flags, float secon
 // like playback (the elapsed time runs at the stream's own rate and wraps at its end).
 // Returns the frames written: 0 without a library or a stream.
 DWORD renderMusicFrom(float seconds, double elapsed, std::int16_t* out, DWORD frames);
+
+// The same a piece at a time, for spans of any length: a decoder of its own over the
+// current stream's file, reading on from where renderMusicFrom(seconds, elapsed, ...) starts.
+class MusicRender {
+public:
+    MusicRender() = default;  // no music
+    explicit MusicRender(std::unique_ptr<AudioDecoder> decoder) : decoder_(std::move(decoder)) {}
+    explicit operator bool() const { return decoder_ != nullptr; }
+    // The next `frames` frames into `out`; nothing without music.
+    void read(std::int16_t* out, std::size_t frames) {
+        if (decoder_) decoder_->read(out, frames);
+    }
+
+private:
+    std::unique_ptr<AudioDecoder> decoder_;
+};
+// Empty without a library or a stream.
+MusicRender openMusicRender(float seconds, double elapsed);
 
 // Inspection for tools and tests: whether BASS_Init succeeded, and the current stream.
 bool musicLibraryReady();

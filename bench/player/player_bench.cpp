@@ -77,12 +77,12 @@ int main(int argc, char** argv) {
     std::printf("start to first frame: show %.1f ms, baseline %.1f ms, ratio %.2f\n", gl.startupMs,
                 base.startupMs, gl.startupMs / base.startupMs);
 
-    const bench::MusicStart music = bench::measureMusicStart(show, 8, 3600, 5);
+    const bench::MusicStart music = bench::measureMusicStart(show, 8, 3600, 9);
     if (!music.ok) {
         std::fprintf(stderr, "player_bench: the show with long music did not start\n");
         return 1;
     }
-    std::printf("start to first frame with 60 min of music against 8 s (median of 5 each)\n");
+    std::printf("start to first frame with 60 min of music against 8 s (median of 9 each)\n");
     std::printf("  8 s: %.1f ms, %.1f MB resident; 60 min: %.1f ms, %.1f MB resident\n", music.shortMs,
                 music.shortRssMb, music.longMs, music.longRssMb);
     std::printf("  ratio 60 min / 8 s: time %.3f (goal <= 1.1), resident memory %.3f\n",
