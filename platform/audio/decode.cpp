@@ -73,7 +73,8 @@ struct AudioDecoder::Impl {
         if (sndfile) sf_close(sndfile);
         if (converter) SDL_FreeAudioStream(converter);
     }
-    // Source frames into `stereoSamples` (or `pending` when no converter follows): how many.
+    // Up to a chunk of source frames, in stereo into `stereo` when the file has one or two
+    // channels (more stay in fileSamples for the converter): how many.
     sf_count_t readSource(std::uint64_t totalFrames, std::int16_t* stereo);
     // `frames` frames as 16-bit samples into fileSamples: how many came.
     sf_count_t readFile(sf_count_t frames);
