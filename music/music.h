@@ -3,12 +3,13 @@
 // while the audio library is not ready, so a machine without sound runs the show silently.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/wintypes.h"
 
-struct lua_State;
+struct ScriptFunction;
 
 // BASS_Init(-1, 44100, 0, window); library ready when it succeeds.
 void initMusic(HWND window);
@@ -20,8 +21,8 @@ void loadMusic(const char* path);
 // Positions the current stream at `seconds` (see musicStartPosition) and plays it looping.
 void playMusicFrom(float seconds);
 void stopMusic();
-// Registers the script function `loadmusic` (exactly one argument, the file name).
-void registerMusicFunctions(lua_State* L);
+// The script function `loadmusic` (exactly one argument, the file name).
+std::span<const ScriptFunction> musicFunctions();
 // The file names the script handed to `loadmusic`, in order, also while the library is not
 // ready (the release step copies them beside the archive).
 const std::vector<std::string>& scriptMusicFiles();

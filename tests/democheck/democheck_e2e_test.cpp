@@ -137,7 +137,9 @@ TEST_F(DemoCheck, ScriptProblemsPrintThePlayersMessages) {
         {"bad-params", "layer(0, 'colour.png')\nloadtexture('a', 'b')\nprint('no')\n", 1, "",
          "error: Bad params for loadtexture\n"},
         {"bad-layer", "start(0, 3)\n", 1, "", "error: Invalid layer id for 'start'\n"},
-        {"bad-kind", "layer(1)\n", 1, "", "error: Invalid effect id for 'layer'\n"},
+        {"bad-kind", "layer(1)\n", 1, "",
+         "error: Invalid effect id for 'layer'\nwarning: data/script.lua line 1: layer: there is no effect kind 1; "
+         "the kinds are 0 image, 2 scene, 3 capture, 4 muglu (grid warp)\n"},
         {"bad-key-layer", "setimagepos(0, 5, 10, 10)\n", 1, "",
          "error: Invalid layer id for some effect method (out of range)\n"},
         {"runtime", "x = 1\nx()\n", 1, "",

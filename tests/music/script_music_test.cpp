@@ -4,6 +4,7 @@
 
 #include "music/music.h"
 #include "platform/lua4/lua4.h"
+#include "script/script_function.h"
 #include "tests/audio/tone_files.h"
 
 namespace {
@@ -16,7 +17,7 @@ protected:
         ASSERT_TRUE(musicLibraryReady());
         L = lua_open(0);
         lua_baselibopen(L);
-        registerMusicFunctions(L);
+        registerScriptTable(L, musicFunctions());
     }
     void TearDown() override {
         lua_close(L);
