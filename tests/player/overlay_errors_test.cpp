@@ -54,7 +54,9 @@ TEST_P(OverlayErrorsInCapture, ShowsOneLinePerFailure) {
     const Picture p = loadPng(show / "out/at-1.000.png");
     ASSERT_TRUE(p.valid());
     EXPECT_EQ(redLines(p), c.lines);
-    if (c.lines > 0) EXPECT_GE(firstRedRow(p), 40);
+    if (c.lines > 0) {
+        EXPECT_GE(firstRedRow(p), 40);
+    }
 }
 
 const CaptureCase kCaptureCases[] = {
