@@ -189,7 +189,7 @@ TEST_F(DemoCheck, DemoIniVariants) {
         const char* err = kGoodShowWarning;
     };
     const Case cases[] = {
-        {"no-ini", nullptr, 0, "No demo.ini, defaulting to unpacked data\nlayers\t0\t1\n"},
+        {"no-ini", nullptr, 0, "layers\t0\t1\n"},  // --quiet: not even the missing demo.ini
         {"empty-ini", "", 0, "layers\t0\t1\n"},
         {"setup-only", "setup 1\n", 0, "layers\t0\t1\n"},
         {"packed-two", "packed 2\n", 0, "layers\t0\t1\n"},
@@ -206,6 +206,10 @@ TEST_F(DemoCheck, DemoIniVariants) {
         EXPECT_EQ(r.exit, c.exit) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
+        // Without --quiet the player's own line stays.
+        if (!c.ini) {
+            EXPECT_EQ(run(folder, "").out.rfind("No demo.ini, defaulting to unpacked data\n", 0), 0u);
+        }
     }
 }
 

@@ -61,7 +61,7 @@ TEST(DemoCheckLint, WarnsAboutEveryMistakeWithItsLine) {
                   "neighbouring channel\n");
     // The player's own console output is unchanged.
     EXPECT_EQ(r.out,
-              "No demo.ini, defaulting to unpacked data\nFailed to load texture missing.png\n"
+              "Failed to load texture missing.png\n"
               "Failed to load texture fake.png\nCouldn't open scene data/gone.y3d, does file exist?\n");
     EXPECT_EQ(check(kLintShow, "--quiet --strict").exit, 1);
 }

@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "       demo-check --music-files\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
-    "player prints while the script runs, then a summary of the show (--quiet: no summary;\n"
+    "player prints while the script runs, then a summary of the show (--quiet: no summary,\n"
+    "and no line for a missing demo.ini;\n"
     "--music-files: instead of the summary, a line \"music file: NAME\" for each file the\n"
     "script hands to loadmusic).\n"
     "Warnings (\"warning: PLACE: ...\") name script calls the player accepts but that\n"
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
 
     lua4::stopScriptsOnSignals();
     lua4::setScriptTimeLimit(scriptTime);
-    const DemoIniSettings settings = readDemoIni("demo.ini");
+    const DemoIniSettings settings = readDemoIni("demo.ini", quiet);
     if (settings.packedMode()) DataSource::setDevelopmentMode(false);
     DataSource::setUnpackFailureReport(reportUnpackFailure);
 
