@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +162,28 @@ TEST(DemoCheckLint, TexturesThatCannotBeMadeSayWhyWithTheirSize) {
               p + "3: capture texture \"big\" of 5000 x 5000 could not be created: larger than the "
                   "device's largest texture side, 4096\n" +
               p + "4: capture texture \"flat\" of 0 x 64 could not be created: sides must be 1 or more\n");
+    fs::remove_all(show);
+}
+
+// README's first show (the lua block under "## Writing a show") runs without a warning.
+TEST(DemoCheckLint, TheReadmesFirstShowRunsWithoutWarnings) {
+    const std::string readme = democheck::slurp(fs::path(DEMO_SOURCE_DIR) / "README.md");
+    const std::size_t section = readme.find("\n## Writing a show\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t begin = readme.find("```lua\n", section), end = readme.find("```\n", begin + 7);
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string script = readme.substr(begin + 7, end - begin - 7);
+    EXPECT_LE(std::count(script.begin(), script.end(), '\n'), 10) << script;
+    const fs::path show = fs::temp_directory_path() / ("lint-first-" + std::to_string(::getpid()));
+    fs::create_directories(show / "data");
+    fs::copy_file(kLintShow / "data/colour.png", show / "data/logo.png", fs::copy_options::overwrite_existing);
+    std::ofstream(show / "data/script.lua") << script;
+    const Result r = check(show, "--strict");
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("arguments: texture \"logo.png\" (0), blend 5, 6, filter linear"), std::string::npos)
+        << r.out;
     fs::remove_all(show);
 }
 

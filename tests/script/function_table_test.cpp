@@ -1,7 +1,7 @@
 // The one table of script functions: every function the host registers has its rule there,
 // each rule fits the function (positions within what it reads, a key function's track among
-// its effect's tracks), and README's table of script functions lists exactly those names with
-// the argument counts the functions insist on.
+// its effect's tracks), and README's tables list exactly those names with the argument counts
+// the functions insist on, and the kinds the modules make.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -119,6 +119,21 @@ TEST_F(FunctionTable, ReadmeListsEveryFunctionWithTheCountsItInsistsOn) {
     for (auto table : scriptFunctionTables())
         for (const ScriptFunction& f : table) registered[f.name] = f.rule.exact ? f.rule.reads : 0;
     EXPECT_EQ(listed, registered);
+}
+
+// README's table of effect kinds: one row "| 2 scene | ..." for each kind the show modules make.
+TEST_F(FunctionTable, ReadmeListsEveryEffectKindByItsName) {
+    std::ifstream in(DEMO_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(in);
+    std::map<int, std::string> listed, made;
+    const std::regex row(R"(^\| ([0-9]+) ([a-z ]+) \| .*)");
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, row)) listed[std::stoi(m[1])] = m[2];
+    }
+    for (EffectModule* module : effectModules())
+        for (int j = 0; j < module->kindCount(); ++j) made[module->kindId(j)] = module->kindRule(j).name;
+    EXPECT_EQ(listed, made);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ constexpr const char* kUsage =
     "  --strict         exit 1 when there are warnings\n"
     "  --keys           after the summary, every key of every track with its time and values\n"
     "  --timeline FILE  draw the show as a PNG picture: a row per layer (labelled with its\n"
-    "                   number and kind) with its intervals as bars and its key times as\n"
+    "                   number, kind and texture) with its intervals as bars and its key times as\n"
     "                   ticks, red lines at the start and end time, the music's waveform\n"
     "                   along the bottom over a time axis labelled in seconds\n"
     "  --script-time S  stop the script when it runs longer than S seconds (default 10;\n"
