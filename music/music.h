@@ -15,8 +15,9 @@ struct ScriptFunction;
 void initMusic(HWND window);
 // Releases every stream the library holds (ready flag stays as it was).
 void freeMusic();
-// Opens `path` straight from the file system; the new handle (0 on failure) replaces the
-// current stream without stopping or freeing the previous one.
+// Opens `path` straight from the file system; the new handle (0 on failure, with "Failed to
+// load music PATH" on standard error and in the overlay's error lines) replaces the current
+// stream without stopping or freeing the previous one.
 void loadMusic(const char* path);
 // Positions the current stream at `seconds` (see musicStartPosition) and plays it looping.
 void playMusicFrom(float seconds);
