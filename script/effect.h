@@ -69,5 +69,5 @@ void clearEffectModules();  // for tests that build their own list
 // The first module and kind number (in module order, then kind order) making `kindId`;
 // false when none does.
 bool findEffectKind(int kindId, EffectModule** module, int* kindNumber);
-// The kind's name from its module, or "unknown".
+// The kind's name from its module, or "other" when no module makes it or names it.
 const char* effectKindName(int kindId);
