@@ -226,6 +226,9 @@ TEST(DemoCheckLint, HintsNameTheLineAndWhatWouldBeRight) {
          p + "1: layer names scene \"room.y3d\", which is loaded only later, at data/script.lua line 2\n"},
         {"loady3d('room.y3d')\nl = layer(2, 'rom.y3d', 'front')\n",
          p + "2: layer names scene \"rom.y3d\", which is never loaded: did you mean \"room.y3d\"?\n"},
+        // A scene whose file failed to load is no scene "loaded only later": the player's
+        // "Couldn't open scene" line says it all (the script stops at the layer).
+        {"loady3d('gone.y3d')\nl = layer(2, 'gone.y3d', 'front')\n", ""},
         {"loady3d('room.y3d')\nl = layer(2, 'room.y3d', 'back')\n",
          p + "2: layer names camera \"back\", which scene \"room.y3d\" lacks: its cameras are \"front\", \"side\"\n"},
         {"loady3d('room.y3d')\nl = layer(2, 'room.y3d')\n",

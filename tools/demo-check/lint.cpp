@@ -217,8 +217,12 @@ void noteSceneLayer(lua_State* L, int given, const std::string& place) {
     if (given < 2) return;
     const std::string name = stringArg(L, 2);
     const Y3dScene* scene = SceneList::findByName(name);
+    bool failedLoad = false;  // given to loady3d already: the file's warning says why it failed
+    for (std::size_t i = 0; i < g_lint.otherFiles.size(); ++i)
+        failedLoad = failedLoad ||
+                     (g_lint.otherLoaders[i]->rule.loads == Loads::Scene && g_lint.otherFiles[i].first == name);
     if (!scene) {
-        g_lint.layerScenes.emplace_back(name, place);
+        if (!failedLoad) g_lint.layerScenes.emplace_back(name, place);
     } else if (given < 3) {
         warn(place, "layer names scene " + quoted(name) + " but no camera: " + cameraList(*scene));
     } else if (!scene->findCamera(stringArg(L, 3))) {
