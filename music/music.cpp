@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/audio/bass.h"
+#include "resources/data/data_access.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ void loadMusic(const char* path) {
     // development holds one stream, not one per run.
     if (g_stream) audioReleaseStream(g_stream);
     g_stream = BASS_StreamCreateFile(FALSE, path, 0, 0, BASS_MP3_SETPOS);
-    if (g_stream) BASS_ChannelSetSync(g_stream, BASS_SYNC_END, 0, endSync, 0);
+    if (g_stream)
+        BASS_ChannelSetSync(g_stream, BASS_SYNC_END, 0, endSync, 0);
+    else
+        DataSource::printMusicLoadFailed(path);
 }
 
 DWORD musicStartPosition(DWORD length, DWORD frequency, DWORD flags, float seconds) {

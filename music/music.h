@@ -5,27 +5,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/audio/decode.h"
 #include "platform/wintypes.h"
 
-struct lua_State;
+struct ScriptFunction;
 
 // BASS_Init(-1, 44100, 0, window); library ready when it succeeds.
 void initMusic(HWND window);
 // Releases every stream the library holds (ready flag stays as it was).
 void freeMusic();
-// Opens `path` straight from the file system; the new handle (0 on failure) replaces the
-// current stream. The previous one is not stopped: the library frees it at once when it does
-// not play, else once it stops.
+// Opens `path` straight from the file system; the new handle (0 on failure, with "Failed to
+// load music PATH" on standard error and in the overlay's error lines) replaces the current
+// stream. The previous one is not stopped: the library frees it at once when it does not
+// play, else once it stops.
 void loadMusic(const char* path);
 // Positions the current stream at `seconds` (see musicStartPosition) and plays it looping.
 void playMusicFrom(float seconds);
 void stopMusic();
-// Registers the script function `loadmusic` (exactly one argument, the file name).
-void registerMusicFunctions(lua_State* L);
+// The script function `loadmusic` (exactly one argument, the file name).
+std::span<const ScriptFunction> musicFunctions();
 // The file names the script handed to `loadmusic`, in order, also while the library is not
 // ready (the release step copies them beside the archive).
 const std::vector<std::string>& scriptMusicFiles();

@@ -85,7 +85,9 @@ TEST(CaptureOptions, VideoNamesAndRates) {
     for (const auto& [text, bits] : rates) {
         long long got = -1;
         EXPECT_EQ(parseBitrate(text, got), bits > 0) << text;
-        if (bits > 0) EXPECT_EQ(got, bits) << text;
+        if (bits > 0) {
+            EXPECT_EQ(got, bits) << text;
+        }
     }
     CaptureOptions o;
     std::string error;

@@ -155,7 +155,9 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         folder_->write(c.path, c.bytes);
         ASSERT_TRUE(waitForReload(*app_));
         spaceSpace();
-        if (loads) EXPECT_TRUE(c.loaded());
+        if (loads) {
+            EXPECT_TRUE(c.loaded());
+        }
         EXPECT_TRUE(quiet());
         app_.reset();
         SceneList::clear();
@@ -275,7 +277,9 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     ASSERT_NO_FATAL_FAILURE(edit(script(2, 1, "nosuchfunction()")));
     EXPECT_FALSE(app.scriptLoaded());
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
-    if (musicLibraryReady()) EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    if (musicLibraryReady()) {
+        EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    }
     ASSERT_NO_FATAL_FAILURE(edit(script(2, 1)));
     EXPECT_TRUE(app.scriptLoaded());
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
@@ -285,7 +289,9 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     advance(1.0);
     app.renderFrame();
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
-    if (musicLibraryReady()) EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    if (musicLibraryReady()) {
+        EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    }
 }
 
 }  // namespace
