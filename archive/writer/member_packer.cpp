@@ -6,6 +6,7 @@
 #include "archive/writer/audio_coder.h"
 #include "archive/writer/bit_writer.h"
 #include "archive/writer/lz_block_coder.h"
+#include "archive/writer/lz_optimal.h"
 #include "archive/writer/lz_parser.h"
 #include "archive/writer/lz_symbols.h"
 #include "archive/writer/match_finder.h"
@@ -21,6 +22,8 @@ constexpr ParseEffort kEfforts[6] = {
     {0, 0, 0}, {2, 16, 1u << 15}, {4, 32, 1u << 15}, {8, 64, 1u << 16}, {48, 258, kWindowSize}, {400, 258, kWindowSize},
 };
 constexpr std::uint32_t kSegment = 1u << 16;
+// The effort from which the parser looks for the cheapest path instead of the best step.
+constexpr unsigned kOptimalFrom = 5;
 // A solid stream's buffer drops all but the last window once it grows past this.
 constexpr std::size_t kCompactAt = 64u << 20;
 // Members shorter than this are not worth a predictor trial.
@@ -76,7 +79,8 @@ struct MemberPacker::Impl {
         std::vector<std::uint8_t> out;
         BitWriter bits(out);
         LzBlockCoder coder(bits, s);
-        LzParser parser(finder, kEfforts[options.method]);
+        LzParser greedy(finder, kEfforts[options.method]);
+        OptimalParser optimal(finder, kEfforts[options.method]);
         SymbolCosts costs = startingCosts();
         if (s.haveTables && !s.audioMode) costs.fromLengths(s.lzLengths, 15);
         std::vector<Token> tokens;
@@ -84,7 +88,8 @@ struct MemberPacker::Impl {
         for (std::uint32_t pos = from; pos < end;) {
             std::uint32_t to = end - pos > kSegment ? pos + kSegment : end;
             tokens.clear();
-            pos = parser.parse(stream.data(), pos, to, end, s, costs, tokens);
+            pos = options.method >= kOptimalFrom ? optimal.parse(stream.data(), pos, to, end, s, costs, tokens)
+                                                 : greedy.parse(stream.data(), pos, to, end, s, costs, tokens);
             coder.add(tokens);
             costs.fromLengths(coder.latestLengths(), 15);
             LzFrequencies f;
