@@ -90,21 +90,34 @@ void LzParser::prepareLiterals(const std::uint8_t* data, std::uint32_t from, std
     for (std::uint32_t p = from; p < last; ++p) literalPrefix_[p - from + 1] = literalPrefix_[p - from] + c.main[data[p]];
 }
 
+Candidates LzParser::candidatesAt(const std::uint8_t* data, std::uint32_t pos, std::uint32_t end) {
+    std::uint32_t left = end - pos;
+    Candidates found;
+    found.shortDistance = left >= 2 ? finder_.pairDistance(data, pos) : 0;
+    found.count = left >= 3 ? finder_.find(data, pos, std::min<std::uint32_t>(left, kMaxCodedLength + 3), found.matches) : 0;
+    return found;
+}
+
 std::uint32_t LzParser::parse(const std::uint8_t* data, std::uint32_t from, std::uint32_t to, std::uint32_t end,
                               StreamState& s, const SymbolCosts& c, std::vector<Token>& out) {
     // Matches reach at most 260 bytes past `to`.
     prepareLiterals(data, from, std::min<std::uint32_t>(end, to + 300), c);
-    std::uint32_t pos = from;
+    std::uint32_t pos = from, literals = 0, nextSearch = from;
     while (pos < to) {
-        std::uint32_t left = end - pos;
-        Candidates found;
-        found.shortDistance = left >= 2 ? finder_.pairDistance(data, pos) : 0;
-        found.count = left >= 3 ? finder_.find(data, pos, std::min<std::uint32_t>(left, kMaxCodedLength + 3), found.matches) : 0;
-        Choice current = choose(data, pos, end, s, c, found);
+        if (pos < nextSearch) {
+            emitToken({data[pos], 1, 0}, s, out);
+            ++pos;
+            continue;
+        }
+        Choice current = choose(data, pos, end, s, c, candidatesAt(data, pos, end));
         emitToken(current.token, s, out);
         std::uint32_t stop = pos + current.token.length;
         for (std::uint32_t p = pos + 1; p < stop; ++p)
             if (p + 2 < end) finder_.insert(data, p);
+        literals = current.token.symbol < 256 ? literals + 1 : 0;
+        std::uint32_t sparse = effort_.sparseAfter;
+        nextSearch = sparse && literals > sparse ? stop + std::min(kMaxSkip - 1, (literals - sparse) / kSparseStep) : stop;
+        if (nextSearch > to) nextSearch = to;
         pos = stop;
     }
     return pos;

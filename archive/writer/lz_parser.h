@@ -52,7 +52,12 @@ struct ParseEffort {
     unsigned chainDepth;
     unsigned niceLength;
     std::uint32_t reach;  // how far back matches are searched
+    // After this many literals in a row (0: never), the search skips ahead, one position
+    // more for every kSparseStep further literals, up to kMaxSkip: bytes that do not repeat
+    // (packed images, noise) cost little time, and the first match ends the skipping.
+    std::uint32_t sparseAfter = 0;
 };
+constexpr std::uint32_t kSparseStep = 32, kMaxSkip = 8;
 
 class LzParser {
 public:
@@ -76,6 +81,8 @@ private:
     };
     Choice choose(const std::uint8_t* data, std::uint32_t pos, std::uint32_t end, const StreamState& state,
                   const SymbolCosts& costs, const Candidates& found);
+    // Adds `pos` to the finder and returns what it offers there.
+    Candidates candidatesAt(const std::uint8_t* data, std::uint32_t pos, std::uint32_t end);
     void prepareLiterals(const std::uint8_t* data, std::uint32_t from, std::uint32_t last, const SymbolCosts& costs);
     // Bits of the bytes [pos, pos + length) sent as literals.
     std::uint32_t literalBits(std::uint32_t pos, std::uint32_t length) const {

@@ -19,7 +19,7 @@ using rarextract::kWindowSize;
 namespace {
 
 constexpr ParseEffort kEfforts[6] = {
-    {0, 0, 0}, {2, 16, 1u << 15}, {4, 32, 1u << 15}, {8, 64, 1u << 16}, {48, 258, kWindowSize}, {400, 258, kWindowSize},
+    {0, 0, 0}, {2, 16, 1u << 15, 16}, {4, 32, 1u << 15, 32}, {32, 64, 1u << 16, 64}, {48, 258, kWindowSize}, {400, 258, kWindowSize},
 };
 constexpr std::uint32_t kSegment = 1u << 16;
 // The effort from which the parser looks for the cheapest path instead of the best step.
