@@ -21,6 +21,8 @@ packages=(
   libassimp-dev libstb-dev libfreeimage-dev
   # the archive writer's benchmark: baseline compressors
   zstd xz-utils gzip
+  # releases: bundling the player's libraries, and minimal systems to test them in
+  patchelf debootstrap
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )
