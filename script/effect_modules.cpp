@@ -31,3 +31,11 @@ bool findEffectKind(const Show& show, int kindId, EffectModule** module, int* ki
     }
     return false;
 }
+
+const char* effectKindName(const Show& show, int kindId) {
+    EffectModule* module = nullptr;
+    int kindNumber = 0;
+    if (!findEffectKind(show, kindId, &module, &kindNumber)) return "other";
+    const char* name = module->kindRule(kindNumber).name;
+    return name && *name ? name : "other";
+}

@@ -1,13 +1,23 @@
-// The script host: the one script state and every script function, registered in the show's
+// The script host: a show's script state and every script function, registered in the show's
 // order: music, textures, timeline, the base and math libraries, then each effect module.
 #pragma once
+#include <span>
+#include <vector>
+
+#include "script/script_function.h"
 
 struct lua_State;
 struct Show;
 
 // The timeline functions: layer, start, stop, setmusicstarttime, setstarttime, setendtime,
 // clear, setclearcolor.
-void registerTimelineFunctions(lua_State* L);
+std::span<const ScriptFunction> timelineFunctions();
+
+// Every table of show functions in registration order: music, textures, timeline, then each
+// of `show`'s effect modules'.
+std::vector<std::span<const ScriptFunction>> scriptFunctionTables(const Show& show);
+// The entry of that name in those tables, or null.
+const ScriptFunction* findScriptFunction(const Show& show, const char* name);
 
 // Every registration, in order, on a state bound to its show (bindShow). The show's effect
 // modules must be in its module list already.

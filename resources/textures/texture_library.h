@@ -10,13 +10,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/d3d/d3d8.h"
 #include "platform/d3dx/d3dx8tex.h"
 
-struct lua_State;
+struct ScriptFunction;
 
 enum TextureKind : int {
     TEXTURE_FILE = 0,
@@ -70,7 +71,7 @@ public:
     void deleteAllTextures();
 
     // loadtexture, loadalphatexture, createcapturetexture, on the show of the state.
-    static void registerTextureFunctions(lua_State* L);
+    static std::span<const ScriptFunction> textureFunctions();
 
 private:
     struct Entry;

@@ -7,20 +7,11 @@
 #include "resources/textures/texture_library.h"
 #include "scene/scene_list.h"
 #include "script/clear.h"
+#include "script/effect.h"
 #include "script/layers.h"
 #include "script/show_state.h"
 #include "tools/demo-check/effect_arguments.h"
 #include "tools/demo-check/music_info.h"
-
-const char* effectKindName(int kind) {
-    switch (kind) {
-    case EFFECT_IMAGE: return "image";
-    case EFFECT_SCENE: return "scene";
-    case EFFECT_CAPTURE: return "capture";
-    case EFFECT_MUGLU: return "muglu";
-    default: return "other";
-    }
-}
 
 namespace {
 
@@ -48,12 +39,11 @@ void printInterval(std::FILE* out, const LayerInterval& interval) {
     }
 }
 
-void printLayer(std::FILE* out, const TextureLibrary& textures, std::size_t index,
-                const Layer& layer) {
+void printLayer(std::FILE* out, const Show& show, std::size_t index, const Layer& layer) {
     const Effect* effect = layer.effect();
     std::fprintf(out, "  layer %zu: kind %d (%s)\n", index, effect->kindId(),
-                 effectKindName(effect->kindId()));
-    printEffectArguments(out, textures, *effect);
+                 effectKindName(show, effect->kindId()));
+    printEffectArguments(out, show.textures, *effect);
     std::fprintf(out, "    intervals:");
     if (layer.intervals().empty()) std::fprintf(out, " none (never drawn)");
     for (const LayerInterval& interval : layer.intervals()) {
@@ -110,7 +100,7 @@ void printShowSummary(std::FILE* out, const Show& state, const ShowMusic& music,
                      ? ""
                      : " (created before the error; the player draws none)");
     for (std::size_t i = 0; i < layerCount(state); ++i)
-        printLayer(out, state.textures, i, *findLayer(state, static_cast<std::int32_t>(i)));
+        printLayer(out, state, i, *findLayer(state, static_cast<std::int32_t>(i)));
     printTextures(out, state.textures);
     printScenes(out, state.scenes);
 }
