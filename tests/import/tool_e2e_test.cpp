@@ -146,6 +146,52 @@ TEST(Y3dImportTool, FileTheLibraryFailsOn) {
     EXPECT_EQ(r.err.rfind("y3d-import: cannot read skin.gltf: ", 0), 0u) << r.err;
 }
 
+// Files on which the import library loops or allocates without end, stopped by small
+// limits; a sound file still imports under the same limits.
+TEST(Y3dImportTool, TimeAndMemoryLimitsStopTheImportLibrary) {
+    player::ShowFolder show;
+    const std::string ply = "ply\nformat ascii 1.0\n";
+    show.write("header.ply", ply);
+    show.write("corners.ply", ply + "element vertex 3\nproperty float x\nproperty float y\nproperty float z\nelement face 1\n"
+                                    "property list uint int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n2147483648 0 1 2\n");
+    std::string glb = "glTF";
+    const std::string json = "{\"asset\":{\"version\":\"2.0\"}}  ";
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) glb += static_cast<char>(v >> (8 * i) & 0xFF); };
+    u32(2), u32(static_cast<std::uint32_t>(20 + json.size())), u32(0xFFFFFFF0u), u32(0x4E4F534A);
+    show.write("chunk.glb", glb + json);
+    show.write("inf.dae",
+               "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">"
+               "<library_geometries><geometry id=\"g\"><mesh><source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0"
+               "</float_array><technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
+               "<param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>"
+               "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices><triangles count=\"1\">"
+               "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 inf</p></triangles></mesh></geometry>"
+               "</library_geometries><library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><instance_geometry url=\"#g\"/>"
+               "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>");
+    show.write("fine.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    struct Case {
+        const char* file;
+        const char* seconds;
+        const char* message;  // after "y3d-import: FILE: "
+    };
+    for (const Case& c : {Case{"header.ply", "0.5", "the import library gave up after 0.5 s\n"},
+                          Case{"corners.ply", "20", "the import library needed more than 1.5 GB\n"},
+                          Case{"chunk.glb", "20", "the import library needed more than 1.5 GB\n"},
+                          Case{"inf.dae", "20", "the import library needed more than 1.5 GB\n"}}) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args{"--time-limit", c.seconds, "--memory-limit", "1.5"};
+        args.insert(args.end(), {c.file, "out.y3d"});
+        const RunResult r = run(show.path(), args);
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, std::string("y3d-import: ") + c.file + ": " + c.message);
+    }
+    const RunResult fine = run(show.path(), {"--time-limit", "0.5", "--memory-limit", "1.5", "fine.obj", "out.y3d"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+    for (const char* bad : {"--time-limit", "--memory-limit"})
+        EXPECT_EQ(run(show.path(), {bad, "0", "fine.obj", "out.y3d"}).exitCode, 2) << bad;
+}
+
 struct Captured {
     RunResult import, capture;
     std::map<std::string, player::Picture> at;

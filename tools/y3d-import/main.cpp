@@ -2,16 +2,14 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tools/y3d-import/child_limits.h"
 #include "tools/y3d-import/convert/import_scene.h"
 
 namespace {
@@ -25,7 +23,9 @@ const char kUsage[] =
     "  --textures DIR       copy the images the materials use into DIR (as PNG files\n"
     "                       where the player cannot read them)\n"
     "  --texture-prefix P   put P before every image file name in the scene\n"
-    "  --report             print what was converted and what was dropped\n";
+    "  --report             print what was converted and what was dropped\n"
+    "  --time-limit S       stop the import library after S seconds (60)\n"
+    "  --memory-limit GB    stop it when it needs more than GB gigabytes (8)\n";
 
 int usage(const std::string& why) {
     if (!why.empty()) std::fprintf(stderr, "y3d-import: %s\n", why.c_str());
@@ -43,6 +43,7 @@ struct Arguments {
     ImportOptions options;
     std::string input, output, textures;
     bool report = false;
+    ChildLimits limits;
 };
 
 // Empty on success, otherwise the usage error.
@@ -67,7 +68,10 @@ std::string parse(int argc, char** argv, Arguments& a) {
         else if (arg == "--scale" && number(value, 1e-6, 1e6, v)) a.options.scale = static_cast<float>(v);
         else if (arg == "--textures") a.textures = value, a.options.convertImages = true;
         else if (arg == "--texture-prefix") a.options.texturePrefix = value;
-        else if (arg == "--fps" || arg == "--ticks-per-frame" || arg == "--animation" || arg == "--scale")
+        else if (arg == "--time-limit" && number(value, 0.01, 1e6, v)) a.limits.seconds = v;
+        else if (arg == "--memory-limit" && number(value, 0.01, 1e6, v)) a.limits.gigabytes = v;
+        else if (arg == "--fps" || arg == "--ticks-per-frame" || arg == "--animation" || arg == "--scale" ||
+                 arg == "--time-limit" || arg == "--memory-limit")
             return "bad value for " + arg + ": " + value;
         else return "unknown option " + arg;
     }
@@ -112,27 +116,6 @@ int convert(const Arguments& a) {
     return 0;
 }
 
-// The import library's readers can crash on some files they accept (a glTF skin without
-// inverse bind matrices, for one): the work runs in a child process so that such a file
-// gets a message and exit 1 like any other it cannot read.
-int guarded(const Arguments& a) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return convert(a);
-    if (child == 0) {
-        const int code = convert(a);
-        std::fflush(nullptr);
-        _exit(code);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    std::fprintf(stderr, "y3d-import: cannot read %s: the import library failed on it (signal %d)\n", a.input.c_str(),
-                 WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,5 +127,7 @@ int main(int argc, char** argv) {
     Arguments a;
     const std::string bad = parse(argc, argv, a);
     if (!bad.empty() || a.input.empty()) return usage(bad);
-    return guarded(a);
+    // The import library's readers can crash, loop or allocate without end on some files they
+    // accept (a glTF skin without inverse bind matrices, a PLY header without elements).
+    return runLimited(a.input, a.limits, [&] { return convert(a); });
 }
