@@ -15,6 +15,16 @@ Y3dMatrix Y3dMatrix::translation(float x, float y, float z) {
 }
 
 void Y3dWriter::begin(std::uint16_t tag) {
+    switch (tag) {
+    case TAG_MESH:
+    case TAG_INSTANCE:
+    case TAG_LIGHT:
+    case TAG_CAMERA:
+    case TAG_DUMMY:
+    case TAG_MORPH: budget_.node(); break;
+    case TAG_MATERIAL: budget_.material(); break;
+    default: break;
+    }
     open_.push_back(bytes_.size());
     u16(tag);
     u32(0);
@@ -128,6 +138,7 @@ void Y3dWriter::beginCamera(const Y3dCameraDesc& c) {
 }
 
 void Y3dWriter::floatKeys(std::uint16_t tag, const std::vector<Y3dFloatKey>& keys) {
+    budget_.charge(keys.size() * kFloatKeyBytes, "keys");
     begin(tag);
     u32(static_cast<std::uint32_t>(keys.size()));
     for (const Y3dFloatKey& k : keys) {
@@ -138,6 +149,7 @@ void Y3dWriter::floatKeys(std::uint16_t tag, const std::vector<Y3dFloatKey>& key
 }
 
 void Y3dWriter::vectorKeys(std::uint16_t tag, const std::vector<Y3dVectorKey>& keys) {
+    budget_.charge(keys.size() * kVectorKeyBytes, "keys");
     begin(tag);
     u32(static_cast<std::uint32_t>(keys.size()));
     for (const Y3dVectorKey& k : keys) {
@@ -150,6 +162,7 @@ void Y3dWriter::vectorKeys(std::uint16_t tag, const std::vector<Y3dVectorKey>& k
 }
 
 void Y3dWriter::rotationKeys(const std::vector<Y3dQuaternionKey>& keys) {
+    budget_.charge(keys.size() * kRotationKeyBytes, "keys");
     begin(TAG_ROTATION_KEYS);
     u32(static_cast<std::uint32_t>(keys.size()));
     for (const Y3dQuaternionKey& k : keys) {
@@ -175,6 +188,7 @@ void Y3dWriter::nodeHeader(const std::string& name, std::int32_t id, std::int32_
 }
 
 void Y3dWriter::vertexList(const std::vector<Y3dVertex>& vertices) {
+    budget_.charge(vertices.size() * kVertexBytes, "vertices");
     begin(TAG_VERTICES);
     u32(static_cast<std::uint32_t>(vertices.size()));
     for (const Y3dVertex& v : vertices)
@@ -183,6 +197,7 @@ void Y3dWriter::vertexList(const std::vector<Y3dVertex>& vertices) {
 }
 
 void Y3dWriter::faceList(std::int32_t material, const std::vector<Y3dTriangle>& triangles) {
+    budget_.charge(kGroupBytes + 3 * triangles.size() * kIndexBytes, "faces");
     begin(TAG_FACES);
     i32(material);
     u32(static_cast<std::uint32_t>(triangles.size()));
@@ -192,6 +207,7 @@ void Y3dWriter::faceList(std::int32_t material, const std::vector<Y3dTriangle>& 
 
 void Y3dWriter::beginMorph(const Y3dMorphDesc& m) {
     begin(TAG_MORPH);
+    budget_.charge(morphBytes(m.vertexCount, m.frames.size()) + 3 * m.faces.size() * kIndexBytes, "morph frames");
     u32(m.vertexCount);
     u32(static_cast<std::uint32_t>(m.frames.size()));
     for (const auto& frame : m.frames) {

@@ -1,11 +1,13 @@
 // Writes .y3d files chunk by chunk: open a chunk, write its payload with the typed helpers,
 // nest sub-chunks, close it (its length is filled in then). Used by the tests, the benchmarks
-// and the example show's generator.
+// and the example show's generator. Every object written is charged to budget() as the
+// reader charges it, so a writer of real scenes can refuse what the reader would cut.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "scene/y3d_budget.h"
 #include "scene/y3d_format.h"
 
 struct Y3dRgb {
@@ -122,6 +124,9 @@ public:
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
     bool writeFile(const std::string& path) const;
 
+    // What the reader will hold of what was written; passed() once past the file's budget.
+    const Y3dBudget& budget() const { return budget_; }
+
 private:
     void floatKeys(std::uint16_t tag, const std::vector<Y3dFloatKey>& keys);
     void vectorKeys(std::uint16_t tag, const std::vector<Y3dVectorKey>& keys);
@@ -129,4 +134,5 @@ private:
 
     std::vector<std::uint8_t> bytes_;
     std::vector<std::size_t> open_;
+    Y3dBudget budget_;
 };

@@ -48,9 +48,7 @@ std::vector<float> weightsAt(const aiMeshMorphAnim& ch, unsigned targets, double
 }
 
 
-// Fits a long animation of a big mesh in memory: frames x vertices positions at most.
-constexpr double kMaxBaked = 3e7;
-constexpr unsigned kMaxVertices = 65536;
+constexpr unsigned kMaxVertices = y3d::kMaxMeshVertices;
 
 struct Baked {
     const aiMesh* mesh;
@@ -79,7 +77,7 @@ void sourceWorlds(const Converter& c, double t, std::vector<aiMatrix4x4>& world)
 }
 
 // Faces of every mesh (offset by its base), their materials, and the texture vertices.
-void addFaces(const Converter& c, const std::vector<Baked>& meshes, Y3dMorphDesc& d, unsigned& other) {
+void addFaces(const std::vector<Baked>& meshes, Y3dMorphDesc& d, unsigned& other) {
     bool uv = false;
     for (const Baked& b : meshes) uv = uv || b.mesh->mTextureCoords[0];
     for (const Baked& b : meshes) {
@@ -188,9 +186,13 @@ bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiM
     if (!planBake(c, name, sources, ch, plan)) return true;
     const bool morphs = plan.morphs;
     const unsigned vertices = plan.vertices;
-    if (static_cast<double>(vertices) * static_cast<double>(c.sampleTicks.size()) > kMaxBaked)
+    // The reader's budget, checked before baking: the faces do not split (one smoothing
+    // group, texture corners the same as the vertex corners).
+    const std::uint64_t bytes = y3d::morphBytes(vertices, c.sampleTicks.size());
+    if (bytes > y3d::kBudgetBytes - std::min(c.writer.budget().used(), y3d::kBudgetBytes))
         return c.fail("mesh \"" + name + "\": " + std::to_string(c.sampleTicks.size()) + " frames of " + std::to_string(vertices) +
-                      " vertices are too many to bake (use a lower --fps)");
+                      " vertices would take the scene past " + std::to_string(y3d::kBudgetBytes >> 20) +
+                      " MB, what the player reads of one scene (use a lower --fps)");
     std::vector<Baked> meshes;
     unsigned base = 0;
     for (const aiMesh* m : sources) {
@@ -205,7 +207,7 @@ bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiM
     Y3dMorphDesc d;
     d.vertexCount = vertices;
     unsigned other = 0;
-    addFaces(c, meshes, d, other);
+    addFaces(meshes, d, other);
     if (d.faces.empty()) return true;
     for (std::size_t s = 0; s < c.sampleTicks.size(); ++s) {
         d.frames.push_back({static_cast<std::int32_t>(s) * c.options.ticksPerFrame, {}});
