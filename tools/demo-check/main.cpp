@@ -15,6 +15,7 @@
 #include "tools/demo-check/key_listing.h"
 #include "tools/demo-check/lint.h"
 #include "tools/demo-check/music_info.h"
+#include "tools/demo-check/scene_check.h"
 #include "tools/demo-check/summary.h"
 #include "tools/demo-check/timeline.h"
 
@@ -32,7 +33,9 @@ constexpr const char* kUsage =
     "are likely mistakes: textures used before they are loaded or in another letter case,\n"
     "files that fail to load, missing arguments, colours outside 0..255, keys out of time\n"
     "order, overlapping intervals, layers never started, ends before starts, a music start\n"
-    "past the music's end.\n"
+    "past the music's end; scenes that are damaged (also values that are not finite,\n"
+    "parent cycles, ids used twice, a camera targeting itself) or whose textures do not\n"
+    "load.\n"
     "  --strict         exit 1 when there are warnings\n"
     "  --keys           after the summary, every key of every track with its time and values\n"
     "  --timeline FILE  draw the show as a PNG picture: a row per layer (labelled with its\n"
@@ -146,7 +149,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);  // the console output first, then the warnings about it
     const ShowMusic music =
         stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
-    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music);
+    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music) + printSceneWarnings(stderr);
     if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
     if (keys && !stopped) printAllKeys(stdout);
     bool drawn = true;

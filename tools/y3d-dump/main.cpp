@@ -1,6 +1,7 @@
 // y3d-dump [--check] FILE: a scene file's chunk tree and what the player's reader makes of
-// it. With --check only the damage found is printed, and the exit code says whether there
-// was any (0 sound, 1 damaged or unreadable, 2 usage).
+// it. With --check only the damage found is printed (what the reader met, then the values
+// and links no scene means, y3d_check.h), and the exit code says whether there was any (0
+// sound, 1 damaged or unreadable, 2 usage).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/y3d_check.h"
 #include "scene/y3d_reader.h"
 #include "tools/y3d-dump/scene_dump.h"
 
@@ -41,11 +43,15 @@ int main(int argc, char** argv) {
         printChunkTree(stdout, reader.chunks());
         printScene(stdout, *scene);
     }
-    if (reader.damage().empty()) {
+    std::vector<std::string> damage = sceneProblems(*scene);
+    if (!reader.damage().empty()) damage.insert(damage.begin(), reader.damage());
+    if (damage.empty()) {
         std::printf(check ? "%s: sound\n" : "damage: none\n", path);
         return 0;
     }
-    if (check) std::printf("%s: damaged: %s\n", path, reader.damage().c_str());
-    else std::printf("damage: %s\n", reader.damage().c_str());
+    for (const std::string& line : damage) {
+        if (check) std::printf("%s: damaged: %s\n", path, line.c_str());
+        else std::printf("damage: %s\n", line.c_str());
+    }
     return check ? 1 : 0;
 }
