@@ -65,6 +65,7 @@ std::unique_ptr<Y3dScene> Y3dReader::read(const std::uint8_t* bytes, std::size_t
         readChunk(size_, 0);
     link();
     checkIndices();
+    scene->damage = damage_;
     scene_ = nullptr;
     bytes_ = nullptr;
     return scene;

@@ -3,22 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "resources/data/data_access.h"
 #include "scene/scene_list.h"
 #include "scene/y3d_check.h"
-#include "scene/y3d_reader.h"
 #include "tools/demo-check/lint_files.h"
 
 namespace {
-
-// The reader's damage line: the file is read again, as the loader keeps only the scene.
-std::string readerDamage(const std::string& name) {
-    DataSource::DataBuffer bytes;
-    if (!DataSource::readAll(name, bytes)) return "";
-    Y3dReader reader;
-    reader.read(bytes.data(), bytes.size());
-    return reader.damage();
-}
 
 void textureProblems(const Y3dScene& scene, std::vector<std::string>& out) {
     static const char* const kSlots[] = {"colour", "alpha", "reflection"};
@@ -45,8 +34,7 @@ int printSceneWarnings(std::FILE* out) {
     int count = 0;
     for (const auto& scene : SceneList::scenes()) {
         std::vector<std::string> lines;
-        const std::string damage = readerDamage(scene->name);
-        if (!damage.empty()) lines.push_back("damaged: " + damage);
+        if (!scene->damage.empty()) lines.push_back("damaged: " + scene->damage);
         for (const std::string& p : sceneProblems(*scene)) lines.push_back("damaged: " + p);
         textureProblems(*scene, lines);
         for (const std::string& line : lines) std::fprintf(out, "warning: scene %s: %s\n", scene->name.c_str(), line.c_str());
