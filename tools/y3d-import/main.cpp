@@ -27,6 +27,9 @@ const char kUsage[] =
     "  --time-limit S       stop the import library after S seconds (60)\n"
     "  --memory-limit GB    stop it when it needs more than GB gigabytes (8)\n";
 
+// Files of this size or more are announced before they are written.
+constexpr std::size_t kLargeFile = 64u << 20;
+
 int usage(const std::string& why) {
     if (!why.empty()) std::fprintf(stderr, "y3d-import: %s\n", why.c_str());
     std::fputs(kUsage, stderr);
@@ -91,6 +94,9 @@ int convert(const Arguments& a) {
     }
     ImportReport report;
     const ImportResult result = convertScene(*scene, a.options, report);
+    for (const std::string& line : report.notes) std::fprintf(stderr, "y3d-import: %s: %s\n", a.output.c_str(), line.c_str());
+    if (result.ok && result.bytes.size() >= kLargeFile)
+        std::fprintf(stderr, "y3d-import: writing %s: %.1f MB\n", a.output.c_str(), result.bytes.size() / 1048576.0);
     if (!result.ok) {
         std::fprintf(stderr, "y3d-import: cannot convert %s: %s\n", a.input.c_str(), result.error.c_str());
         return 1;

@@ -13,6 +13,31 @@ namespace y3dimport {
 
 enum class NodeKind { Dummy, Mesh, Camera, Light };
 
+// Where the last search of a key track ended. Sampling at rising times continues from there,
+// so a track is walked once however many samples it gives; keys out of time order are
+// searched from the start every time, as the plain rule does.
+struct KeyCursor {
+    unsigned at = 1;
+    bool ordered = true;
+};
+
+// For t strictly between the first and the last key's time: the smallest i >= 1 with
+// t < time of key i, n - 1 at most, as a scan from key 1 finds it.
+template <class Key>
+unsigned segmentEnd(const Key* keys, unsigned n, double t, KeyCursor& cursor) {
+    unsigned i = cursor.ordered && cursor.at < n && keys[cursor.at - 1].mTime <= t ? cursor.at : 1;
+    while (i < n - 1 && keys[i].mTime <= t) ++i;
+    cursor.at = i;
+    return i;
+}
+
+template <class Key>
+bool inTimeOrder(const Key* keys, unsigned n) {
+    for (unsigned i = 1; i < n; ++i)
+        if (keys[i].mTime < keys[i - 1].mTime) return false;
+    return true;
+}
+
 struct NodeInfo {
     const aiNode* node = nullptr;
     int id = 0;
@@ -23,6 +48,7 @@ struct NodeInfo {
     aiMatrix4x4 fix;            // local frame of a camera or light (column vectors)
     aiMatrix4x4 childFix;       // inverse of the parent's fix
     const aiNodeAnim* channel = nullptr;
+    mutable KeyCursor positionAt, rotationAt, scalingAt;  // in channel's tracks
     aiMatrix4x4 axes;           // the root's turn from the source's declared axes to y up
     std::vector<aiMatrix4x4> local;  // per sample, mirrored, scaled and fixed
     std::vector<aiMatrix4x4> world;

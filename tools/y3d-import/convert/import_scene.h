@@ -22,6 +22,9 @@ struct ImportOptions {
 struct ImportReport {
     std::vector<std::string> converted;  // "mesh \"box\": 24 vertices, 12 faces, 1 group"
     std::vector<std::string> dropped;    // "line primitives of mesh \"x\": the format holds triangles only"
+    // What the user should know before the file is written, whatever --report says ("200
+    // nodes share one animation channel ...").
+    std::vector<std::string> notes;
     // Images the materials refer to, as the source names them, and the names written.
     std::vector<std::pair<std::string, std::string>> textures;
 };
