@@ -316,7 +316,7 @@ TEST(Y3dImportTool, ReportAndTextures) {
     player::ShowFolder show;
     show.write("src/cube.obj", "mtllib cube.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nvt 0 0\nusemtl a\nf 1/1 2/1 3/1\nl 1 4\n");
     show.write("src/cube.mtl", "newmtl a\nKd 1 0 0\nmap_Kd maps/wood.png\nmap_bump bump.png\n");
-    show.write("src/maps/wood.png", "not really a picture, copied as it is");
+    ASSERT_TRUE(show.png("src/maps/wood.png", 2, 2, 0xFF804020u));
     const RunResult r = run(show.path(), {"--report", "--textures", "data/tex", "--texture-prefix", "tex/", "src/cube.obj", "data/c.y3d"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line : {"converted: material \"a\"", "converted: image \"wood.png\" copied",
@@ -326,6 +326,59 @@ TEST(Y3dImportTool, ReportAndTextures) {
     const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "data/c.y3d"}, {}, 20);
     EXPECT_NE(dump.out.find("tex/wood.png"), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("damage: none"), std::string::npos) << dump.out;
+}
+
+// --textures copies images only, only from the input's folder (unless --allow-outside), and
+// never over another file: a name of its own instead, in the scene and on standard error.
+TEST(Y3dImportTool, TexturesAreCheckedAndNeverOverwriteAFile) {
+    player::ShowFolder show;
+    std::string obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n", mtl;
+    const char* maps[] = {"a/wood.png", "b/wood.png", "../secret.png", "notes.png", "a/wood.png"};
+    for (int i = 0; i < 5; ++i) {
+        mtl += "newmtl m" + std::to_string(i) + "\nKd 1 1 1\nmap_Kd " + maps[i] + "\n";
+        obj += "usemtl m" + std::to_string(i) + "\nf 1/1 2/1 3/1\n";
+    }
+    show.write("src/m.obj", obj);
+    show.write("src/m.mtl", mtl);
+    ASSERT_TRUE(show.png("src/a/wood.png", 2, 2, 0xFFFF0000u));
+    ASSERT_TRUE(show.png("src/b/wood.png", 2, 2, 0xFF00FF00u));
+    ASSERT_TRUE(show.png("secret.png", 2, 2, 0xFF0000FFu));
+    show.write("src/notes.png", "a text file named like an image");
+    ASSERT_TRUE(show.png("data/wood.png", 3, 3, 0xFFFFFFFFu));  // the show's own, kept
+    const std::string own = show.read("data/wood.png");
+
+    RunResult r = run(show.path(), {"--textures", "data", "src/m.obj", "data/m.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "y3d-import: data/m.y3d: image \"a/wood.png\" is written as \"wood-2.png\": \"wood.png\" is another file in data\n"
+              "y3d-import: data/m.y3d: image \"b/wood.png\" is written as \"wood-3.png\": \"wood.png\" is another file in data\n");
+    EXPECT_EQ(show.read("data/wood.png"), own);
+    EXPECT_EQ(show.read("data/wood-2.png"), show.read("src/a/wood.png"));
+    EXPECT_EQ(show.read("data/wood-3.png"), show.read("src/b/wood.png"));
+    EXPECT_FALSE(fs::exists(show / "data/secret.png"));
+    EXPECT_FALSE(fs::exists(show / "data/notes.png"));
+    const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "data/m.y3d"}, {}, 20);
+    for (const char* line : {"\"m0\"", "colour map \"wood-2.png\"", "colour map \"wood-3.png\"", "colour map \"secret.png\""})
+        EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
+
+    // Again: the same images are there already and stay; the report says why the others
+    // were not copied.
+    r = run(show.path(), {"--report", "--textures", "data", "src/m.obj", "data/m.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line : {"converted: image \"wood-2.png\": already in data",
+                             "dropped: image \"../secret.png\": it lies outside the folder of the input (--allow-outside copies it)",
+                             "dropped: image \"notes.png\": it is not an image the player reads"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    r = run(show.path(), {"--allow-outside", "--textures", "data", "src/m.obj", "data/m.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(show.read("data/secret.png"), show.read("secret.png"));
+
+    // Into an empty folder: the second image of the name is renamed, the first keeps it.
+    r = run(show.path(), {"--textures", "other", "src/m.obj", "other.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "y3d-import: other.y3d: image \"b/wood.png\" is written as \"wood-2.png\": \"wood.png\" is another image of this scene\n");
+    EXPECT_EQ(show.read("other/wood.png"), show.read("src/a/wood.png"));
+    EXPECT_EQ(show.read("other/wood-2.png"), show.read("src/b/wood.png"));
 }
 
 // The quad and a camera in a binary .glb file: the same scene as from the text form.

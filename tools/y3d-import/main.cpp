@@ -22,6 +22,9 @@ const char kUsage[] =
     "  --scale F            scale the whole scene by F (1)\n"
     "  --textures DIR       copy the images the materials use into DIR (as PNG files\n"
     "                       where the player cannot read them)\n"
+    "                       (only images, only from the input's folder, never over\n"
+    "                       another file: a name of its own instead, reported)\n"
+    "  --allow-outside      copy images from outside the input's folder too\n"
     "  --texture-prefix P   put P before every image file name in the scene\n"
     "  --report             print what was converted and what was dropped\n"
     "  --time-limit S       stop the import library after S seconds (60)\n"
@@ -54,8 +57,8 @@ std::string parse(int argc, char** argv, Arguments& a) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--report") {
-            a.report = true;
+        if (arg == "--report" || arg == "--allow-outside") {
+            (arg == "--report" ? a.report : a.options.allowOutside) = true;
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
@@ -93,7 +96,13 @@ int convert(const Arguments& a) {
         return 1;
     }
     ImportReport report;
-    const ImportResult result = convertScene(*scene, a.options, report);
+    ImportOptions options = a.options;
+    std::vector<TextureFile> textures;
+    if (!a.textures.empty()) {
+        const std::string folder = std::filesystem::path(a.input).parent_path().string();
+        textures = planTextures(*scene, folder.empty() ? "." : folder, a.textures, options, report);
+    }
+    const ImportResult result = convertScene(*scene, options, report);
     for (const std::string& line : report.notes) std::fprintf(stderr, "y3d-import: %s: %s\n", a.output.c_str(), line.c_str());
     if (result.ok && result.bytes.size() >= kLargeFile)
         std::fprintf(stderr, "y3d-import: writing %s: %.1f MB\n", a.output.c_str(), result.bytes.size() / 1048576.0);
@@ -101,12 +110,9 @@ int convert(const Arguments& a) {
         std::fprintf(stderr, "y3d-import: cannot convert %s: %s\n", a.input.c_str(), result.error.c_str());
         return 1;
     }
-    if (!a.textures.empty()) {
-        const std::string folder = std::filesystem::path(a.input).parent_path().string();
-        if (!copyTextures(*scene, folder.empty() ? "." : folder, a.textures, a.options, report)) {
-            std::fprintf(stderr, "y3d-import: cannot make the folder %s\n", a.textures.c_str());
-            return 1;
-        }
+    if (!a.textures.empty() && !writeTextures(textures, a.textures, report, why)) {
+        std::fprintf(stderr, "y3d-import: %s\n", why.c_str());
+        return 1;
     }
     std::ofstream out(a.output, std::ios::binary);
     out.write(reinterpret_cast<const char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));

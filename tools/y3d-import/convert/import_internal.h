@@ -2,6 +2,7 @@
 #pragma once
 #include <assimp/scene.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -75,6 +76,13 @@ struct Converter {
 };
 
 std::string nodeName(const aiNode& n);
+// The name an image of the materials is written under without --textures' choices: its own
+// file name, or "textureN.EXT" for image N inside the file; with `convertImages`, kinds the
+// player cannot read as ".png".
+std::string defaultTextureName(const aiScene& scene, const std::string& source, bool convertImages);
+// The colour (diffuse, else base colour), alpha and reflection maps of a material, in the
+// order they are written: the format's slot and the path as the source names it.
+void forEachMap(const aiMaterial& m, const std::function<void(std::uint16_t slot, const std::string& path)>& use);
 // glTF keeps vertical fields of view and half cone angles, and its cameras have no position
 // of their own; the library passes on vertical fov x aspect, the half angles, and the node's
 // translation as the camera's position.
