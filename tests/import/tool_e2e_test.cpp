@@ -392,6 +392,8 @@ TEST(Y3dImportTool, BinaryGltf) {
     const RunResult r = run(show.path(), {"--report", "quad.glb", "q.y3d"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("converted: mesh \"quad\": 4 vertices, 2 triangles"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("converted: unnamed material 0\n"), std::string::npos) << r.out;  // glTF's material has no name
+    EXPECT_EQ(r.out.find("\"\""), std::string::npos) << r.out;
     const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "q.y3d"}, {}, 20);
     for (const char* line : {"mesh \"quad\" id 1 parent root", "vertices 4, faces 2, groups 1", "camera \"cam\" id 2 parent root",
                              "field of view 1.5708 rad", "damage: none"})

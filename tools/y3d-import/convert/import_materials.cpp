@@ -81,8 +81,8 @@ void maps(Converter& c, const aiMaterial& m, const std::string& name) {
                             aiTextureType_HEIGHT, aiTextureType_LIGHTMAP, aiTextureType_METALNESS,
                             aiTextureType_DIFFUSE_ROUGHNESS, aiTextureType_AMBIENT_OCCLUSION})
         if (m.GetTextureCount(t) > 0)
-            c.report.dropped.push_back(std::string(aiTextureTypeToString(t)) + " map of material \"" + name +
-                                       "\": the format holds colour, alpha and reflection maps only");
+            c.report.dropped.push_back(std::string(aiTextureTypeToString(t)) + " map of " + name +
+                                       ": the format holds colour, alpha and reflection maps only");
 }
 
 }  // namespace
@@ -113,10 +113,12 @@ bool writeMaterials(Converter& c) {
         int twoSided = 0, blend = 0;
         if (m.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS && twoSided) d.flags |= kTwoSided;
         if (m.Get(AI_MATKEY_BLEND_FUNC, blend) == AI_SUCCESS && blend == aiBlendMode_Additive) d.flags |= kAdditive;
+        // Named as the report names it: a material without a name by its number.
+        const std::string label = d.name.empty() ? "unnamed material " + std::to_string(i) : "material \"" + d.name + "\"";
         c.writer.beginMaterial(d);
-        maps(c, m, d.name);
+        maps(c, m, label);
         c.writer.end();
-        c.report.converted.push_back("material \"" + d.name + "\"");
+        c.report.converted.push_back(label);
     }
     return true;
 }
