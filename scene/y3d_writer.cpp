@@ -1,5 +1,7 @@
 #include "scene/y3d_writer.h"
 
+#include "scene/y3d_import_record.h"
+
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -86,6 +88,14 @@ void Y3dWriter::animationRange(std::int32_t first, std::int32_t last, std::int32
 void Y3dWriter::skippedValue(std::uint32_t value) {
     begin(TAG_SKIPPED_VALUE);
     u32(value);
+    end();
+}
+
+void Y3dWriter::importRecord(const std::string& source, const std::vector<std::string>& arguments) {
+    begin(TAG_IMPORT_RECORD);
+    str(source);
+    u32(static_cast<std::uint32_t>(arguments.size()));
+    for (const std::string& a : arguments) str(a);
     end();
 }
 

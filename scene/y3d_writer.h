@@ -100,6 +100,8 @@ public:
     // Whole chunks of each known kind (begin, payload, end) ...
     void animationRange(std::int32_t first, std::int32_t last, std::int32_t ticksPerFrame);
     void skippedValue(std::uint32_t value);
+    // The import record (y3d_import_record.h): where the scene came from.
+    void importRecord(const std::string& source, const std::vector<std::string>& arguments);
     void textureMap(std::uint16_t slot, const std::string& file);
     void fovKeys(const std::vector<Y3dFloatKey>& keys) { floatKeys(y3d::TAG_FOV_KEYS, keys); }
     void rollKeys(const std::vector<Y3dFloatKey>& keys) { floatKeys(y3d::TAG_ROLL_KEYS, keys); }

@@ -326,6 +326,10 @@ TEST(Y3dImportTool, ReportAndTextures) {
     const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "data/c.y3d"}, {}, 20);
     EXPECT_NE(dump.out.find("tex/wood.png"), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("damage: none"), std::string::npos) << dump.out;
+    // The import record, as seen from data/ where development mode runs the import again.
+    EXPECT_NE(dump.out.find("0x7F01 import record"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("imported from: ../src/cube.obj, options: --textures tex --texture-prefix tex/\n"), std::string::npos)
+        << dump.out;
 }
 
 // --textures copies images only, only from the input's folder (unless --allow-outside), and

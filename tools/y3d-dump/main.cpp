@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scene/y3d_check.h"
+#include "scene/y3d_import_record.h"
 #include "scene/y3d_reader.h"
 #include "tools/y3d-dump/scene_dump.h"
 
@@ -42,6 +43,12 @@ int main(int argc, char** argv) {
         std::printf("file: %s, %zu bytes\n", path, bytes.size());
         printChunkTree(stdout, reader.chunks());
         printScene(stdout, *scene);
+        y3d::ImportRecord record;
+        if (y3d::findImportRecord(bytes.data(), bytes.size(), record)) {
+            std::printf("imported from: %s, options:", record.source.c_str());
+            for (const std::string& a : record.arguments) std::printf(" %s", a.c_str());
+            std::printf("%s\n", record.arguments.empty() ? " none" : "");
+        }
     }
     std::vector<std::string> damage = sceneProblems(*scene);
     if (!reader.damage().empty()) damage.insert(damage.begin(), reader.damage());

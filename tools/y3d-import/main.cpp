@@ -50,7 +50,30 @@ struct Arguments {
     std::string input, output, textures;
     bool report = false;
     ChildLimits limits;
+    std::vector<std::string> given;  // the options as given, for the import record
 };
+
+namespace fs = std::filesystem;
+
+// `path` as seen from `folder` (both made absolute), for a record that survives moving the
+// show's folder as a whole.
+std::string relativeTo(const std::string& path, const fs::path& folder) {
+    std::error_code ec;
+    const fs::path to = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const fs::path relative = to.lexically_relative(fs::weakly_canonical(folder, ec));
+    return relative.empty() ? to.string() : relative.string();
+}
+
+// The import record: the source and the options as seen from the output's folder, where
+// development mode runs the import again.
+void recordImport(Arguments& a) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(a.output, ec).parent_path();
+    a.options.recordSource = relativeTo(a.input, folder);
+    a.options.recordArguments = a.given;
+    for (std::size_t i = 0; i + 1 < a.given.size(); ++i)
+        if (a.given[i] == "--textures") a.options.recordArguments[i + 1] = relativeTo(a.given[i + 1], folder);
+}
 
 // Empty on success, otherwise the usage error.
 std::string parse(int argc, char** argv, Arguments& a) {
@@ -59,6 +82,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
         const std::string arg = argv[i];
         if (arg == "--report" || arg == "--allow-outside") {
             (arg == "--report" ? a.report : a.options.allowOutside) = true;
+            if (arg != "--report") a.given.push_back(arg);
             continue;
         }
         if (arg.rfind("--", 0) != 0) {
@@ -67,6 +91,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
         }
         if (i + 1 >= argc) return arg + " needs a value";
         const std::string value = argv[++i];
+        a.given.insert(a.given.end(), {arg, value});
         double v = 0;
         if (arg == "--fps" && number(value, 1, 1000, v)) a.options.fps = static_cast<int>(v);
         else if (arg == "--ticks-per-frame" && number(value, 1, 100000, v)) a.options.ticksPerFrame = static_cast<int>(v);
@@ -83,6 +108,7 @@ std::string parse(int argc, char** argv, Arguments& a) {
     }
     if (files.size() != 2) return files.empty() ? "" : "give one input and one output file";
     a.input = files[0], a.output = files[1];
+    recordImport(a);
     return {};
 }
 

@@ -22,6 +22,10 @@ struct ImportOptions {
     bool allowOutside = false;
     // The name (without the prefix) planTextures chose for an image, by its source path.
     std::map<std::string, std::string> textureNames;
+    // Written as the scene's import record when `recordSource` is not empty: the source
+    // and the options that make the scene again (y3d_import_record.h).
+    std::string recordSource;
+    std::vector<std::string> recordArguments;
 };
 
 struct ImportReport {
