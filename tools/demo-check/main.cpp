@@ -16,6 +16,7 @@
 #include "tools/demo-check/data_names.h"
 #include "tools/demo-check/lint.h"
 #include "tools/demo-check/music_info.h"
+#include "tools/demo-check/scene_check.h"
 #include "tools/demo-check/summary.h"
 #include "tools/demo-check/timeline.h"
 
@@ -35,7 +36,9 @@ constexpr const char* kUsage =
     "fail to load (and the folder the function reads from), missing arguments, colours\n"
     "outside 0..255, keys out of time order, a track's first key after the layer's start,\n"
     "overlapping intervals, layers never started, ends before starts, a music start past\n"
-    "the music's end; after a call of an unknown function, the registered name it is near.\n"
+    "the music's end; after a call of an unknown function, the registered name it is near;\n"
+    "scenes that are damaged (also values that are not finite, parent cycles, ids used\n"
+    "twice, a camera targeting itself) or whose textures do not load.\n"
     "  --strict         exit 1 when there are warnings\n"
     "  --keys           after the summary, every key of every track with its time and values\n"
     "  --timeline FILE  draw the show as a PNG picture: a row per layer (labelled with its\n"
@@ -149,7 +152,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);  // the console output first, then the warnings about it
     const ShowMusic music =
         stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
-    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr);
+    const int warnings = stopped ? 0
+                                 : printLintWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr) +
+                                       printSceneWarnings(stderr);
     if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
     if (keys && !stopped) printAllKeys(stdout);
     bool drawn = true;
