@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/lua4/script_stop.h"
+
 constexpr unsigned kMinCaptureSide = 100;
 
 struct CaptureOptions {
@@ -17,7 +19,7 @@ struct CaptureOptions {
     int crf = -1;                  // the video's constant quality; -1: the codec's default
     long long bitrate = 0;         // the video's bits per second instead; 0: none
     // A script running longer than this many seconds is stopped; 0: no limit.
-    double scriptTime = 10.0;
+    double scriptTime = lua4::kDefaultScriptTimeLimit;
     bool overlay = true;
     bool help = false;
 };
