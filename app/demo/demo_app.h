@@ -105,6 +105,10 @@ private:
     LoadReport loadReport_;
     ShowClock clock_;
     bool keysShown_ = false;
+    // When the last load after an edit finished (the frame timer's absolute time); -1: none.
+    float reloadedAt_ = -1.0f;
+    bool loadedOnce_ = false;
+    static constexpr int kOverlayLines = 24;
     bool restartFrame_ = false;
 };
 

@@ -71,6 +71,14 @@ DemoIniSettings scanDemoIni(std::string_view text) {
     return settings;
 }
 
+std::filesystem::path showFolder(const std::filesystem::path& working, const std::filesystem::path& program) {
+    std::error_code ec;
+    const auto has = [&ec](const std::filesystem::path& p) { return std::filesystem::is_regular_file(p, ec); };
+    if (has(working / "demo.ini") || has(working / "data" / "script.lua")) return working;
+    if (!program.empty() && has(program / "demo.ini")) return program;
+    return working;
+}
+
 DemoIniSettings readDemoIni(const char* path) {
     std::FILE* file = std::fopen(path, "r");
     if (!file) {

@@ -4,6 +4,7 @@
 // where it stopped, so a missing or misplaced key leaves its value 0. Only a value of
 // exactly 1 switches a setting on.
 #pragma once
+#include <filesystem>
 #include <string_view>
 
 struct DemoIniSettings {
@@ -19,6 +20,11 @@ struct DemoIniSettings {
 
 // Scans the text of a demo.ini.
 DemoIniSettings scanDemoIni(std::string_view text);
+
+// The player's show folder: the working folder when it holds demo.ini or a development
+// show (data/script.lua), else the program's own folder when demo.ini lies there (a
+// release started from elsewhere), else the working folder.
+std::filesystem::path showFolder(const std::filesystem::path& working, const std::filesystem::path& program);
 
 // Reads the file at `path`. When it cannot be opened, prints
 // "No demo.ini, defaulting to unpacked data" on standard output and returns the defaults.

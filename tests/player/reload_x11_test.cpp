@@ -75,6 +75,40 @@ TEST_F(PlayerReload, AnEditedDofileFileShowsAfterSpaceSpace) {
     EXPECT_TRUE(background(p, kBlue)) << "the edited dofile file did not run";
 }
 
+// The overlay's yellow lines say what the show does: an edit noticed waits for Space, Space
+// ("reloading ..."), Space holds the show (a line of its own), the second Space reloads
+// ("reloaded ..." for a moment, then nothing).
+int yellowInRow(const Picture& p, int row) {
+    return p.count(nearTo(0xFFFF40, 0x30), Box{0, row * 14 + 3, 400, row * 14 + 11});
+}
+int yellowLines(const Picture& p) {
+    int lines = 0;
+    for (int row = 3; row < 8; ++row)
+        if (yellowInRow(p, row) > 100) ++lines;  // a line has hundreds; a taller glyph reaches the next row
+    return lines;
+}
+std::string yellowRows(const Picture& p) {
+    std::string s;
+    for (int row = 0; row < 8; ++row) s += std::to_string(yellowInRow(p, row)) + " ";
+    return s;
+}
+
+TEST_F(PlayerReload, TheOverlaySaysWhenAnEditIsNoticedHeldAndReloaded) {
+    show_.script("setendtime(60) setclearcolor(0, 0, 0, 255)\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto lines = [](int n) { return [n](const Picture& q) { return q.valid() && yellowLines(q) == n; }; };
+    ASSERT_EQ(yellowLines(waitForPicture(lines(0), 15)), 0);
+    show_.script("setendtime(60) setclearcolor(0, 0, 64, 255)\n");
+    const Picture noticed = waitForPicture(lines(1), 10);
+    EXPECT_EQ(yellowLines(noticed), 1) << "the edit was not noticed; yellow by row: " << yellowRows(noticed);
+    key("space");
+    EXPECT_EQ(yellowLines(waitForPicture(lines(2), 10)), 2) << "no line for the held show";
+    key("space");
+    const Picture reloaded = waitForPicture([](const Picture& q) { return background(q, 0x000040) && yellowLines(q) == 1; }, 10);
+    EXPECT_TRUE(background(reloaded, 0x000040) && yellowLines(reloaded) == 1) << "no reloaded line";
+    EXPECT_EQ(yellowLines(waitForPicture(lines(0), 10)), 0) << "the reloaded line stayed";
+}
+
 // A camera at (0, 0, -10) with a horizontal field of view of 90 degrees, and a glowing green
 // rectangle from x0 to x1 (|y| < 3) in the plane z = 0: on the 640 x 480 window it covers
 // x = 320 (1 + x / 10).

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     const ShowMusic music =
         stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
     const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music);
-    if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
+    if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran, runner.scriptProblem());
     if (keys && !stopped) printAllKeys(stdout);
     bool drawn = true;
     if (timeline && !stopped && !(drawn = writeTimeline(timeline, runner.show(), music)))
