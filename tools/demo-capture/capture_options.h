@@ -21,6 +21,9 @@ struct CaptureOptions {
     // A script running longer than this many seconds is stopped; 0: no limit.
     double scriptTime = lua4::kDefaultScriptTimeLimit;
     bool overlay = true;
+    // A size of another aspect than the show's stretches the picture instead of keeping
+    // its aspect with black bars.
+    bool stretch = false;
     bool help = false;
 };
 
@@ -37,9 +40,19 @@ bool parseBitrate(const char* text, long long& bitsPerSecond);
 std::string frameFileName(unsigned index);
 std::string atFileName(double showTime);
 
-// Number of frames from `from` to `to` inclusive at `fps`; 0 when `to` is before `from`, when
-// either is not finite, and when there are more frames than an unsigned counts.
-unsigned frameCount(double from, double to, double fps);
+// Number of frames from `from` to `to` at `fps`, `to` included (a PNG sequence) or not (a
+// video: its length is then exactly to - from); 0 when `to` is before `from` (for a video
+// also when it equals it), when either is not finite, and when there are more frames than
+// an unsigned counts.
+unsigned frameCount(double from, double to, double fps, bool endIncluded = true);
+
+// Where a picture of the show's aspect (showWidth:showHeight) lies in a frame of
+// width x height: as large as fits, centred (pillarboxed or letterboxed); the whole frame
+// with `stretch`.
+struct PictureBox {
+    unsigned x = 0, y = 0, width = 0, height = 0;
+};
+PictureBox fitPicture(unsigned width, unsigned height, unsigned showWidth, unsigned showHeight, bool stretch);
 
 // The container follows the file name's extension (any letter case).
 enum class VideoContainer { Unknown, Mp4, Mkv, Webm };
