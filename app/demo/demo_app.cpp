@@ -14,8 +14,10 @@
 DemoApp* DemoApp::s_demo = nullptr;
 
 DemoApp::DemoApp() {
-    creationWidth = 640;
-    creationHeight = 480;
+    creationWidth = kScreenWidth;
+    creationHeight = kScreenHeight;
+    pictureAspectWidth = kScreenWidth;  // a window of another shape: bars, not a stretched show
+    pictureAspectHeight = kScreenHeight;
     useDepthBuffer = true;
     s_demo = this;
 }
@@ -258,7 +260,7 @@ LRESULT DemoApp::msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             restartCounter_ = RESTART_PAUSED;
             // No frames are drawn while the show is held: one more, with the overlay's line
             // that says so, stays on screen.
-            if (device() && SUCCEEDED(render()) && presentFrames) device()->Present(nullptr, nullptr, nullptr, nullptr);
+            if (device() && SUCCEEDED(render()) && presentFrames) presentFrame();
         } else if (restartCounter_ == RESTART_PAUSED) {
             pause(false);
             restartCounter_ = RESTART_PENDING;

@@ -70,6 +70,9 @@ public:
     static DemoApp* instance() { return s_demo; }
 
     static constexpr const char* kScriptFile = "data/script.lua";
+    // The show's screen: the window's size unless demo.ini or the set-up dialog choose
+    // another, and the aspect its picture keeps.
+    static constexpr unsigned kScreenWidth = 640, kScreenHeight = 480;
     // How often a running script lets the window look at its events, in seconds.
     static constexpr double kScriptPollInterval = 0.02;
 

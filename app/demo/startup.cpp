@@ -13,6 +13,14 @@ void applyDemoIni(DemoApp& app, const DemoIniSettings& settings) {
     if (settings.packedMode()) DataSource::setDevelopmentMode(false);
     if (settings.showSetupDialog()) app.showSetupDialog = true;
     if (settings.zb24bit == 1) app.minDepthBits = 24;
+    // Development mode: the window's size, and the set-up dialog may choose it too.
+    if (DataSource::developmentMode()) {
+        app.chooseWindowSize = true;
+        if (settings.windowSize()) {
+            app.creationWidth = DWORD(settings.windowWidth);
+            app.creationHeight = DWORD(settings.windowHeight);
+        }
+    }
 }
 
 void enterShowFolder() {

@@ -2,7 +2,8 @@
 // order, scanned the way formatted input scans "packed %d\n", "setup %d\n", "zb24bit %d\n"
 // one after the other. A scan that does not match stores nothing and the next one starts
 // where it stopped, so a missing or misplaced key leaves its value 0. Only a value of
-// exactly 1 switches a setting on.
+// exactly 1 switches a setting on. A fourth line "window WxH" (scanned as "window %dx%d\n")
+// sets the window's size in development mode.
 #pragma once
 #include <filesystem>
 #include <string_view>
@@ -12,6 +13,14 @@ struct DemoIniSettings {
     int packed = 0;
     int setup = 0;
     int zb24bit = 0;
+    int windowWidth = 0, windowHeight = 0;  // "window WxH"; 0 when absent
+
+    static constexpr int kMinWindowSide = 100, kMaxWindowSide = 8192;
+    // A window size within the sides above was given.
+    bool windowSize() const {
+        return windowWidth >= kMinWindowSide && windowWidth <= kMaxWindowSide && windowHeight >= kMinWindowSide &&
+               windowHeight <= kMaxWindowSide;
+    }
 
     bool packedMode() const { return packed == 1; }
     bool showSetupDialog() const { return setup == 1; }

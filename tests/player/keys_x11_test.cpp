@@ -309,6 +309,26 @@ TEST_F(PlayerWindow, AltEnterTwiceKeepsTheWarpAndTheCapture) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+// In development mode "window WxH" sizes the window; the 4:3 picture keeps its aspect in
+// the middle with black bars (600 x 450 in 800 x 450).
+TEST_F(PlayerWindow, WindowLineSizesTheWindowAndThePictureKeepsItsAspect) {
+    show_.write("demo.ini", "packed 0\nsetup 0\nzb24bit 0\nwindow 800x450\n");
+    show_.script("setendtime(60) setclearcolor(255, 0, 0, 255)\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Box box = server_->windowBox(window_);
+    EXPECT_EQ(box.x1 - box.x0, 800) << toString(box);
+    EXPECT_EQ(box.y1 - box.y0, 450) << toString(box);
+    const auto boxed = [](const Picture& q) {
+        return q.valid() && q.width == 800 && q.height == 450 && near(q.at(400, 300), kRed) && near(q.at(110, 300), kRed) &&
+               near(q.at(690, 300), kRed) && near(q.at(90, 300), 0) && near(q.at(710, 300), 0);
+    };
+    const Picture p = waitForPicture(boxed, 15);
+    EXPECT_TRUE(boxed(p)) << p.width << "x" << p.height << " " << hex(p.valid() ? p.at(90, 300) : 0) << " "
+                          << hex(p.valid() ? p.at(400, 300) : 0);
+    key("Escape");
+    EXPECT_EQ(waitForEnd(10).exitCode, 0);
+}
+
 // demo.ini asks for the dialog, also when its lines are out of order; Enter runs the show
 // (in development mode: a "packed" line after "setup" is never read), Esc ends with -1.
 TEST_F(PlayerWindow, SetupDialogRunsOrEndsTheProgram) {

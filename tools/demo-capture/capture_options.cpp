@@ -182,20 +182,6 @@ unsigned frameCount(double from, double to, double fps, bool endIncluded) {
     return static_cast<unsigned>(frames);
 }
 
-PictureBox fitPicture(unsigned width, unsigned height, unsigned showWidth, unsigned showHeight, bool stretch) {
-    if (stretch || !showWidth || !showHeight) return {0, 0, width, height};
-    // Compared in whole numbers: width / height against showWidth / showHeight.
-    const unsigned long long wide = 1ull * width * showHeight, tall = 1ull * height * showWidth;
-    PictureBox box{0, 0, width, height};
-    if (wide > tall)
-        box.width = static_cast<unsigned>((1ull * height * showWidth + showHeight / 2) / showHeight);
-    else if (wide < tall)
-        box.height = static_cast<unsigned>((1ull * width * showHeight + showWidth / 2) / showWidth);
-    box.x = (width - box.width) / 2;
-    box.y = (height - box.height) / 2;
-    return box;
-}
-
 std::string videoExtensionOf(const std::string& path) {
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.rfind('/');

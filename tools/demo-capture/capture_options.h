@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/picture_fit.h"
 #include "platform/lua4/script_stop.h"
 
 constexpr unsigned kMinCaptureSide = 100;
@@ -46,13 +47,7 @@ std::string atFileName(double showTime);
 // an unsigned counts.
 unsigned frameCount(double from, double to, double fps, bool endIncluded = true);
 
-// Where a picture of the show's aspect (showWidth:showHeight) lies in a frame of
-// width x height: as large as fits, centred (pillarboxed or letterboxed); the whole frame
-// with `stretch`.
-struct PictureBox {
-    unsigned x = 0, y = 0, width = 0, height = 0;
-};
-PictureBox fitPicture(unsigned width, unsigned height, unsigned showWidth, unsigned showHeight, bool stretch);
+
 
 // The container follows the file name's extension (any letter case).
 enum class VideoContainer { Unknown, Mp4, Mkv, Webm };

@@ -20,11 +20,11 @@ CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay, do
     frameTimer().setClockSource(clock_);
     applyDemoIni(app_, readDemoIni("demo.ini"));
     app_.showSetupDialog = false;  // nobody is there to answer it
-    // The player's window size gives the show's aspect.
-    box_ = fitPicture(width, height, app_.creationWidth, app_.creationHeight, stretch);
+    box_ = fitPicture(width, height, DemoApp::kScreenWidth, DemoApp::kScreenHeight, stretch);
     if (box_.width != width || box_.height != height) picture_.resize(std::size_t(box_.width) * box_.height);
     app_.creationWidth = box_.width;
     app_.creationHeight = box_.height;
+    app_.pictureAspectWidth = app_.pictureAspectHeight = 0;  // the device's picture is box_ itself
     app_.drawOverlay = overlay;
     app_.presentFrames = false;  // the pictures are read from the back buffer
 }
