@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the main build (unit, gl and e2e tests),
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short run of each fuzz target. Every stage runs even when an earlier one fails
+# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, a sanitized
+# demo-capture of the example show, and a short run of each fuzz target. Every stage runs even when an earlier one fails
 # (a stage whose build failed skips its tests); the failures are listed at the end and
 # the exit status is then 1.
 set -uo pipefail
@@ -35,6 +35,8 @@ if stage "sanitizer build" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DD
    stage "sanitizer build" cmake --build build-asan -j"$jobs"; then
   stage "sanitizer tests" env "${sanitizer_env[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 fi
+
+stage "sanitized capture" ./scripts/sanitized-capture.sh build-asan-tools
 
 if stage "fuzz build" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON -DDEMO_UNIT_ONLY=ON \
      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null &&
