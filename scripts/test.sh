@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the main build (unit, gl and e2e tests),
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, a sanitized
-# demo-capture of the example show, and a short run of each fuzz target. Every stage runs even when an earlier one fails
-# (a stage whose build failed skips its tests); the failures are listed at the end and
-# the exit status is then 1.
+# demo-capture of the example show, and a short run of each fuzz target. JOBS sets the
+# number of build and test jobs (default: all cores). Every stage runs even when an earlier
+# one fails (a stage whose build failed skips its tests); the failed stages are listed at
+# the end and the exit status is then 1.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh || exit 1
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "test: JOBS must be a positive number, not '$jobs'" >&2; exit 2; }
 failed=()
 
 # stage NAME COMMAND...: runs the command, noting NAME when it fails.
@@ -26,7 +28,8 @@ sanitizer_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
   LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp
   TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp)
 
-if stage "main build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+# The main build is warning-free with the project's flags and stays so: warnings fail it.
+if stage "main build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_WERROR=ON >/dev/null &&
    stage "main build" cmake --build build -j"$jobs"; then
   stage "main tests" ctest --test-dir build --output-on-failure -j"$jobs"
 fi
@@ -36,7 +39,7 @@ if stage "sanitizer build" cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DD
   stage "sanitizer tests" env "${sanitizer_env[@]}" ctest --test-dir build-asan --output-on-failure -j"$jobs" -L unit
 fi
 
-stage "sanitized capture" ./scripts/sanitized-capture.sh build-asan-tools
+stage "sanitized capture" env JOBS="$jobs" ./scripts/sanitized-capture.sh build-asan-tools
 
 if stage "fuzz build" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON -DDEMO_UNIT_ONLY=ON \
      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null &&

@@ -88,10 +88,10 @@ std::filesystem::path showFolder(const std::filesystem::path& working, const std
     return working;
 }
 
-DemoIniSettings readDemoIni(const char* path) {
+DemoIniSettings readDemoIni(const char* path, bool quiet) {
     std::FILE* file = std::fopen(path, "r");
     if (!file) {
-        std::printf("No demo.ini, defaulting to unpacked data\n");
+        if (!quiet) std::printf("No demo.ini, defaulting to unpacked data\n");
         return DemoIniSettings{};
     }
     std::string text;

@@ -36,5 +36,6 @@ DemoIniSettings scanDemoIni(std::string_view text);
 std::filesystem::path showFolder(const std::filesystem::path& working, const std::filesystem::path& program);
 
 // Reads the file at `path`. When it cannot be opened, prints
-// "No demo.ini, defaulting to unpacked data" on standard output and returns the defaults.
-DemoIniSettings readDemoIni(const char* path = "demo.ini");
+// "No demo.ini, defaulting to unpacked data" on standard output (unless `quiet`) and returns
+// the defaults.
+DemoIniSettings readDemoIni(const char* path = "demo.ini", bool quiet = false);

@@ -7,11 +7,8 @@
 #include <sys/stat.h>
 
 #include "archive/extraction.h"
-#include "default_password.h"
-
-#ifndef DEMO_ARCHIVE_DEFAULT_PASSWORD
-#error "DEMO_ARCHIVE_DEFAULT_PASSWORD must be defined by the build"
-#endif
+#include "archive/secret_page.h"
+#include "default_password.h"  // kMaskedPassword, kPasswordMask
 
 namespace DataSource {
 namespace {
@@ -26,21 +23,39 @@ bool gPasswordTooLong = false;
 rarextract::ExtractReason gLastReason = rarextract::ExtractReason::Ok;
 UnpackFailureReport gFailureReport = nullptr;
 
+// Where each extraction's password is unmasked or copied: a page kept out of core dumps,
+// wiped after every extraction.
+rarextract::SecretPage& passwordPage() {
+    static rarextract::SecretPage* const page = new rarextract::SecretPage(kPasswordCapacity);
+    return *page;
+}
+
 // Made on the first extraction and kept: its window is reused by every later one.
 rarextract::ExtractionContext& archiveContext() {
     static rarextract::ExtractionContext* const context = new rarextract::ExtractionContext;
     return *context;
 }
 
+// The built-in password, unmasked into `out` for one extraction (the caller wipes it). The
+// arrays are volatile so that the compiler cannot unmask them at build time.
+bool unmaskBuiltInPassword(char* out) {
+    constexpr std::size_t n = sizeof kMaskedPassword - 1;
+    static_assert(sizeof kPasswordMask == sizeof kMaskedPassword);
+    if (n >= kPasswordCapacity) return false;
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(kMaskedPassword[i] ^ kPasswordMask[i]);
+    out[n] = 0;
+    return true;
+}
+
 // Copies the password for one extraction into `out`; false when it does not fit.
-bool resolvePassword(char (&out)[kPasswordCapacity]) {
+bool resolvePassword(char* out) {
     const char* source = nullptr;
     if (gPasswordSet) {
         if (gPasswordTooLong) return false;
         source = gPassword;
     } else {
         source = std::getenv("DEMO_ARCHIVE_PASSWORD");
-        if (!source) source = DEMO_ARCHIVE_DEFAULT_PASSWORD;
+        if (!source) return unmaskBuiltInPassword(out);
     }
     std::size_t n = std::strlen(source);
     if (n >= kPasswordCapacity) return false;
@@ -96,16 +111,16 @@ std::string dataPath(const std::string& name) { return kDataDirectory + name; }
 
 bool extract(const std::string& name, DataBuffer& out) {
     out.reset();
-    char password[kPasswordCapacity] = {};
+    char* password = passwordPage().text();
     if (!resolvePassword(password)) {
-        explicit_bzero(password, sizeof password);
+        passwordPage().wipe();
         gLastReason = rarextract::ExtractReason::PasswordTooLong;
         return false;
     }
     unsigned char* data = nullptr;
     std::uint32_t size = 0;
     gLastReason = rarextract::extract(archiveContext(), name.c_str(), kArchiveFile, password, data, size);
-    explicit_bzero(password, sizeof password);
+    passwordPage().wipe();
     if (gLastReason != rarextract::ExtractReason::Ok) return false;
     out = DataBuffer(data, size);
     return true;
@@ -165,9 +180,10 @@ namespace {
 
 LoadFailureNote gLoadFailureNote = nullptr;
 
-void printFailure(const char* format, const std::string& name) {
-    std::printf(format, name.c_str());
-    std::printf("\n");
+void printFailure(const char* format, const std::string& name, std::FILE* out = stdout) {
+    if (out == stderr) std::fflush(stdout);  // the lines in the order they arose
+    std::fprintf(out, format, name.c_str());
+    std::fprintf(out, "\n");
     if (!gLoadFailureNote) return;
     char line[160];  // as much as a line of the overlay shows
     std::snprintf(line, sizeof line, format, name.c_str());
@@ -188,5 +204,7 @@ void printTextureLoadFailed(const std::string& name) { printFailure("Failed to l
 void printSceneOpenFailed(const std::string& fullPath) {
     printFailure("Couldn't open scene %s, does file exist?", fullPath);
 }
+
+void printMusicLoadFailed(const std::string& path) { printFailure("Failed to load music %s", path, stderr); }
 
 }  // namespace DataSource

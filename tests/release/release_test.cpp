@@ -24,6 +24,19 @@ player::RunResult playFor(const fs::path& folder, const player::EnvChanges& env,
     return p.result();
 }
 
+// No file of the build folder holds `password` in the clear, and the one header that holds it
+// masked is its owner's alone.
+void expectPasswordInNoBuildFile(const fs::path& build, const std::string& password) {
+    for (const auto& e : fs::recursive_directory_iterator(build)) {
+        if (!e.is_regular_file()) continue;
+        EXPECT_FALSE(has(player::fileBytes(e.path()), password)) << e.path();
+    }
+    const fs::path header = build / "resources/data/generated/default_password.h";
+    ASSERT_TRUE(fs::exists(header));
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(header).permissions() & others, fs::perms::none);
+}
+
 class Release : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,7 +74,14 @@ TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
     EXPECT_FALSE(fs::exists(folder / "lib" / "libc.so.6")) << "the C library is the system's";
     std::string player = player::fileBytes(folder / "demo");
     EXPECT_FALSE(has(player, ".symtab")) << "the player is stripped";
+    EXPECT_FALSE(has(player, "Rel3ase")) << "the built-in password is not readable in the player";
     EXPECT_FALSE(has(player::fileBytes(folder / "data.rar"), "Rel3ase"));
+    expectPasswordInNoBuildFile(DEMO_BINARY_DIR "/release-build", "Rel3ase pass");
+    // The music is shipped once, where the player reads it: beside the archive, not in it.
+    player::RunResult members = player::runProgram(folder, {DEMO_BINARY_DIR "/bin/demo-rar", "l", "data.rar"}, {}, 30);
+    ASSERT_EQ(members.exitCode, 0) << members.err;
+    EXPECT_TRUE(has(members.out, "script.lua")) << members.out;
+    EXPECT_FALSE(has(members.out, "music.ogg")) << members.out;
 
     // The player on the offscreen driver, with no password from outside: it runs the show.
     const player::EnvChanges offscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "DEMO_ARCHIVE_PASSWORD"};

@@ -11,5 +11,3 @@ struct ShowMusic;
 // could not be read is named by its `scriptProblem` instead of "failed".
 void printShowSummary(std::FILE* out, const ShowState& state, const ShowMusic& music, bool scriptRan,
                       const std::string& scriptProblem = "");
-// "image", "scene", "capture", "muglu" (or "other") for an effect's kind.
-const char* effectKindName(int kind);
