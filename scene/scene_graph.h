@@ -215,6 +215,8 @@ public:
     // The library the materials' texture indices point into (set by resolveTextures's
     // callers); null until then, and the materials draw untextured.
     const TextureLibrary* textures = nullptr;
+    // The reader's first problem with the file, "" when it was sound.
+    std::string damage;
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<std::unique_ptr<SceneNode>> nodes;
     std::vector<MeshNode*> meshes;
