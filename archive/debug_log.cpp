@@ -16,6 +16,7 @@ bool gLogOpened = false;
 bool gLoggingOn = false;
 std::uint32_t gLogStart = 0;
 std::string gLogPath;
+std::vector<LoggedEntry>* gCapture = nullptr;
 
 std::uint32_t tickCount() {
     using namespace std::chrono;
@@ -42,8 +43,12 @@ void logOpen() {
 
 bool logOpened() { return gLogOpened; }
 
+void setLogCapture(std::vector<LoggedEntry>* into) { gCapture = into; }
+bool loggingOn() { return gLoggingOn; }
+
 void logEntry(const char* message, unsigned line) {
     if (!gLoggingOn) return;
+    if (gCapture) gCapture->push_back({line, message});
     std::FILE* f = std::fopen(gLogPath.c_str(), "a");
     if (!f) return;
     std::fprintf(f, " %8u ms (line %u in %s):\n              - %s\n", tickCount() - gLogStart,
@@ -65,6 +70,7 @@ void logResetForTesting() {
     gLogOpened = false;
     gLoggingOn = false;
     gLogPath.clear();
+    gCapture = nullptr;
 }
 
 }  // namespace rarextract

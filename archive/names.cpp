@@ -27,4 +27,10 @@ bool namesMatch(const char* requested, const char* stored) {
     return std::strcmp(a, b) == 0;
 }
 
+std::string nameKey(const char* name) {
+    char key[kWorkArea];
+    normalise(name, key);
+    return key;
+}
+
 }  // namespace rarextract

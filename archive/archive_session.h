@@ -1,0 +1,91 @@
+// Many loads from one archive, as a show makes them: the archive stays open between loads,
+// one walk indexes its members by name, and a solid archive's decoder keeps its state after
+// the last member it decoded. Loads in archive order then cost one pass over the archive
+// in all; a load of an earlier member of a solid archive decodes again from the start, as
+// the format requires. Every load gives the bytes, the result and the debug-log entries
+// that extract() on a fresh context gives for that request.
+//
+// Memory: the 1 MB window, the keys, and about 100 bytes of index per member, for at most
+// kMaxIndexedMembers members (the rest are found by a scan from the start). No member's
+// bytes are kept: each load hands its buffer to the caller. With the debug log on, the
+// entries written while decoding members of a solid archive are kept too, so that a later
+// load can write them again without decoding again.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/debug_log.h"
+#include "archive/extraction.h"
+
+namespace rarextract {
+
+// What the loads of a session cost, for tests and benchmarks.
+struct SessionStats {
+    std::uint32_t walks = 0;      // the archive opened and its members indexed
+    std::uint32_t restarts = 0;   // a solid archive's decoding begun again from its start
+    std::uint32_t decoded = 0;    // members read or decoded through the index
+    std::uint32_t fullScans = 0;  // requests the index could not answer, scanned from the start
+};
+
+class ArchiveSession {
+public:
+    static constexpr std::uint32_t kMaxIndexedMembers = 1u << 18;
+
+    explicit ArchiveSession(std::string archiveName) : archiveName_(std::move(archiveName)) {}
+    ~ArchiveSession() { close(); }
+    ArchiveSession(const ArchiveSession&) = delete;
+    ArchiveSession& operator=(const ArchiveSession&) = delete;
+
+    // As extract(context, memberName, archiveName, password, data, size). An archive file
+    // that was replaced or changed since the last load is opened and indexed again.
+    ExtractReason extract(const char* memberName, const char* password, unsigned char*& data,
+                          std::uint32_t& size);
+
+    // Closes the archive; forgets the index, the decoder state and the keys.
+    void close();
+
+    const SessionStats& stats() const { return stats_; }
+    const std::string& archiveName() const { return archiveName_; }
+
+private:
+    struct Member {
+        std::int64_t start = 0;
+    };
+    struct FileIdentity {
+        std::uint64_t device = 0, inode = 0;
+        std::int64_t size = 0, seconds = 0, nanoseconds = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+
+    ExtractReason ready();
+    void index();
+    ExtractReason load();
+    ExtractReason loadStandalone(std::uint32_t member);
+    ExtractReason loadSolid(std::uint32_t member);
+    ExtractReason scanFromStart();
+    bool readMember(std::uint32_t member, BlockHeader& block);
+    ExtractReason handleMember(std::uint32_t member, bool wanted);
+    bool sameFile() const;
+    void endLoad();
+
+    std::string archiveName_;
+    ExtractionContext context_;
+    bool open_ = false;
+    bool solid_ = false;
+    std::int64_t firstBlock_ = 0;
+    FileIdentity identity_;
+    std::vector<Member> members_;                            // file blocks, in archive order
+    std::vector<std::uint32_t> brokenHeaders_;               // members whose header CRC fails
+    std::unordered_map<std::string, std::uint32_t> byName_;  // nameKey -> first such member
+    // Solid archives: the decoder holds the state after members [0, decoded_); `dirty_`
+    // when it holds anything else (a failed or unindexed load).
+    std::uint32_t decoded_ = 0;
+    bool dirty_ = false;
+    std::vector<LoggedEntry> passLog_;  // entries written while decoding [0, decoded_)
+    char keysFor_[kMaxPassword + 1] = {};  // the password context_.keys were derived from
+    SessionStats stats_;
+};
+
+}  // namespace rarextract
