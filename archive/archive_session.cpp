@@ -78,7 +78,7 @@ void ArchiveSession::index() {
     BlockHeader block;
     while (members_.size() < kMaxIndexedMembers && chain.readFileBlock(block) && block.type != kSubBlock) {
         const auto i = static_cast<std::uint32_t>(members_.size());
-        members_.push_back({block.start});
+        members_.push_back({block.start, block.fileCrc, block.headerCrc});
         if (!block.headerCrcMatches) brokenHeaders_.push_back(i);
         if (!block.nameTruncated()) byName_.emplace(nameKey(block.name), i);
         if (!chain.advance(block)) break;
@@ -87,8 +87,20 @@ void ArchiveSession::index() {
 
 ExtractReason ArchiveSession::load() {
     auto found = byName_.find(nameKey(context_.memberName));
+    if (found != byName_.end() && !memberUnchanged(found->second)) {
+        // Rewritten within the file times' resolution: index it again.
+        close();
+        ExtractReason reason = ready();
+        if (reason != ExtractReason::Ok) return reason;
+        found = byName_.find(nameKey(context_.memberName));
+    }
     if (found == byName_.end()) return scanFromStart();
     return solid_ ? loadSolid(found->second) : loadStandalone(found->second);
+}
+
+bool ArchiveSession::memberUnchanged(std::uint32_t member) {
+    BlockHeader block;
+    return readMember(member, block);
 }
 
 // The request as extract() makes it, for the names the index cannot answer (missing, or
@@ -102,8 +114,10 @@ ExtractReason ArchiveSession::scanFromStart() {
 }
 
 bool ArchiveSession::readMember(std::uint32_t member, BlockHeader& block) {
+    const Member& m = members_[member];
     std::size_t got = 0;
-    return seekTo(context_.archive, members_[member].start) && readBlock(context_.archive, block, got);
+    return seekTo(context_.archive, m.start) && readBlock(context_.archive, block, got) &&
+           block.type == kFileBlock && block.fileCrc == m.fileCrc && block.headerCrc == m.headerCrc;
 }
 
 ExtractReason ArchiveSession::handleMember(std::uint32_t member, bool wanted) {

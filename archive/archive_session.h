@@ -52,6 +52,8 @@ public:
 private:
     struct Member {
         std::int64_t start = 0;
+        std::uint32_t fileCrc = 0;  // with the header CRC: tells a rewritten archive apart
+        std::uint16_t headerCrc = 0;
     };
     struct FileIdentity {
         std::uint64_t device = 0, inode = 0;
@@ -62,6 +64,8 @@ private:
     ExtractReason ready();
     void index();
     ExtractReason load();
+    // False when the member's header is no longer the one indexed: the file was rewritten.
+    bool memberUnchanged(std::uint32_t member);
     ExtractReason loadStandalone(std::uint32_t member);
     ExtractReason loadSolid(std::uint32_t member);
     ExtractReason scanFromStart();

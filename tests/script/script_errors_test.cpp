@@ -100,9 +100,9 @@ TEST_F(ScriptHost, AMissingScriptFailsSilently) {
 }
 
 TEST_F(ScriptHost, PackedModeWithoutArchivePrintsUnpackFailure) {
-    DataSource::setDevelopmentMode(false);
+    openData(true);
     const ScriptRun r = run("print('never')\n");
-    DataSource::setDevelopmentMode(true);
+    openData(false);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.out, "Failed to unpack script.lua\n");
     EXPECT_EQ(layerCount(), 0u);
@@ -115,7 +115,7 @@ TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
                                                                 "layer(7)\n")}},
                                "script-test")));
     DataSource::setArchivePassword("script-test");
-    DataSource::setDevelopmentMode(false);
+    openData(true);
     const ScriptRun r = run("print('from data')\n");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.out, "from the archive\n");
@@ -128,7 +128,7 @@ TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
     const ScriptRun failed = run("");
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.err, "error: Invalid effect id for 'layer'\n");
-    DataSource::setDevelopmentMode(true);
+    openData(false);
     DataSource::clearArchivePassword();
 }
 
