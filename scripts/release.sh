@@ -3,7 +3,8 @@
 #   scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE]
 # - builds the player (Release, stripped) with the password of FILE (its first line) as the
 #   built-in archive password; without FILE the build's default password is used
-# - packs SHOW_DIR/data into OUT_DIR/data.rar, every member enciphered with that password
+# - packs SHOW_DIR/data into OUT_DIR/data.rar, every member enciphered with that password,
+#   in the order the script loads them (demo-check --load-order runs the script)
 # - writes OUT_DIR/demo.ini with packed 1 (set-up and depth lines taken from the show's)
 # - copies the music files the script opens (demo-check --music-files runs the script)
 # - writes OUT_DIR/RUNTIME-PACKAGES.txt, the Debian packages the player needs to run
@@ -76,8 +77,18 @@ out=$(cd "$out" && pwd)
 cp "$build/bin/demo" "$out/demo"
 strip "$out/demo"
 
+# The music files and the order the script loads its data files in, found by running the
+# script the way the player loads it (unpacked).
+mkdir -p "$scratch/show"
+cp -r "$show/data" "$scratch/show/data"
+(cd "$scratch/show" && "$build/bin/demo-check" --music-files --load-order >"$scratch/check.txt" 2>"$scratch/check.log") ||
+  { cat "$scratch/check.log" >&2; fail "the show's script does not run (demo-check)"; }
+
+# Members in the order the script loads them, so that the player reads the archive front to back.
 echo "release: packing $show/data into $out/data.rar" >&2
-"$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" "$out/data.rar" "$show/data"
+sed -n 's/^data file: //p' "$scratch/check.txt" >"$scratch/order.txt"
+"$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" --order "$scratch/order.txt" \
+  "$out/data.rar" "$show/data"
 
 setting() {  # the value of a demo.ini line of the show, 0 when it has none
   local v=""
@@ -86,11 +97,7 @@ setting() {  # the value of a demo.ini line of the show, 0 when it has none
 }
 printf 'packed 1\nsetup %s\nzb24bit %s\n' "$(setting setup)" "$(setting zb24bit)" >"$out/demo.ini"
 
-# The music files, found by running the script the way the player loads it (unpacked).
-mkdir -p "$scratch/show"
-cp -r "$show/data" "$scratch/show/data"
-(cd "$scratch/show" && "$build/bin/demo-check" --music-files >"$scratch/music.txt" 2>"$scratch/check.log") ||
-  { cat "$scratch/check.log" >&2; fail "the show's script does not run (demo-check)"; }
+# The music files the script opens, beside the archive.
 while IFS= read -r line; do
   name=${line#music file: }
   [ "$name" != "$line" ] || continue
@@ -98,7 +105,7 @@ while IFS= read -r line; do
   [ -f "$show/$name" ] || fail "the script opens music file $name, which $show does not have"
   mkdir -p "$out/$(dirname "$name")"
   cp "$show/$name" "$out/$name"
-done <"$scratch/music.txt"
+done <"$scratch/check.txt"
 
 # The packages of the libraries the player links (apt brings what they need in turn), and of
 # those it opens while running (OpenGL through libepoxy, the Mesa drivers).

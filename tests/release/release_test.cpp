@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <sstream>
+
 #include "tests/player/show_folder.h"
 
 namespace {
@@ -63,6 +65,19 @@ TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
     std::string player = player::fileBytes(folder / "demo");
     EXPECT_FALSE(has(player, ".symtab")) << "the player is stripped";
     EXPECT_FALSE(has(player::fileBytes(folder / "data.rar"), "Rel3ase"));
+    // Packed in the order the script loads the files, so that the player reads it front to back.
+    player::RunResult order = player::runProgram(EXAMPLE_SHOW_DIR, {DEMO_BINARY_DIR "/bin/demo-check", "--load-order"}, {}, 60);
+    player::RunResult listing = player::runProgram(folder, {DEMO_BINARY_DIR "/bin/demo-rar", "l", "data.rar"}, {}, 30);
+    ASSERT_EQ(order.exitCode, 0) << order.err;
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    std::string loaded, packed;
+    std::istringstream orderLines(order.out), listingLines(listing.out);
+    for (std::string line; std::getline(orderLines, line);)
+        if (line.rfind("data file: ", 0) == 0) loaded += line.substr(11) + "\n";
+    for (std::string line; std::getline(listingLines, line);)
+        if (line.find(" v20 ") != std::string::npos) packed += line.substr(line.find_last_of(' ') + 1) + "\n";
+    EXPECT_FALSE(loaded.empty());
+    EXPECT_EQ(packed.substr(0, loaded.size()), loaded);
 
     // The player on the offscreen driver, with no password from outside: it runs the show.
     const player::EnvChanges offscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "DEMO_ARCHIVE_PASSWORD"};

@@ -132,6 +132,21 @@ TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
     DataSource::clearArchivePassword();
 }
 
+// dofile of a data file reads it from where the show's data are: data/ or the archive.
+TEST_F(ScriptHost, DofileReadsTheShowsDataSource) {
+    writeData("lib.lua", "print('lib from data')\n");
+    ASSERT_TRUE(rartest::writeFile(
+        "data.rar", rartest::storedArchive({{"script.lua", rartest::bytesOf("dofile('data/lib.lua')\n")},
+                                            {"lib.lua", rartest::bytesOf("print('lib from the archive')\n")}},
+                                           "script-test")));
+    DataSource::setArchivePassword("script-test");
+    EXPECT_EQ(run("dofile('data/lib.lua')\n").out, "lib from data\n");
+    openData(true);
+    EXPECT_EQ(run("").out, "lib from the archive\n");
+    openData(false);
+    DataSource::clearArchivePassword();
+}
+
 TEST_F(ScriptHost, GlobalsSurviveAReloadAndLayersStartAgainAtZero) {
     ASSERT_TRUE(run("runs = (runs or 0) + 1\nlayer(7)\nlayer(7)\n").ok);
     EXPECT_EQ(layerCount(), 2u);

@@ -10,20 +10,24 @@
 
 #include "archive/crypt20.h"
 #include "archive/writer/archive_writer.h"
+#include "tools/demo-rar/member_order.h"
 #include "tools/demo-rar/rar_commands.h"
 
 namespace demorar {
 namespace {
 
 const char* const kAddUsage =
-    "usage: demo-rar a [-m0..-m5] [-s] [-mm] [-p PASSWORD | --password-file FILE] ARCHIVE PATH...\n"
+    "usage: demo-rar a [-m0..-m5] [-s] [-mm] [-p PASSWORD | --password-file FILE] [--order LIST]\n"
+    "                  ARCHIVE PATH...\n"
     "  -m0 stores, -m1 to -m5 compress with more effort (default -m3); -s makes a solid\n"
     "  archive; -mm lets members use the multimedia mode where it packs smaller; -p or the\n"
-    "  first line of FILE gives the password every member is encrypted with\n";
+    "  first line of FILE gives the password every member is encrypted with; the members LIST\n"
+    "  names (one a line, as demo-check --load-order prints them) go first, in its order\n";
 
 struct AddOptions {
     rarwriter::WriteOptions write;
     std::string passwordFile;
+    std::string orderFile;
     bool passwordGiven = false;
     std::string archive;
     std::vector<std::string> paths;
@@ -54,6 +58,9 @@ const char* parse(int argc, char** argv, AddOptions& o) {
             } else {
                 o.passwordFile = argv[++i];
             }
+        } else if (a == "--order") {
+            if (i + 1 >= argc) return "option needs a value";
+            o.orderFile = argv[++i];
         } else if (a.size() > 1 && a[0] == '-') {
             return "unknown option";
         } else if (o.archive.empty()) {
@@ -109,6 +116,7 @@ int run(AddOptions& o) {
     std::vector<rarwriter::InputFile> files;
     if (!rarwriter::collectInputs(o.paths, files, error)) return fail(error);
     if (files.empty()) return fail("no files to add");
+    if (!o.orderFile.empty() && !orderByList(o.orderFile, files, error)) return fail(error);
     o.write.progress = reportProgress;
     if (!rarwriter::writeArchive(o.archive, files, o.write, error)) return fail(error);
     return kOk;
