@@ -87,20 +87,17 @@ void ArchiveSession::index() {
 
 ExtractReason ArchiveSession::load() {
     auto found = byName_.find(nameKey(context_.memberName));
-    if (found != byName_.end() && !memberUnchanged(found->second)) {
+    BlockHeader block;
+    if (found != byName_.end() && !readMember(found->second, block)) {
         // Rewritten within the file times' resolution: index it again.
         close();
         ExtractReason reason = ready();
         if (reason != ExtractReason::Ok) return reason;
         found = byName_.find(nameKey(context_.memberName));
+        if (found != byName_.end() && !readMember(found->second, block)) return ExtractReason::DamagedHeader;
     }
     if (found == byName_.end()) return scanFromStart();
-    return solid_ ? loadSolid(found->second) : loadStandalone(found->second);
-}
-
-bool ArchiveSession::memberUnchanged(std::uint32_t member) {
-    BlockHeader block;
-    return readMember(member, block);
+    return solid_ ? loadSolid(found->second, block) : loadStandalone(found->second, block);
 }
 
 // The request as extract() makes it, for the names the index cannot answer (missing, or
@@ -129,20 +126,18 @@ ExtractReason ArchiveSession::handleMember(std::uint32_t member, bool wanted) {
 
 // A scan passes the members before this one without reading them; only their broken
 // headers leave entries.
-ExtractReason ArchiveSession::loadStandalone(std::uint32_t member) {
+ExtractReason ArchiveSession::loadStandalone(std::uint32_t member, const BlockHeader& block) {
     for (std::uint32_t broken : brokenHeaders_) {
         if (broken >= member) break;
         noteBrokenHeader();
     }
     ++stats_.decoded;
-    BlockHeader block;
-    if (!readMember(member, block)) return ExtractReason::DamagedHeader;
     // As after opening: a member marked as continuing finds no state from another load.
     if (block.method != kMethodStored && (block.flags & kFlagSolidMember)) resetDecoder(context_.unpack);
     return handleBlock(context_, block, true, false);
 }
 
-ExtractReason ArchiveSession::loadSolid(std::uint32_t member) {
+ExtractReason ArchiveSession::loadSolid(std::uint32_t member, const BlockHeader& block) {
     if (dirty_ || member < decoded_) {
         if (decoded_ > 0 || dirty_) ++stats_.restarts;
         resetDecoder(context_.unpack);
@@ -156,7 +151,10 @@ ExtractReason ArchiveSession::loadSolid(std::uint32_t member) {
     {
         LogCapture capture(passLog_);
         for (; decoded_ < member && reason == ExtractReason::Ok; ++decoded_) reason = handleMember(decoded_, false);
-        if (reason == ExtractReason::Ok) reason = handleMember(member, true);
+        if (reason == ExtractReason::Ok) {
+            ++stats_.decoded;
+            reason = handleBlock(context_, block, true, true);
+        }
     }
     if (reason == ExtractReason::Ok) decoded_ = member + 1;
     else dirty_ = true;

@@ -64,11 +64,10 @@ private:
     ExtractReason ready();
     void index();
     ExtractReason load();
-    // False when the member's header is no longer the one indexed: the file was rewritten.
-    bool memberUnchanged(std::uint32_t member);
-    ExtractReason loadStandalone(std::uint32_t member);
-    ExtractReason loadSolid(std::uint32_t member);
+    ExtractReason loadStandalone(std::uint32_t member, const BlockHeader& block);
+    ExtractReason loadSolid(std::uint32_t member, const BlockHeader& block);
     ExtractReason scanFromStart();
+    // False when the member's header is no longer the one indexed: the file was rewritten.
     bool readMember(std::uint32_t member, BlockHeader& block);
     ExtractReason handleMember(std::uint32_t member, bool wanted);
     bool sameFile() const;

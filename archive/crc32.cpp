@@ -44,9 +44,7 @@ inline std::uint32_t load32(const unsigned char* p) {
 
 }  // namespace
 
-void buildCrcTable() {
-    for (std::uint32_t n = 0; n < 256; ++n) crcTable[n] = tableEntry(n);
-}
+void buildCrcTable() { std::memcpy(crcTable, kSlices[0].data(), sizeof crcTable); }
 
 std::uint32_t crc32Bytewise(std::uint32_t value, const void* bytes, std::size_t count) {
     const auto* p = static_cast<const unsigned char*>(bytes);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "archive/archive_session.h"
+#include "archive/extraction.h"
 #include "default_password.h"
 
 #ifndef DEMO_ARCHIVE_DEFAULT_PASSWORD
@@ -83,7 +84,7 @@ void printFailure(const char* format, const std::string& name) {
 }  // namespace
 
 DataSource::DataSource() = default;
-DataSource::DataSource(Kind kind) : kind_(kind) {}
+DataSource::DataSource(Kind kind, ArchiveReads reads) : kind_(kind), reads_(reads) {}
 DataSource::~DataSource() = default;
 DataSource::DataSource(DataSource&&) noexcept = default;
 DataSource& DataSource::operator=(DataSource&&) noexcept = default;
@@ -117,10 +118,16 @@ bool DataSource::extract(const std::string& name, DataBuffer& out) {
         lastReason_ = gLastReason = rarextract::ExtractReason::PasswordTooLong;
         return false;
     }
-    if (!session_) session_ = std::make_unique<rarextract::ArchiveSession>(kArchiveFile);
     unsigned char* data = nullptr;
     std::uint32_t size = 0;
-    lastReason_ = gLastReason = session_->extract(name.c_str(), password, data, size);
+    if (reads_ == ArchiveReads::EachFromStart) {
+        if (!scanContext_) scanContext_ = std::make_unique<rarextract::ExtractionContext>();
+        lastReason_ = rarextract::extract(*scanContext_, name.c_str(), kArchiveFile, password, data, size);
+    } else {
+        if (!session_) session_ = std::make_unique<rarextract::ArchiveSession>(kArchiveFile);
+        lastReason_ = session_->extract(name.c_str(), password, data, size);
+    }
+    gLastReason = lastReason_;
     explicit_bzero(password, sizeof password);
     if (lastReason_ != rarextract::ExtractReason::Ok) return false;
     out = DataBuffer(data, size);

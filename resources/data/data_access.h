@@ -18,6 +18,7 @@
 
 namespace rarextract {
 class ArchiveSession;
+struct ExtractionContext;
 struct SessionStats;
 }  // namespace rarextract
 
@@ -54,10 +55,15 @@ public:
         std::size_t size_ = 0;
     };
 
+    // How an archive source finds a member: through the session (the archive kept open and
+    // indexed, a solid archive's decoding continued), or by a scan from the archive's start
+    // for every read, as the reader's one-request form does (benchmarks compare the two).
+    enum class ArchiveReads { Session, EachFromStart };
+
     // A source of the kind the development-mode setting names at each read: the one a show
     // state has before a show is opened with a kind of its own.
     DataSource();
-    explicit DataSource(Kind kind);
+    explicit DataSource(Kind kind, ArchiveReads reads = ArchiveReads::Session);
     ~DataSource();
     DataSource(DataSource&&) noexcept;
     DataSource& operator=(DataSource&&) noexcept;
@@ -131,6 +137,8 @@ private:
     bool extract(const std::string& name, DataBuffer& out);
 
     std::optional<Kind> kind_;  // none: the setting's
+    ArchiveReads reads_ = ArchiveReads::Session;
     std::unique_ptr<rarextract::ArchiveSession> session_;
+    std::unique_ptr<rarextract::ExtractionContext> scanContext_;  // EachFromStart: its window kept
     rarextract::ExtractReason lastReason_ = rarextract::ExtractReason::Ok;
 };
