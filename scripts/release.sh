@@ -7,7 +7,9 @@
 #   in the order the script loads them (demo-check --load-order runs the script)
 # - writes OUT_DIR/demo.ini with packed 1 (set-up and depth lines taken from the show's)
 # - copies the music files the script opens (demo-check --music-files runs the script)
-# - writes OUT_DIR/RUNTIME-PACKAGES.txt, the Debian packages the player needs to run
+# - copies every shared library the player needs that is not in the base of a desktop
+#   (scripts/linux-base-libs.txt) into OUT_DIR/lib, found through the player's RUNPATH, so
+#   the folder runs on Linux systems without the player's dependencies installed
 # - makes OUT_DIR.tar.gz of the folder
 # The build goes to RELEASE_BUILD_DIR (default: build-release in the repository), so a second
 # release only rebuilds what changed. The password is never printed.
@@ -76,6 +78,10 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 cp "$build/bin/demo" "$out/demo"
 strip "$out/demo"
+# Every library the player needs beyond the base of a desktop travels with it in lib/.
+"$repo/scripts/bundle-libs.sh" "$out/lib" "$out/demo" >"$scratch/libs.txt" ||
+  fail "the player needs libraries that cannot be bundled"
+echo "release: $(wc -l <"$scratch/libs.txt") libraries bundled in $out/lib" >&2
 
 # The music files and the order the script loads its data files in, found by running the
 # script the way the player loads it (unpacked).
@@ -106,22 +112,6 @@ while IFS= read -r line; do
   mkdir -p "$out/$(dirname "$name")"
   cp "$show/$name" "$out/$name"
 done <"$scratch/check.txt"
-
-# The packages of the libraries the player links (apt brings what they need in turn), and of
-# those it opens while running (OpenGL through libepoxy, the Mesa drivers).
-{
-  echo "Debian 12 packages the player needs at run time; install them with"
-  echo "  apt-get install \$(tail -n +4 RUNTIME-PACKAGES.txt)"
-  echo
-  {
-    readelf -d "$out/demo" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' | while read -r needed; do
-      lib=$(ldd "$out/demo" | awk -v n="$needed" '$1 == n && $3 ~ /^\// { print $3 }')
-      [ -n "$lib" ] || continue
-      dpkg-query -S "$(readlink -f "$lib")" 2>/dev/null || dpkg-query -S "$lib" 2>/dev/null || true
-    done | cut -d: -f1
-    printf '%s\n' libgl1 libegl1 libgl1-mesa-dri libegl-mesa0
-  } | sort -u
-} >"$out/RUNTIME-PACKAGES.txt"
 
 tar -czf "$out.tar.gz" -C "$(dirname "$out")" "$(basename "$out")"
 echo "release: $out and $out.tar.gz are ready" >&2

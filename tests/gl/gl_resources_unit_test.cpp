@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/d3d/gl/gl_pipeline.h"
+#include "platform/d3d/gl/gl_shaders.h"
 #include "platform/d3d/gl/gl_resources.h"
 
 namespace {

@@ -56,12 +56,11 @@ TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
     player::RunResult untar = player::runProgram(root_ / "clean", {"/bin/tar", "-xzf", (root_ / "out.tar.gz").string()}, {}, 30);
     ASSERT_EQ(untar.exitCode, 0) << untar.err;
     const fs::path folder = root_ / "clean" / "out";
-    for (const char* name : {"demo", "data.rar", "demo.ini", "data/music.ogg", "RUNTIME-PACKAGES.txt"})
+    for (const char* name : {"demo", "data.rar", "demo.ini", "data/music.ogg", "lib/libSDL2-2.0.so.0", "lib/libsndfile.so.1"})
         EXPECT_TRUE(fs::exists(folder / name)) << name;
     EXPECT_FALSE(fs::exists(folder / "data" / "script.lua"));
     EXPECT_EQ(player::fileBytes(folder / "demo.ini"), "packed 1\nsetup 0\nzb24bit 0\n");
-    std::string packages = player::fileBytes(folder / "RUNTIME-PACKAGES.txt");
-    for (const char* p : {"libsdl2-2.0-0", "libepoxy0", "libsndfile1", "libgl1-mesa-dri"}) EXPECT_TRUE(has(packages, p)) << p;
+    EXPECT_FALSE(fs::exists(folder / "lib" / "libc.so.6")) << "the C library is the system's";
     std::string player = player::fileBytes(folder / "demo");
     EXPECT_FALSE(has(player, ".symtab")) << "the player is stripped";
     EXPECT_FALSE(has(player::fileBytes(folder / "data.rar"), "Rel3ase"));

@@ -4,7 +4,7 @@
 
 #include "platform/d3d/gl/gl_call.h"
 #include "platform/d3d/gl/gl_device.h"
-#include "platform/d3d/gl/gl_uniform_pack.h"
+#include "platform/d3d/uniform_pack.h"
 
 namespace glb {
 
@@ -90,15 +90,15 @@ bool Device::prepareDraw() {
         }
     }
     if (d & kDirtyTransformU) {
-        packTransforms(state_, packed_[kGroupTransform]);
+        pipeline::packTransforms(state_, packed_[kGroupTransform]);
         ++groupVersion_[kGroupTransform];
     }
     if (d & kDirtyLightingU) {
-        packLighting(state_, packed_[kGroupLighting]);
+        pipeline::packLighting(state_, packed_[kGroupLighting]);
         ++groupVersion_[kGroupLighting];
     }
     if (d & kDirtyPixelU) {
-        packPixel(state_, packed_[kGroupPixel]);
+        pipeline::packPixel(state_, packed_[kGroupPixel]);
         ++groupVersion_[kGroupPixel];
     }
     uploadUniforms();
@@ -153,7 +153,7 @@ void Device::applyViewport() {
 bool Device::applyProgram() {
     bool bound[kStages];
     for (int s = 0; s < kStages; ++s) bound[s] = state_.textures[s] != nullptr;
-    const PipelineKey key = buildPipelineKey(state_, state_.vertexShader, bound, clipControl_);
+    const PipelineKey key = pipeline::buildPipelineKey(state_, state_.vertexShader, bound, clipControl_);
     Program* p = programs_.get(key);
     if (!p) return false;
     // Pre-transformed vertices are not clipped against the near and far planes.

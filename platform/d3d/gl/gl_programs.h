@@ -5,7 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/d3d/gl/gl_pipeline.h"
+#include "platform/d3d/gl/gl_shaders.h"
 
 namespace glb {
 

@@ -2,7 +2,7 @@
 // add, fog and the alpha test, in the platform's order.
 #include <string>
 
-#include "platform/d3d/gl/gl_pipeline.h"
+#include "platform/d3d/gl/gl_shaders.h"
 
 namespace glb {
 

@@ -3,7 +3,7 @@
 // generation and transforms, and the fog distance.
 #include <string>
 
-#include "platform/d3d/gl/gl_pipeline.h"
+#include "platform/d3d/gl/gl_shaders.h"
 
 namespace glb {
 

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "platform/d3d/gl/gl_pipeline.h"
+#include "platform/d3d/pipeline_key.h"
 
-namespace glb {
+namespace pipeline {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::size_t PipelineKeyHash::operator()(const PipelineKey& k) const {
     return std::size_t(h);
 }
 
-}  // namespace glb
+}  // namespace pipeline

@@ -1,15 +1,16 @@
-// The fixed-function pipeline as GLSL: a key that captures every state that changes the
-// program's code (vertex layout, lighting switches, stage operations, fog and alpha-test
-// modes), and the program source generated for a key. Values that only change numbers
-// (matrices, colours, fog distances, the alpha reference) are uniforms, not key fields.
+// The fixed-function pipeline as a backend sees it: a key that captures every state that
+// changes a generated program's code (vertex layout, lighting switches, stage operations,
+// fog and alpha-test modes), and the layout of the uniform arrays that carry the values
+// that only change numbers (matrices, colours, fog distances, the alpha reference).
+// Backend-neutral: a backend generates its programs from the key and fills the arrays
+// with uniform_pack.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "platform/d3d/device_state.h"
 
-namespace glb {
+namespace pipeline {
 
 constexpr int kStages = 2;  // texture stages the pipeline computes
 constexpr int kMaxLights = 8;
@@ -54,10 +55,6 @@ struct PipelineKeyHash {
 PipelineKey buildPipelineKey(const D3DDeviceState& state, DWORD fvf, const bool textureBound[kStages],
                              bool clipControl);
 
-// GLSL 3.30 sources for a key. Uniform arrays: uT (transforms), uL (lighting), uP (pixel).
-std::string vertexShaderSource(const PipelineKey& key);
-std::string fragmentShaderSource(const PipelineKey& key);
-
 // Sizes and slots of the uniform arrays, in vec4s.
 namespace uniforms {
 constexpr int kTransformCount = 21;
@@ -70,4 +67,4 @@ constexpr int kPixelCount = 3;
 constexpr int kTextureFactor = 0, kFogColor = 1, kFogParams = 2;
 }  // namespace uniforms
 
-}  // namespace glb
+}  // namespace pipeline

@@ -1,10 +1,10 @@
-#include "platform/d3d/gl/gl_uniform_pack.h"
+#include "platform/d3d/uniform_pack.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-namespace glb {
+namespace pipeline {
 
 namespace {
 
@@ -128,4 +128,4 @@ void packPixel(const D3DDeviceState& s, float* out) {
         float(rs[D3DRS_ALPHAREF] & 0xFF));
 }
 
-}  // namespace glb
+}  // namespace pipeline
