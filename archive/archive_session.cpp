@@ -27,14 +27,22 @@ public:
 
 ExtractReason ArchiveSession::extract(const char* memberName, const char* password, unsigned char*& data,
                                       std::uint32_t& size) {
+    worker_.wait();  // the context is this thread's again
     ExtractionContext& c = context_;
     beginExtraction(c);
+    found_ = false;
     ExtractReason reason = ExtractReason::NoRequest;
     if (memberName) reason = copyRequest(c, memberName, archiveName_.c_str(), password);
     if (reason == ExtractReason::Ok) reason = ready();
     if (reason == ExtractReason::Ok) reason = load();
-    endLoad();
-    return finishRequest(c, reason, data, size);
+    else dropAhead();
+    const bool ahead = endLoad(reason);
+    reason = finishRequest(c, reason, data, size);
+    if (ahead && !worker_.start([this] { decodeAhead(); })) {
+        ahead_ = Ahead{};
+        explicit_bzero(aheadPassword_, sizeof aheadPassword_);
+    }
+    return reason;
 }
 
 bool ArchiveSession::sameFile() const {
@@ -78,7 +86,7 @@ void ArchiveSession::index() {
     BlockHeader block;
     while (members_.size() < kMaxIndexedMembers && chain.readFileBlock(block) && block.type != kSubBlock) {
         const auto i = static_cast<std::uint32_t>(members_.size());
-        members_.push_back({block.start, block.fileCrc, block.headerCrc});
+        members_.push_back({block.start, block.fileCrc, block.packedSize, block.headerCrc});
         if (!block.headerCrcMatches) brokenHeaders_.push_back(i);
         if (!block.nameTruncated()) byName_.emplace(nameKey(block.name), i);
         if (!chain.advance(block)) break;
@@ -87,6 +95,12 @@ void ArchiveSession::index() {
 
 ExtractReason ArchiveSession::load() {
     auto found = byName_.find(nameKey(context_.memberName));
+    if (ahead_.ready) {
+        if (found != byName_.end() && found->second == ahead_.member &&
+            std::strcmp(aheadPassword_, context_.password) == 0)
+            return takeAhead();
+        dropAhead();
+    }
     BlockHeader block;
     if (found != byName_.end() && !readMember(found->second, block)) {
         // Rewritten within the file times' resolution: index it again.
@@ -97,6 +111,8 @@ ExtractReason ArchiveSession::load() {
         if (found != byName_.end() && !readMember(found->second, block)) return ExtractReason::DamagedHeader;
     }
     if (found == byName_.end()) return scanFromStart();
+    found_ = true;
+    loaded_ = found->second;
     return solid_ ? loadSolid(found->second, block) : loadStandalone(found->second, block);
 }
 
@@ -126,11 +142,15 @@ ExtractReason ArchiveSession::handleMember(std::uint32_t member, bool wanted) {
 
 // A scan passes the members before this one without reading them; only their broken
 // headers leave entries.
-ExtractReason ArchiveSession::loadStandalone(std::uint32_t member, const BlockHeader& block) {
+void ArchiveSession::noteBrokenHeadersBefore(std::uint32_t member) const {
     for (std::uint32_t broken : brokenHeaders_) {
         if (broken >= member) break;
         noteBrokenHeader();
     }
+}
+
+ExtractReason ArchiveSession::loadStandalone(std::uint32_t member, const BlockHeader& block) {
+    noteBrokenHeadersBefore(member);
     ++stats_.decoded;
     // As after opening: a member marked as continuing finds no state from another load.
     if (block.method != kMethodStored && (block.flags & kFlagSolidMember)) resetDecoder(context_.unpack);
@@ -138,15 +158,8 @@ ExtractReason ArchiveSession::loadStandalone(std::uint32_t member, const BlockHe
 }
 
 ExtractReason ArchiveSession::loadSolid(std::uint32_t member, const BlockHeader& block) {
-    if (dirty_ || member < decoded_) {
-        if (decoded_ > 0 || dirty_) ++stats_.restarts;
-        resetDecoder(context_.unpack);
-        decoded_ = 0;
-        dirty_ = false;
-        passLog_.clear();
-    }
-    // What a scan from the start would log for the members already decoded.
-    for (const LoggedEntry& entry : passLog_) logEntry(entry.message.c_str(), entry.line);
+    if (dirty_ || member != decoded_) restartUnless(member > decoded_);
+    replayPassLog();
     ExtractReason reason = ExtractReason::Ok;
     {
         LogCapture capture(passLog_);
@@ -161,15 +174,118 @@ ExtractReason ArchiveSession::loadSolid(std::uint32_t member, const BlockHeader&
     return reason;
 }
 
-void ArchiveSession::endLoad() {
+// Solid archives: the decoder ready for `member` unless it already is (`ahead`: the members
+// between are still to be decoded, as a scan would).
+void ArchiveSession::restartUnless(bool ahead) {
+    if (!dirty_ && ahead) return;
+    if (decoded_ > 0 || dirty_) ++stats_.restarts;
+    resetDecoder(context_.unpack);
+    decoded_ = 0;
+    dirty_ = false;
+    passLog_.clear();
+}
+
+// What a scan from the start would log for the members already decoded.
+void ArchiveSession::replayPassLog() const {
+    for (const LoggedEntry& entry : passLog_) logEntry(entry.message.c_str(), entry.line);
+}
+
+// True when the member after this load's is to be decoded ahead, once the caller has this
+// one's output.
+bool ArchiveSession::endLoad(ExtractReason reason) {
     ExtractionContext& c = context_;
     if (c.keysReady) std::memcpy(keysFor_, c.password, sizeof keysFor_);
+    const bool ahead = reason == ExtractReason::Ok && found_ && loaded_ + 1 < members_.size() &&
+                       planAhead(loaded_ + 1);
     explicit_bzero(c.password, sizeof c.password);
     wipeCipher(c.packed.cipher);
     c.packed = PackedInput{};
+    return ahead;
+}
+
+// The next member is worth decoding ahead when it is large and, in a solid archive, follows
+// the state the decoder holds.
+bool ArchiveSession::planAhead(std::uint32_t member) {
+    if (members_[member].packedSize < kAheadSize || (solid_ && (dirty_ || decoded_ != member))) return false;
+    std::memcpy(aheadPassword_, context_.password, sizeof aheadPassword_);
+    ahead_ = Ahead{};
+    ahead_.member = member;
+    return true;
+}
+
+// On the session's thread: the member as a load would decode it, its entries held back.
+void ArchiveSession::decodeAhead() {
+    ExtractionContext& c = context_;
+    std::memcpy(c.password, aheadPassword_, sizeof c.password);
+    setLogDivert(&ahead_.entries);
+    BlockHeader block;
+    if (!readMember(ahead_.member, block)) {
+        ahead_.reason = ExtractReason::DamagedHeader;
+    } else {
+        if (!solid_ && block.method != kMethodStored && (block.flags & kFlagSolidMember)) resetDecoder(c.unpack);
+        ahead_.reason = handleBlock(c, block, true, solid_);
+    }
+    setLogDivert(nullptr);
+    ahead_.output = c.output;
+    ahead_.allocated = c.allocated;
+    c.output = MemberOutput{};
+    c.allocated = 0;
+    explicit_bzero(c.password, sizeof c.password);
+    wipeCipher(c.packed.cipher);
+    c.packed = PackedInput{};
+    ahead_.ready = true;
+}
+
+// The load asked for the member decoded ahead: what it logs is what the load would have.
+ExtractReason ArchiveSession::takeAhead() {
+    ++stats_.aheadTaken;
+    ++stats_.decoded;
+    const std::uint32_t member = ahead_.member;
+    if (solid_) replayPassLog();
+    else noteBrokenHeadersBefore(member);
+    for (const LoggedEntry& entry : ahead_.entries) logEntry(entry.message.c_str(), entry.line);
+    const ExtractReason reason = ahead_.reason;
+    if (solid_ && reason == ExtractReason::Ok) {
+        passLog_.insert(passLog_.end(), ahead_.entries.begin(), ahead_.entries.end());
+        decoded_ = member + 1;
+    } else if (solid_) {
+        dirty_ = true;
+    }
+    context_.output = ahead_.output;
+    context_.allocated = ahead_.allocated;
+    ahead_ = Ahead{};
+    explicit_bzero(aheadPassword_, sizeof aheadPassword_);
+    found_ = true;
+    loaded_ = member;
+    return reason;
+}
+
+// Not asked for: its bytes go; a solid archive's decoder keeps the state after it when it
+// decoded as a scan would.
+void ArchiveSession::dropAhead() {
+    if (!ahead_.ready) return;
+    ++stats_.aheadDropped;
+    ++stats_.decoded;
+    if (solid_) {
+        const bool asScan = ahead_.reason == ExtractReason::Ok &&
+                            std::strcmp(aheadPassword_, context_.password) == 0;
+        if (asScan) {
+            passLog_.insert(passLog_.end(), ahead_.entries.begin(), ahead_.entries.end());
+            decoded_ = ahead_.member + 1;
+        } else {
+            dirty_ = true;
+        }
+    }
+    std::free(ahead_.output.data);
+    ahead_ = Ahead{};
+    explicit_bzero(aheadPassword_, sizeof aheadPassword_);
 }
 
 void ArchiveSession::close() {
+    worker_.wait();
+    std::free(ahead_.output.data);
+    ahead_ = Ahead{};
+    explicit_bzero(aheadPassword_, sizeof aheadPassword_);
     ExtractionContext& c = context_;
     if (c.archive) std::fclose(c.archive);
     c.archive = nullptr;

@@ -5,9 +5,16 @@
 // the format requires. Every load gives the bytes, the result and the debug-log entries
 // that extract() on a fresh context gives for that request.
 //
-// Memory: the 1 MB window, the keys, and about 100 bytes of index per member, for at most
-// kMaxIndexedMembers members (the rest are found by a scan from the start). No member's
-// bytes are kept: each load hands its buffer to the caller. With the debug log on, the
+// After a load, a member of at least kAheadSize packed bytes that follows it is decoded on
+// a thread of the session's own while the caller works on the last one; the next load
+// takes it when it asks for that member with the same password, and otherwise drops its
+// bytes (a solid archive's decoder keeps what it learnt). Its debug-log entries are held
+// back and written when the load that takes it runs, so the log reads as before.
+//
+// Memory: the 1 MB window, the keys, about 100 bytes of index per member, for at most
+// kMaxIndexedMembers members (the rest are found by a scan from the start), and at most
+// one member decoded ahead. No member's bytes are kept beyond that: each load hands its
+// buffer to the caller. With the debug log on, the
 // entries written while decoding members of a solid archive are kept too, so that a later
 // load can write them again without decoding again.
 #pragma once
@@ -16,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "archive/background_job.h"
 #include "archive/debug_log.h"
 #include "archive/extraction.h"
 
@@ -27,11 +35,15 @@ struct SessionStats {
     std::uint32_t restarts = 0;   // a solid archive's decoding begun again from its start
     std::uint32_t decoded = 0;    // members read or decoded through the index
     std::uint32_t fullScans = 0;  // requests the index could not answer, scanned from the start
+    std::uint32_t aheadTaken = 0;    // loads answered by the member decoded ahead
+    std::uint32_t aheadDropped = 0;  // members decoded ahead that the next load did not ask for
 };
 
 class ArchiveSession {
 public:
     static constexpr std::uint32_t kMaxIndexedMembers = 1u << 18;
+    // Smaller members load faster than a hand-over to the thread costs.
+    static constexpr std::uint32_t kAheadSize = 64u << 10;
 
     explicit ArchiveSession(std::string archiveName) : archiveName_(std::move(archiveName)) {}
     ~ArchiveSession() { close(); }
@@ -53,7 +65,17 @@ private:
     struct Member {
         std::int64_t start = 0;
         std::uint32_t fileCrc = 0;  // with the header CRC: tells a rewritten archive apart
+        std::uint32_t packedSize = 0;
         std::uint16_t headerCrc = 0;
+    };
+    // The member decoded ahead, once the thread is done with it.
+    struct Ahead {
+        bool ready = false;
+        std::uint32_t member = 0;
+        ExtractReason reason = ExtractReason::Ok;
+        MemberOutput output;
+        std::uint32_t allocated = 0;
+        std::vector<LoggedEntry> entries;  // held back from the log
     };
     struct FileIdentity {
         std::uint64_t device = 0, inode = 0;
@@ -66,12 +88,19 @@ private:
     ExtractReason load();
     ExtractReason loadStandalone(std::uint32_t member, const BlockHeader& block);
     ExtractReason loadSolid(std::uint32_t member, const BlockHeader& block);
+    void noteBrokenHeadersBefore(std::uint32_t member) const;
+    void restartUnless(bool ahead);
+    void replayPassLog() const;
     ExtractReason scanFromStart();
     // False when the member's header is no longer the one indexed: the file was rewritten.
     bool readMember(std::uint32_t member, BlockHeader& block);
     ExtractReason handleMember(std::uint32_t member, bool wanted);
     bool sameFile() const;
-    void endLoad();
+    bool endLoad(ExtractReason reason);
+    bool planAhead(std::uint32_t member);
+    void decodeAhead();
+    ExtractReason takeAhead();
+    void dropAhead();
 
     std::string archiveName_;
     ExtractionContext context_;
@@ -88,6 +117,12 @@ private:
     bool dirty_ = false;
     std::vector<LoggedEntry> passLog_;  // entries written while decoding [0, decoded_)
     char keysFor_[kMaxPassword + 1] = {};  // the password context_.keys were derived from
+    std::uint32_t loaded_ = 0;             // the member the load found, when it found one
+    bool found_ = false;
+    // The thread owns context_ from startAhead until wait() returns.
+    BackgroundJob worker_;
+    Ahead ahead_;
+    char aheadPassword_[kMaxPassword + 1] = {};
     SessionStats stats_;
 };
 

@@ -44,7 +44,11 @@ inline std::uint32_t load32(const unsigned char* p) {
 
 }  // namespace
 
-void buildCrcTable() { std::memcpy(crcTable, kSlices[0].data(), sizeof crcTable); }
+void buildCrcTable() {
+    // Once: a load decoding ahead on another thread reads the table meanwhile.
+    static const bool built = (std::memcpy(crcTable, kSlices[0].data(), sizeof crcTable), true);
+    (void)built;
+}
 
 std::uint32_t crc32Bytewise(std::uint32_t value, const void* bytes, std::size_t count) {
     const auto* p = static_cast<const unsigned char*>(bytes);

@@ -21,8 +21,12 @@ struct LoggedEntry {
     unsigned line = 0;
     std::string message;
 };
-// While logging is on, every entry is also appended to `into` (null: no longer).
+// While logging is on, every entry this thread logs is also appended to `into` (null: no
+// longer).
 void setLogCapture(std::vector<LoggedEntry>* into);
+// While logging is on, every entry this thread logs goes to `into` instead of the log
+// (null: to the log again); the entries are written later with logEntry, in their order.
+void setLogDivert(std::vector<LoggedEntry>* into);
 // True when entries are written somewhere (DEMO_ARCHIVE_LOG named a file that opened).
 bool loggingOn();
 

@@ -92,19 +92,27 @@ std::vector<std::string> loadOrders(const std::vector<std::string>& names) {
     return order;
 }
 
-void expectSameLoads(const std::string& archive, const char* password) {
+// Each load of `order` (all of loadOrders when empty) against a load from the start, with
+// the password of its turn; the session's costs at the end.
+rarextract::SessionStats expectSameLoads(const std::string& archive, const char* password,
+                                         std::vector<std::string> order = {},
+                                         std::vector<const char*> passwords = {}) {
     LogCapture log;
     rarextract::logOpen();
     std::size_t logged = log.text().size();
     rarextract::ArchiveSession session(archive);
-    for (const std::string& name : loadOrders(memberNames(archive))) {
-        Load expected = fromStart(archive, name, password, log, logged);
-        Load got = fromSession(session, name, password, log, logged);
+    if (order.empty()) order = loadOrders(memberNames(archive));
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string& name = order[i];
+        const char* turn = passwords.empty() ? password : passwords[i % passwords.size()];
+        Load expected = fromStart(archive, name, turn, log, logged);
+        Load got = fromSession(session, name, turn, log, logged);
         EXPECT_EQ(got.reason, expected.reason) << archive << ": " << name;
         EXPECT_EQ(got.data, expected.data) << archive << ": " << name;
         EXPECT_EQ(got.log, expected.log) << archive << ": " << name;
     }
     EXPECT_EQ(session.stats().walks, 1u) << archive;
+    return session.stats();
 }
 
 std::vector<std::string> realArchives() {
@@ -115,13 +123,17 @@ std::vector<std::string> realArchives() {
     return out;
 }
 
-// A solid (or not) archive of `count` small files, encrypted, as a release is packed.
-std::string packedArchive(const ScratchDir& dir, int count, bool solid, const std::string& name) {
+// A solid (or not) archive of `count` small files, encrypted, as a release is packed; with
+// `large`, each file is 90 KB of noise, large enough to be decoded ahead.
+std::string packedArchive(const ScratchDir& dir, int count, bool solid, const std::string& name, bool large = false) {
     std::vector<rarwriter::InputFile> files;
+    std::mt19937 noise(11);
     for (int i = 0; i < count; ++i) {
         std::string path = dir.file("in-" + std::to_string(i) + ".txt");
         std::string text;
         for (int k = 0; k < 40 + i * 7; ++k) text += "line " + std::to_string(i * k) + " of member\n";
+        if (large)
+            while (text.size() < 90000) text += static_cast<char>(noise());
         writeFile(path, bytesOf(text));
         files.push_back({path, "tex\\member-" + std::to_string(i) + ".txt"});
     }
@@ -177,6 +189,24 @@ TEST(ArchiveSession, UnusualArchivesLoadAsFromTheStart) {
     bytes[10] &= ~rarextract::kArchiveSolid;  // the main header's flags
     writeFile(archive, bytes);
     expectSameLoads(archive, "secret");
+}
+
+// A large member after the one loaded is decoded ahead: the next load takes it when it asks
+// for it with the same password; any other load drops it. Either way each load is the load
+// from the start, entries of the log included.
+TEST(ArchiveSession, MembersDecodedAheadLoadAsFromTheStart) {
+    ScratchDir dir;
+    for (bool solid : {true, false}) {
+        SCOPED_TRACE(solid ? "solid" : "not solid");
+        const std::string archive = packedArchive(dir, 6, solid, solid ? "big-s.rar" : "big-p.rar", true);
+        rarextract::SessionStats stats = expectSameLoads(archive, "secret");
+        EXPECT_GT(stats.aheadTaken, 5u);
+        EXPECT_GT(stats.aheadDropped, 0u);
+        const std::vector<std::string> names = memberNames(archive);
+        // The member decoded ahead with one password is not given for another.
+        stats = expectSameLoads(archive, nullptr, names, {"secret", "wrong", "secret"});
+        EXPECT_EQ(stats.aheadTaken, 1u);
+    }
 }
 
 TEST(ArchiveSession, LoadsInArchiveOrderDecodeEachMemberOnce) {
