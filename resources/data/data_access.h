@@ -126,7 +126,6 @@ public:
     // before it is read, for a host that watches them (the player). Null: none.
     using DataReadNote = void (*)(const char* path);
     static void setDataReadNote(DataReadNote note);
-    static void noteDataRead(const std::string& path);
 
     // The consumers' messages, on standard output.
     static void printUnpackFailed(const std::string& name);         // "Failed to unpack %s\n"
@@ -134,6 +133,7 @@ public:
     static void printSceneOpenFailed(const std::string& fullPath);  // "Couldn't open scene %s, does file exist?\n"
 
 private:
+    static void noteDataRead(const std::string& path);
     bool extract(const std::string& name, DataBuffer& out);
 
     std::optional<Kind> kind_;  // none: the setting's
