@@ -138,7 +138,12 @@ void encipherBlock(CipherState& cipher, std::uint8_t* block) { cryptBlock<true>(
 void decipherBlock(CipherState& cipher, std::uint8_t* block) { cryptBlock<false>(cipher, block); }
 
 void deriveKeys(CipherState& cipher, const char* password, int version) {
-    std::uint8_t buffer[kMaxPassword + 1] = {};
+    std::uint8_t buffer[kMaxPassword + 1];
+    deriveKeys(cipher, password, version, buffer);
+}
+
+void deriveKeys(CipherState& cipher, const char* password, int version, std::uint8_t (&buffer)[kMaxPassword + 1]) {
+    std::memset(buffer, 0, sizeof buffer);
     std::size_t n = std::strlen(password);
     if (n > kMaxPassword) n = kMaxPassword;  // the reader refuses longer ones before this
     std::memcpy(buffer, password, n);

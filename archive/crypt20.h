@@ -22,6 +22,9 @@ constexpr std::size_t kMaxPassword = 255;
 // Sets key and table from the password (at most kMaxPassword characters; longer ones are
 // cut) for a member that needs unpack version `version`. Needs buildCrcTable.
 void deriveKeys(CipherState& cipher, const char* password, int version);
+// The same, with the working copy of the password in `scratch` (memory the caller keeps out
+// of core dumps, say), zeroed again before it returns.
+void deriveKeys(CipherState& cipher, const char* password, int version, std::uint8_t (&scratch)[kMaxPassword + 1]);
 // No decryption for the next member.
 void clearDecryption(CipherState& cipher);
 // Zeroes keys, table and version.

@@ -1,6 +1,7 @@
 #include "archive/names.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace rarextract {
 namespace {
@@ -31,6 +32,16 @@ std::string nameKey(const char* name) {
     char key[kWorkArea];
     normalise(name, key);
     return key;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> indistinctNames(const std::vector<std::string>& names) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    std::unordered_map<std::string, std::size_t> first;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        auto [at, added] = first.emplace(nameKey(names[i].c_str()), i);
+        if (!added) pairs.emplace_back(at->second, i);
+    }
+    return pairs;
 }
 
 }  // namespace rarextract

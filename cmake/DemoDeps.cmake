@@ -6,15 +6,19 @@ pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+if(NOT WIN32)
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+endif()
 pkg_check_modules(LUA51 REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
-# demo-capture's video output and the tests that read its videos back.
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libswscale libswresample
-  libavutil)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
-find_package(GTest REQUIRED)
+if(NOT WIN32)  # the Windows build is the player, demo-check and demo-rar alone
+  # demo-capture's video output and the tests that read its videos back.
+  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libswscale libswresample
+    libavutil)
+  find_package(GTest REQUIRED)
+endif()
 if(DEMO_BENCH AND NOT DEMO_UNIT_ONLY)
   find_package(benchmark REQUIRED)
 endif()

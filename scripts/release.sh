@@ -3,10 +3,11 @@
 #   scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE]
 # - builds the player (Release, stripped) with the password of FILE (its first line) as the
 #   built-in archive password; without FILE the build's default password is used
-# - packs SHOW_DIR/data into OUT_DIR/data.rar, every member enciphered with that password,
-#   in the order the script loads them (demo-check --load-order runs the script)
 # - writes OUT_DIR/demo.ini with packed 1 (set-up and depth lines taken from the show's)
-# - copies the music files the script opens (demo-check --music-files runs the script)
+# - copies the music files the script opens (demo-check --music-files runs the script); the
+#   player reads music from the file system, so they are not packed
+# - packs the rest of SHOW_DIR/data into OUT_DIR/data.rar, every member enciphered with that
+#   password, in the order the script loads them (demo-check --load-order runs the script)
 # - copies every shared library the player needs that is not in the base of a desktop
 #   (scripts/linux-base-libs.txt) into OUT_DIR/lib, found through the player's RUNPATH, so
 #   the folder runs on Linux systems without the player's dependencies installed
@@ -58,17 +59,11 @@ printf '%s\n' "$password" >"$scratch/password"
 umask 022
 
 echo "release: building the player (Release) in $build" >&2
-# Through an initial-cache file, not the command line, so that it never shows in the
-# process list.
-quoted=${password//\\/\\\\}
-quoted=${quoted//\"/\\\"}
-quoted=${quoted//\$/\\\$}
-umask 077
-printf 'set(DEMO_ARCHIVE_DEFAULT_PASSWORD "%s" CACHE STRING "" FORCE)\n' "$quoted" >"$scratch/password.cmake"
-umask 022
-unset quoted
-cmake -C "$scratch/password.cmake" -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDEMO_BENCH=OFF \
-  >"$scratch/configure.log" 2>&1 ||
+# The build reads the password from the private file: it stands on no command line and in no
+# build file but the one generated header that holds it masked. An old build folder's cache
+# entry of the password (from an earlier way of passing it) is dropped.
+cmake -S "$repo" -B "$build" -UDEMO_ARCHIVE_DEFAULT_PASSWORD -DDEMO_ARCHIVE_PASSWORD_FILE="$scratch/password" \
+  -DCMAKE_BUILD_TYPE=Release -DDEMO_BENCH=OFF >"$scratch/configure.log" 2>&1 ||
   { cat "$scratch/configure.log" >&2; fail "configuring failed"; }
 unset password
 cmake --build "$build" --target demo demo-rar demo-check -j"${RELEASE_JOBS:-6}" >"$scratch/build.log" 2>&1 ||
@@ -83,19 +78,6 @@ strip "$out/demo"
   fail "the player needs libraries that cannot be bundled"
 echo "release: $(wc -l <"$scratch/libs.txt") libraries bundled in $out/lib" >&2
 
-# The music files and the order the script loads its data files in, found by running the
-# script the way the player loads it (unpacked).
-mkdir -p "$scratch/show"
-cp -r "$show/data" "$scratch/show/data"
-(cd "$scratch/show" && "$build/bin/demo-check" --music-files --load-order >"$scratch/check.txt" 2>"$scratch/check.log") ||
-  { cat "$scratch/check.log" >&2; fail "the show's script does not run (demo-check)"; }
-
-# Members in the order the script loads them, so that the player reads the archive front to back.
-echo "release: packing $show/data into $out/data.rar" >&2
-sed -n 's/^data file: //p' "$scratch/check.txt" >"$scratch/order.txt"
-"$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" --order "$scratch/order.txt" \
-  "$out/data.rar" "$show/data"
-
 setting() {  # the value of a demo.ini line of the show, 0 when it has none
   local v=""
   [ -f "$show/demo.ini" ] && v=$(sed -n "s/^$1 \([0-9]*\).*/\1/p" "$show/demo.ini" | head -1)
@@ -103,7 +85,12 @@ setting() {  # the value of a demo.ini line of the show, 0 when it has none
 }
 printf 'packed 1\nsetup %s\nzb24bit %s\n' "$(setting setup)" "$(setting zb24bit)" >"$out/demo.ini"
 
-# The music files the script opens, beside the archive.
+# The music files and the order the script loads its data files in, found by running the
+# script the way the player loads it (unpacked).
+mkdir -p "$scratch/show"
+cp -a "$show/data" "$scratch/show/data"
+(cd "$scratch/show" && "$build/bin/demo-check" --music-files --load-order >"$scratch/check.txt" 2>"$scratch/check.log") ||
+  { cat "$scratch/check.log" >&2; fail "the show's script does not run (demo-check)"; }
 while IFS= read -r line; do
   name=${line#music file: }
   [ "$name" != "$line" ] || continue
@@ -111,7 +98,15 @@ while IFS= read -r line; do
   [ -f "$show/$name" ] || fail "the script opens music file $name, which $show does not have"
   mkdir -p "$out/$(dirname "$name")"
   cp "$show/$name" "$out/$name"
+  # The player opens music from the file system, never from the archive: it is shipped once.
+  case "$name" in data/*) rm -f "$scratch/show/$name" ;; esac
 done <"$scratch/check.txt"
+
+# Members in the order the script loads them, so that the player reads the archive front to back.
+echo "release: packing $show/data (without the music) into $out/data.rar" >&2
+sed -n 's/^data file: //p' "$scratch/check.txt" >"$scratch/order.txt"
+"$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" --order "$scratch/order.txt" \
+  "$out/data.rar" "$scratch/show/data"
 
 tar -czf "$out.tar.gz" -C "$(dirname "$out")" "$(basename "$out")"
 echo "release: $out and $out.tar.gz are ready" >&2

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the main build (unit, gl and e2e tests),
 # the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short run of each fuzz target.
+# and a short run of each fuzz target. JOBS sets the number of build and test jobs
+# (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "test: JOBS must be a positive number, not '$jobs'" >&2; exit 2; }
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"

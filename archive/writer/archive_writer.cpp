@@ -4,125 +4,207 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 
-#include "archive/block_header.h"
 #include "archive/crc32.h"
 #include "archive/writer/header_writer.h"
 #include "archive/writer/member_cipher.h"
+#include "archive/writer/output_file.h"
 
 namespace rarwriter {
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string memberName(const fs::path& relative) {
-    std::string name = relative.generic_string();
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return name;
-}
+// Bytes read and packed at a time.
+constexpr std::size_t kReadWindow = 1u << 20;
+// Members up to this size are packed whole when the multimedia trial is allowed (it codes
+// the whole member both ways); larger ones go through LZ in windows.
+constexpr std::uint64_t kWholeMemberLimit = 32u << 20;
+// The most packed bytes a member's header can give while a signed 32-bit count holds them.
+constexpr std::uint64_t kMaxPackedSize = (1ull << 31) - 1;
 
-bool addFile(const fs::path& path, const std::string& name, std::vector<InputFile>& files, std::string& error) {
-    if (name.size() > rarextract::kMaxNameBytes) {
-        error = "name too long for the archive format (" + std::to_string(name.size()) + " bytes, at most " +
-                std::to_string(rarextract::kMaxNameBytes) + "): " + name;
-        return false;
-    }
-    files.push_back({path.string(), name});
-    return true;
-}
-
-bool addFolder(const fs::path& root, std::vector<InputFile>& files, std::string& error) {
-    std::vector<fs::path> found;
-    std::error_code ec;
-    fs::recursive_directory_iterator it(root, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (fs::is_regular_file(it->path(), typeError)) found.push_back(it->path());
-    }
-    if (ec) {
-        error = "cannot read " + (it == end ? root.string() : it->path().string()) + ": " + ec.message();
-        return false;
-    }
-    std::sort(found.begin(), found.end());
-    for (const fs::path& p : found)
-        if (!addFile(p, memberName(p.lexically_relative(root)), files, error)) return false;
-    return true;
-}
-
-// The open archive; removed unless kept.
-class OutputFile {
+// One input file, open.
+class InputReader {
 public:
-    ~OutputFile() {
-        if (file_) std::fclose(file_);
-        if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
+    ~InputReader() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    bool create(const std::string& path, std::string& error) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) {
-            error = errno == EEXIST ? path + " already exists; remove it or choose another name"
-                                    : "cannot create " + path + ": " + std::strerror(errno);
+    bool open(const InputFile& in, std::string& error) {
+        path_ = in.path;
+        fd_ = ::open(in.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 || ::fstat(fd_, &st_) != 0) return fail(std::strerror(errno), error);
+        if (!S_ISREG(st_.st_mode)) return fail("not a regular file", error);
+        if (static_cast<std::uint64_t>(st_.st_size) > kMaxMemberSize) {
+            error = in.path + " is too large for the archive (" + std::to_string(st_.st_size) +
+                    " bytes; members must stay below 2 GiB, as readers count the bytes left in a signed 32-bit number)";
             return false;
         }
-        path_ = path;
-        file_ = ::fdopen(fd, "wb");
-        if (!file_) ::close(fd);
-        return file_ != nullptr || fail(error);
-    }
-    bool write(const std::vector<std::uint8_t>& bytes, std::string& error) {
-        if (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
-        return fail(error);
-    }
-    bool close(std::string& error) {
-        std::FILE* f = file_;
-        file_ = nullptr;
-        if (std::fclose(f) != 0) return fail(error);
-        kept_ = true;
         return true;
+    }
+    std::uint64_t size() const { return static_cast<std::uint64_t>(st_.st_size); }
+    std::time_t mtime() const { return st_.st_mtime; }
+    // The next `n` bytes of the file (n no more than what is left); fails on a short file.
+    bool read(std::vector<std::uint8_t>& out, std::size_t n, std::string& error) {
+        out.resize(n);
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t got = ::read(fd_, out.data() + done, n - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return fail(got < 0 ? std::strerror(errno) : "the file shrank while reading", error);
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+    bool rewind(std::string& error) {
+        return ::lseek(fd_, 0, SEEK_SET) == 0 || fail(std::strerror(errno), error);
     }
 
 private:
-    bool fail(std::string& error) {
-        error = "cannot write " + path_ + ": " + std::strerror(errno);
+    bool fail(const char* why, std::string& error) {
+        error = "cannot read " + path_ + ": " + why;
         return false;
     }
     std::string path_;
-    std::FILE* file_ = nullptr;
-    bool kept_ = false;
+    int fd_ = -1;
+    struct stat st_ {};
 };
 
-bool readWhole(const InputFile& in, std::vector<std::uint8_t>& data, std::time_t& mtime, std::string& error) {
-    int fd = ::open(in.path.c_str(), O_RDONLY);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        error = "cannot read " + in.path + ": " + std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        return false;
+// Packed bytes on their way into the archive: enciphered when there is a password, and
+// counted.
+class PackedSink {
+public:
+    PackedSink(OutputFile& out, const char* password) : out_(out) {
+        if (password && *password) cipher_ = std::make_unique<MemberCipher>(password);
     }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxMemberSize) {
-        error = in.path + " is too large for the archive format (" + std::to_string(st.st_size) +
-                " bytes; members must stay below 4 GiB)";
-        ::close(fd);
-        return false;
+    bool put(std::vector<std::uint8_t>& bytes, bool last, std::string& error) {
+        if (cipher_) cipher_->seal(bytes, last);
+        count_ += bytes.size();
+        bool ok = out_.write(bytes, error);
+        bytes.clear();
+        return ok;
     }
-    mtime = st.st_mtime;
-    data.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-        if (n <= 0) {
-            error = "cannot read " + in.path + ": " + (n < 0 ? std::strerror(errno) : "the file shrank while reading");
-            ::close(fd);
+    std::uint64_t count() const { return count_; }
+
+private:
+    OutputFile& out_;
+    std::unique_ptr<MemberCipher> cipher_;
+    std::uint64_t count_ = 0;
+};
+
+struct Progress {
+    const WriteOptions& options;
+    std::uint64_t total = 0, before = 0;
+    PackProgress member() const {
+        if (!options.progress) return {};
+        return [this](std::size_t done) { options.progress(before + done, total); };
+    }
+};
+
+// The member's bytes as they are, in windows. Gives the CRC of what it read.
+bool storeMember(InputReader& in, OutputFile& out, const char* password, std::uint32_t& crc, std::uint64_t& packed,
+                 std::string& error) {
+    PackedSink sink(out, password);
+    std::vector<std::uint8_t> window;
+    crc = 0xFFFFFFFFu;
+    for (std::uint64_t left = in.size(); left > 0;) {
+        std::size_t n = left < kReadWindow ? static_cast<std::size_t>(left) : kReadWindow;
+        if (!in.read(window, n, error)) return false;
+        crc = rarextract::crc32(crc, window.data(), n);
+        left -= n;
+        if (!sink.put(window, left == 0, error)) return false;
+    }
+    std::vector<std::uint8_t> none;
+    if (!sink.put(none, true, error)) return false;
+    crc = ~crc;
+    packed = sink.count();
+    return true;
+}
+
+// The member packed in windows; `storeInstead` when it came out no smaller.
+bool packMemberInWindows(InputReader& in, OutputFile& out, MemberPacker& packer, const char* password,
+                         const Progress& progress, PackedMember& packed, std::uint32_t& crc, std::uint64_t& packedSize,
+                         bool& storeInstead, std::string& error) {
+    PackedSink sink(out, password);
+    std::vector<std::uint8_t> window, bytes;
+    PackProgress report = progress.member();
+    packer.begin(password && *password);
+    crc = 0xFFFFFFFFu;
+    for (std::uint64_t left = in.size(); left > 0;) {
+        std::size_t n = left < kReadWindow ? static_cast<std::size_t>(left) : kReadWindow;
+        if (!in.read(window, n, error)) return false;
+        crc = rarextract::crc32(crc, window.data(), n);
+        left -= n;
+        packer.feed(window.data(), n, bytes, report);
+        if (!sink.put(bytes, false, error)) return false;
+    }
+    packed = packer.end(bytes);
+    if (!sink.put(bytes, true, error)) return false;
+    crc = ~crc;
+    packedSize = sink.count();
+    storeInstead = packer.shouldStore(in.size(), packedSize);
+    return true;
+}
+
+// The member read and packed whole, for the multimedia trial.
+bool packMemberWhole(InputReader& in, OutputFile& out, MemberPacker& packer, const char* password,
+                     const Progress& progress, PackedMember& packed, std::uint32_t& crc, std::uint64_t& packedSize,
+                     std::string& error) {
+    std::vector<std::uint8_t> data;
+    if (!in.read(data, static_cast<std::size_t>(in.size()), error)) return false;
+    crc = ~rarextract::crc32(0xFFFFFFFFu, data.data(), data.size());
+    bool encrypt = password && *password;
+    packed = packer.pack(data.data(), data.size(), encrypt, progress.member());
+    PackedSink sink(out, password);
+    if (!sink.put(packed.data, true, error)) return false;
+    packedSize = sink.count();
+    return true;
+}
+
+bool writeMember(OutputFile& out, MemberPacker& packer, const InputFile& file, const WriteOptions& options,
+                 Progress& progress, std::string& error) {
+    InputReader in;
+    if (!in.open(file, error)) return false;
+    FileEntry e;
+    e.name = file.name;
+    e.dosTime = dosTime(in.mtime());
+    e.encrypted = options.password && *options.password;
+    e.unpackedSize = static_cast<std::uint32_t>(in.size());
+    const std::uint64_t headerAt = out.size();
+    if (!out.write(fileHeader(e), error)) return false;
+    const std::uint64_t dataAt = out.size();
+
+    PackedMember packed;
+    std::uint32_t crc = 0;
+    std::uint64_t packedSize = 0;
+    bool storeInstead = false;
+    bool whole = options.pack.multimedia && options.pack.method != 0 && in.size() <= kWholeMemberLimit;
+    bool ok = whole ? packMemberWhole(in, out, packer, options.password, progress, packed, crc, packedSize, error)
+                    : packMemberInWindows(in, out, packer, options.password, progress, packed, crc, packedSize,
+                                          storeInstead, error);
+    if (!ok) return false;
+    if (storeInstead) {
+        packed = PackedMember{};
+        std::uint32_t again = 0;
+        if (!out.truncate(dataAt, error) || !in.rewind(error) ||
+            !storeMember(in, out, options.password, again, packedSize, error))
+            return false;
+        if (again != crc) {
+            error = "cannot read " + file.path + ": it changed while it was packed";
             return false;
         }
-        done += static_cast<std::size_t>(n);
     }
-    ::close(fd);
-    return true;
+    if (packedSize > kMaxPackedSize) {
+        error = file.path + " does not fit the archive once packed (" + std::to_string(packedSize) + " bytes)";
+        return false;
+    }
+    progress.before += in.size();
+    e.packedSize = static_cast<std::uint32_t>(packedSize);
+    e.crc = crc;
+    e.method = packed.method;
+    e.solidMember = packed.solidMember;
+    return out.writeAt(headerAt, fileHeader(e), error);
 }
 
 std::uint64_t totalSize(const std::vector<InputFile>& files) {
@@ -136,59 +218,17 @@ std::uint64_t totalSize(const std::vector<InputFile>& files) {
 
 }  // namespace
 
-bool collectInputs(const std::vector<std::string>& paths, std::vector<InputFile>& files, std::string& error) {
-    for (const std::string& p : paths) {
-        std::error_code ec;
-        fs::file_status st = fs::status(p, ec);
-        if (ec || !fs::exists(st)) {
-            error = "cannot read " + p + ": " + (ec ? ec.message() : "no such file or folder");
-            return false;
-        }
-        if (fs::is_directory(st)) {
-            if (!addFolder(p, files, error)) return false;
-        } else if (fs::is_regular_file(st)) {
-            if (!addFile(p, memberName(fs::path(p).filename()), files, error)) return false;
-        } else {
-            error = p + " is neither a file nor a folder";
-            return false;
-        }
-    }
-    return true;
-}
-
 bool writeArchive(const std::string& archive, const std::vector<InputFile>& files, const WriteOptions& options,
                   std::string& error) {
-    OutputFile out;
+    rarextract::buildCrcTable();
+    OutputFile out(options.temporaryFile);
     if (!out.create(archive, error) || !out.write(archiveStart(options.pack.solid), error)) return false;
     MemberPacker packer(options.pack);
-    std::uint64_t total = options.progress ? totalSize(files) : 0, before = 0;
-    bool encrypt = !options.password.empty();
-    std::vector<std::uint8_t> data;
-    for (const InputFile& in : files) {
-        std::time_t mtime = 0;
-        if (!readWhole(in, data, mtime, error)) return false;
-        PackedMember packed = packer.pack(data.data(), data.size(), encrypt, [&](std::size_t done) {
-            if (options.progress) options.progress(before + done, total);
-        });
-        before += data.size();
-        if (encrypt) encipherMember(packed.data, options.password.c_str());
-        if (packed.data.size() > 0xFFFFFFFFull) {
-            error = in.path + " does not fit the archive format once packed";
-            return false;
-        }
-        FileEntry e;
-        e.name = in.name;
-        e.packedSize = static_cast<std::uint32_t>(packed.data.size());
-        e.unpackedSize = static_cast<std::uint32_t>(data.size());
-        rarextract::buildCrcTable();
-        e.crc = ~rarextract::crc32(0xFFFFFFFFu, data.data(), data.size());
-        e.dosTime = dosTime(mtime);
-        e.method = packed.method;
-        e.encrypted = encrypt;
-        e.solidMember = packed.solidMember;
-        if (!out.write(fileHeader(e), error) || !out.write(packed.data, error)) return false;
-    }
-    return out.close(error);
+    Progress progress{options};
+    if (options.progress) progress.total = totalSize(files);
+    for (const InputFile& in : files)
+        if (!writeMember(out, packer, in, options, progress, error)) return false;
+    return out.finish(error);
 }
 
 }  // namespace rarwriter

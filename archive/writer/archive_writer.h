@@ -1,34 +1,32 @@
-// Writing a whole archive: the files under the given paths (folders recursively, names
-// relative to the folder given, back slashes between folders), each stored or compressed,
-// encrypted with the password when there is one. A failed write leaves no archive behind.
+// Writing a whole archive: the files collected (input_files.h), each stored or compressed,
+// encrypted with the password when there is one. The archive is written under a temporary
+// name beside it and takes its name only when complete, so a failed or interrupted write
+// never leaves a partial archive under that name. Each member is read and packed in
+// windows: memory does not grow with the size of a file.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "archive/writer/input_files.h"
 #include "archive/writer/member_packer.h"
 
 namespace rarwriter {
 
-struct InputFile {
-    std::string path;  // where to read it
-    std::string name;  // the member name
-};
-
-// The largest member the writer takes: the format's 32-bit sizes, less room for the window
-// a solid stream keeps and the cipher's padding.
-constexpr std::uint64_t kMaxMemberSize = 0xFFFFFFFFull - (2u << 20);
-
-// The files under `paths`, in sorted order per folder. False with `error` set when a path
-// cannot be read or a name does not fit the format.
-bool collectInputs(const std::vector<std::string>& paths, std::vector<InputFile>& files, std::string& error);
+// The largest member the writer takes: below 2 GiB, since a reader that counts the bytes
+// left in a signed 32-bit number fails at 2 GiB, less the cipher's padding of the stored
+// form.
+constexpr std::uint64_t kMaxMemberSize = (1ull << 31) - 16;
 
 struct WriteOptions {
     PackOptions pack;
-    std::string password;  // empty: no encryption
+    const char* password = nullptr;  // null or empty: no encryption
     // Told the bytes done and the total, now and then, for inputs worth reporting on.
     std::function<void(std::uint64_t, std::uint64_t)> progress;
+    // Told the temporary file's path once it exists, and null once it is renamed or removed
+    // (a signal handler may remove it in between).
+    void (*temporaryFile)(const char* path) = nullptr;
 };
 
 // Creates `archive` (which must not exist) from `files`. False with `error` set on failure,

@@ -65,7 +65,12 @@ std::vector<std::uint8_t> fileHeader(const FileEntry& e) {
 
 std::uint32_t dosTime(std::time_t t) {
     std::tm tm{};
-    if (!localtime_r(&t, &tm) || tm.tm_year < 80) return (1u << 21) | (1u << 16);  // 1980-01-01
+#ifdef _WIN32
+    const bool local = localtime_s(&tm, &t) == 0;
+#else
+    const bool local = localtime_r(&t, &tm) != nullptr;
+#endif
+    if (!local || tm.tm_year < 80) return (1u << 21) | (1u << 16);  // 1980-01-01
     std::uint32_t years = tm.tm_year - 80 > 127 ? 127 : tm.tm_year - 80;
     std::uint32_t date = (years << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday;
     std::uint32_t time = (tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2);

@@ -21,7 +21,7 @@ constexpr ParseEffort kEfforts[6] = {
     {0, 0, 0}, {2, 16, 1u << 15}, {4, 32, 1u << 15}, {8, 64, 1u << 16}, {48, 258, kWindowSize}, {400, 258, kWindowSize},
 };
 constexpr std::uint32_t kSegment = 1u << 16;
-// A solid stream's buffer drops all but the last window once it grows past this.
+// The stream's buffer drops all but the window before the parse once it grows past this.
 constexpr std::size_t kCompactAt = 64u << 20;
 // Members shorter than this are not worth a predictor trial.
 constexpr std::size_t kMinAudioSize = 256;
@@ -47,58 +47,73 @@ const Code* harmlessCode(const StreamState& s) {
     return nullptr;
 }
 
+// Bytes past a segment a parse may read: matches reach at most 260 bytes past its end.
+constexpr std::uint32_t kLookahead = 300;
+
+// A member being packed: the codes it moves through, its bits so far and where its parse is.
+struct OpenMember {
+    OpenMember(MatchFinder& finder, const ParseEffort& effort, const StreamState& start)
+        : state(start), parser(finder, effort) {}
+    StreamState state;
+    std::vector<std::uint8_t> bytes;  // packed bytes not yet handed out
+    BitWriter bits{bytes};
+    LzBlockCoder coder{bits, state};
+    LzParser parser;
+    SymbolCosts costs = startingCosts();
+    std::vector<Token> tokens;
+    std::uint32_t pos = 0;     // the next stream position to parse
+    std::uint64_t parsed = 0;  // member bytes parsed
+    std::uint64_t fed = 0;     // member bytes given
+    bool continues = false;    // continues the stream of an earlier member
+    PackProgress progress;     // the latest feed's
+};
+
 }  // namespace
 
 struct MemberPacker::Impl {
     PackOptions options;
     MatchFinder finder;
     StreamState state;
-    std::vector<std::uint8_t> stream;  // the solid stream's bytes (this member's alone when not solid)
+    std::vector<std::uint8_t> stream;  // the window and the bytes not yet parsed
     bool started = false;              // a compressed member has been packed
-
-    void append(const std::uint8_t* data, std::size_t size) {
-        if (!options.solid) {
-            stream.assign(data, data + size);
-            finder.reset();
-            state = StreamState{};
-            return;
-        }
-        if (stream.size() + size > kCompactAt && stream.size() > kWindowSize) {
-            std::size_t shift = stream.size() - kWindowSize;
-            stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(shift));
-            finder.rebase(static_cast<std::uint32_t>(shift));
-        }
-        stream.insert(stream.end(), data, data + size);
-    }
-
-    std::vector<std::uint8_t> packLz(StreamState& s, std::uint32_t from, const PackProgress& progress,
-                                     unsigned& tables) {
-        std::vector<std::uint8_t> out;
-        BitWriter bits(out);
-        LzBlockCoder coder(bits, s);
-        LzParser parser(finder, kEfforts[options.method]);
-        SymbolCosts costs = startingCosts();
-        if (s.haveTables && !s.audioMode) costs.fromLengths(s.lzLengths, 15);
-        std::vector<Token> tokens;
-        std::uint32_t end = static_cast<std::uint32_t>(stream.size());
-        for (std::uint32_t pos = from; pos < end;) {
-            std::uint32_t to = end - pos > kSegment ? pos + kSegment : end;
-            tokens.clear();
-            pos = parser.parse(stream.data(), pos, to, end, s, costs, tokens);
-            coder.add(tokens);
-            costs.fromLengths(coder.latestLengths(), 15);
-            LzFrequencies f;
-            for (const Token& t : tokens) f.count(t);
-            costs.averageLiterals(f.main);
-            if (progress) progress(pos - from);
-        }
-        coder.finish();
-        tables = coder.tablesSent();
-        bitsEnd(bits, s);
-        return out;
-    }
-
     bool padded = false;
+    std::unique_ptr<OpenMember> open;
+    std::uint64_t storedBytes = 0;  // of the member being stored
+
+    // Drops all but the window before the parse position once the buffer would grow past
+    // kCompactAt, so memory stays bounded however long the stream runs.
+    void compact(std::size_t adding) {
+        if (stream.size() + adding <= kCompactAt || open->pos <= kWindowSize) return;
+        std::uint32_t shift = open->pos - kWindowSize;
+        stream.erase(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(shift));
+        finder.rebase(shift);
+        open->pos -= shift;
+    }
+
+    // Parses whole segments while a segment and its lookahead are there; everything at the end.
+    void parseAvailable(bool last, const PackProgress& progress) {
+        OpenMember& m = *open;
+        const auto end = static_cast<std::uint32_t>(stream.size());
+        while (m.pos < end && (last || end - m.pos >= kSegment + kLookahead)) {
+            std::uint32_t to = end - m.pos > kSegment ? m.pos + kSegment : end;
+            m.tokens.clear();
+            std::uint32_t next = m.parser.parse(stream.data(), m.pos, to, end, m.state, m.costs, m.tokens);
+            m.coder.add(m.tokens);
+            m.costs.fromLengths(m.coder.latestLengths(), 15);
+            LzFrequencies f;
+            for (const Token& t : m.tokens) f.count(t);
+            m.costs.averageLiterals(f.main);
+            m.parsed += next - m.pos;
+            m.pos = next;
+            if (progress) progress(static_cast<std::size_t>(m.parsed));
+        }
+    }
+
+    void handOut(std::vector<std::uint8_t>& out) {
+        out.insert(out.end(), open->bytes.begin(), open->bytes.end());
+        open->bytes.clear();
+    }
+
     void bitsEnd(BitWriter& bits, const StreamState& s) {
         if (padded)
             if (const Code* c = harmlessCode(s)) bits.put(c->bits, c->length);
@@ -127,6 +142,65 @@ MemberPacker::MemberPacker(const PackOptions& options) : impl_(std::make_unique<
 
 MemberPacker::~MemberPacker() = default;
 
+void MemberPacker::begin(bool cipherPadding) {
+    Impl& m = *impl_;
+    m.padded = cipherPadding;
+    m.storedBytes = 0;
+    if (m.options.method == 0) return;
+    if (!m.options.solid) {
+        m.stream.clear();
+        m.finder.reset();
+        m.state = StreamState{};
+    }
+    m.open = std::make_unique<OpenMember>(m.finder, kEfforts[m.options.method], m.state);
+    OpenMember& o = *m.open;
+    if (o.state.haveTables && !o.state.audioMode) o.costs.fromLengths(o.state.lzLengths, 15);
+    o.pos = static_cast<std::uint32_t>(m.stream.size());
+    o.continues = m.options.solid && m.started;
+}
+
+void MemberPacker::feed(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out,
+                        const PackProgress& progress) {
+    Impl& m = *impl_;
+    if (!m.open) {
+        out.insert(out.end(), data, data + size);
+        m.storedBytes += size;
+        if (progress) progress(static_cast<std::size_t>(m.storedBytes));
+        return;
+    }
+    m.compact(size);
+    m.stream.insert(m.stream.end(), data, data + size);
+    m.open->fed += size;
+    m.open->progress = progress;
+    m.parseAvailable(false, progress);
+    m.handOut(out);
+}
+
+PackedMember MemberPacker::end(std::vector<std::uint8_t>& out) {
+    Impl& m = *impl_;
+    PackedMember packed;
+    if (!m.open || m.open->fed == 0) {  // stored, and an empty member changes no stream
+        m.open.reset();
+        return packed;
+    }
+    OpenMember& o = *m.open;
+    m.parseAvailable(true, o.progress);
+    o.coder.finish();
+    m.bitsEnd(o.bits, o.state);
+    m.handOut(out);
+    packed.method = static_cast<std::uint8_t>(0x30 + m.options.method);
+    packed.solidMember = o.continues;
+    packed.tables = o.coder.tablesSent();
+    m.state = o.state;
+    m.started = true;
+    m.open.reset();
+    return packed;
+}
+
+bool MemberPacker::shouldStore(std::uint64_t size, std::uint64_t packedSize) const {
+    return !impl_->options.solid && impl_->options.method != 0 && packedSize >= size;
+}
+
 PackedMember MemberPacker::pack(const std::uint8_t* data, std::size_t size, bool cipherPadding,
                                 const PackProgress& progress) {
     Impl& m = *impl_;
@@ -136,28 +210,24 @@ PackedMember MemberPacker::pack(const std::uint8_t* data, std::size_t size, bool
         if (progress) progress(size);
         return out;
     }
-    m.padded = cipherPadding;
-    out.solidMember = m.options.solid && m.started;
-    out.method = static_cast<std::uint8_t>(0x30 + m.options.method);
-    m.append(data, size);
-    std::uint32_t from = static_cast<std::uint32_t>(m.stream.size() - size);
-
-    StreamState lz = m.state;
-    out.data = m.packLz(lz, from, progress, out.tables);
+    begin(cipherPadding);
+    const StreamState before = m.state;
+    std::vector<std::uint8_t> lzBytes;
+    feed(data, size, lzBytes, progress);
+    out = end(lzBytes);
+    out.data = std::move(lzBytes);
     AudioPlan audio;
-    if (m.options.multimedia) audio = m.bestAudio(m.state, data, size, out.data.size());
+    if (m.options.multimedia) audio = m.bestAudio(before, data, size, out.data.size());
     if (audio.channels) {
+        m.state = before;
         out.data.clear();
         BitWriter bits(out.data);
         sendAudio(bits, m.state, audio);
         m.bitsEnd(bits, m.state);
         out.audioChannels = audio.channels;
         out.tables = 1;
-    } else {
-        m.state = lz;
     }
-    m.started = true;
-    if (!m.options.solid && out.data.size() >= size) {
+    if (shouldStore(size, out.data.size())) {
         out.data.assign(data, data + size);
         out.method = 0x30;
         out.audioChannels = 0;

@@ -3,6 +3,10 @@
 // the one before it (window, tables, remembered distances, predictor); otherwise each
 // starts afresh. With the multimedia mode allowed, a member is sent through the predictor
 // when that comes out smaller than LZ.
+//
+// A member is packed either whole (pack) or in windows (begin, feed, end): then only the
+// window and what is not yet parsed stay in memory, whatever the member's size, and the
+// packed bytes leave as they are made. Both give the same bytes for the same input.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +44,17 @@ public:
     // must not read as a table switch.
     PackedMember pack(const std::uint8_t* data, std::size_t size, bool cipherPadding,
                       const PackProgress& progress = {});
+
+    // Packing in windows, always with LZ (the multimedia trial needs the whole member). Each
+    // feed appends the packed bytes made so far to `out`; `end` appends the rest and returns
+    // the member's description with empty data. A member whose packed data comes out no
+    // smaller than its input is to be stored instead (non-solid archives only):
+    // `shouldStore` tells, after `end`.
+    void begin(bool cipherPadding);
+    void feed(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out,
+              const PackProgress& progress = {});
+    PackedMember end(std::vector<std::uint8_t>& out);
+    bool shouldStore(std::uint64_t size, std::uint64_t packedSize) const;
 
 private:
     struct Impl;

@@ -4,7 +4,9 @@
 #include "platform/audio/bass.h"
 
 #include <SDL.h>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -100,6 +102,9 @@ void audioCallback(void*, Uint8* bytes, int length) {
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void quietenAlsa() {
+#ifdef _WIN32
+    // No ALSA there.
+#else
     static bool done = false;
     if (done) return;
     done = true;
@@ -110,6 +115,7 @@ void quietenAlsa() {
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set(ignoreAlsaError);
     // Kept loaded: the handler must outlive every later use of the library.
+#endif
 }
 
 }  // namespace

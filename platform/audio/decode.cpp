@@ -112,7 +112,11 @@ std::shared_ptr<const DecodedAudio> decodeAudioFile(const char* path, std::uint3
     struct stat st {};
     if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     auto key = std::make_pair(
+#ifdef _WIN32
+        FileKey{path, st.st_size, std::int64_t(st.st_mtime) * 1000000000ll},
+#else
         FileKey{path, st.st_size, st.st_mtim.tv_sec * 1000000000ll + st.st_mtim.tv_nsec},
+#endif
         outputRate);
     if (auto cached = g_cache[key].lock()) return cached;
     std::erase_if(g_cache, [](const auto& entry) { return entry.second.expired(); });

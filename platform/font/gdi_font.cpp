@@ -1,7 +1,7 @@
-// Fonts: fontconfig picks the file for a face name, FreeType loads and renders its glyphs.
+// Fonts: the system picks the file for a face name (face_file.h), FreeType loads and renders
+// its glyphs.
+#include "platform/font/face_file.h"
 #include "platform/font/gdi_objects.h"
-
-#include <fontconfig/fontconfig.h>
 
 #include FT_SYNTHESIS_H
 
@@ -18,50 +18,6 @@ FT_Library library() {
         return FT_Init_FreeType(&l) == 0 ? l : nullptr;
     }();
     return lib;
-}
-
-struct FaceFile {
-    std::string path;
-    int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
-};
-
-// fontconfig's configuration is loaded once and released at exit, so that leak checkers see
-// nothing of it.
-bool fontconfigReady() {
-    static const bool ready = [] {
-        if (!FcInit()) return false;
-        std::atexit(FcFini);
-        return true;
-    }();
-    return ready;
-}
-
-bool resolveFace(const char* family, bool bold, bool italic, FaceFile* out) {
-    if (!fontconfigReady()) return false;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return false;
-    if (family && *family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return false;
-    FcChar8* file = nullptr;
-    bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
-    if (found) {
-        out->path = reinterpret_cast<const char*>(file);
-        FcPatternGetInteger(match, FC_INDEX, 0, &out->index);
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &out->weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &out->slant);
-    }
-    FcPatternDestroy(match);
-    return found;
 }
 
 // GDI's negative heights are the em size; positive ones the cell, ascent plus descent.
@@ -110,8 +66,8 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
     if (!FT_IS_SCALABLE(font->face) ||
         FT_Set_Pixel_Sizes(font->face, 0, emPixels(font->face, height)) != 0)
         return nullptr;
-    font->emboldened = bold && file.weight < FC_WEIGHT_DEMIBOLD;
-    font->slanted = italic && file.slant == FC_SLANT_ROMAN;
+    font->emboldened = bold && file.weight < kFaceWeightDemibold;
+    font->slanted = italic && !file.slanted;
     const FT_Size_Metrics& m = font->face->size->metrics;
     font->ascent = static_cast<int>((m.ascender + 63) >> 6);
     font->descent = static_cast<int>((-m.descender + 63) >> 6);

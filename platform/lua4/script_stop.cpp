@@ -135,12 +135,17 @@ void setScriptStopPoll(ScriptStopPoll poll, double interval) {
 }
 
 void stopScriptsOnSignals() {
+#ifdef _WIN32
+    std::signal(SIGINT, onSignal);  // Ctrl+C in the console
+    std::signal(SIGTERM, onSignal);
+#else
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 void endStopOnSignals() {

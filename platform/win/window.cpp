@@ -218,3 +218,10 @@ HINSTANCE GetModuleHandleA(LPCSTR) {
     static char module;
     return reinterpret_cast<HINSTANCE>(&module);
 }
+
+bool winSetFullScreen(SDL_Window* window, bool fullScreen) {
+    if (!window) return false;
+    if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN : 0) != 0) return false;
+    win::placeFullScreen(window, fullScreen);
+    return true;
+}

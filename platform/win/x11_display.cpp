@@ -119,10 +119,3 @@ void placeFullScreen(SDL_Window* window, bool fullScreen) {
 }
 
 }  // namespace win
-
-bool winSetFullScreen(SDL_Window* window, bool fullScreen) {
-    if (!window) return false;
-    if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN : 0) != 0) return false;
-    win::placeFullScreen(window, fullScreen);
-    return true;
-}

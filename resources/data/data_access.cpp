@@ -8,11 +8,8 @@
 
 #include "archive/archive_session.h"
 #include "archive/extraction.h"
-#include "default_password.h"
-
-#ifndef DEMO_ARCHIVE_DEFAULT_PASSWORD
-#error "DEMO_ARCHIVE_DEFAULT_PASSWORD must be defined by the build"
-#endif
+#include "archive/secret_page.h"
+#include "default_password.h"  // kMaskedPassword, kPasswordMask
 
 namespace {
 
@@ -30,15 +27,33 @@ DataSource::UnpackFailureReport gFailureReport = nullptr;
 DataSource::LoadFailureNote gLoadFailureNote = nullptr;
 DataSource::DataReadNote gDataReadNote = nullptr;
 
+// Where each extraction's password is unmasked or copied: a page kept out of core dumps,
+// wiped after every extraction.
+rarextract::SecretPage& passwordPage() {
+    static rarextract::SecretPage* const page = new rarextract::SecretPage(kPasswordCapacity);
+    return *page;
+}
+
+// The built-in password, unmasked into `out` for one extraction (the caller wipes it). The
+// arrays are volatile so that the compiler cannot unmask them at build time.
+bool unmaskBuiltInPassword(char* out) {
+    constexpr std::size_t n = sizeof kMaskedPassword - 1;
+    static_assert(sizeof kPasswordMask == sizeof kMaskedPassword);
+    if (n >= kPasswordCapacity) return false;
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(kMaskedPassword[i] ^ kPasswordMask[i]);
+    out[n] = 0;
+    return true;
+}
+
 // Copies the password for one extraction into `out`; false when it does not fit.
-bool resolvePassword(char (&out)[kPasswordCapacity]) {
+bool resolvePassword(char* out) {
     const char* source = nullptr;
     if (gPasswordSet) {
         if (gPasswordTooLong) return false;
         source = gPassword;
     } else {
         source = std::getenv("DEMO_ARCHIVE_PASSWORD");
-        if (!source) source = DEMO_ARCHIVE_DEFAULT_PASSWORD;
+        if (!source) return unmaskBuiltInPassword(out);
     }
     std::size_t n = std::strlen(source);
     if (n >= kPasswordCapacity) return false;
@@ -112,9 +127,9 @@ bool DataSource::readShowFile(const std::string& path, DataBuffer& out) {
 }
 
 bool DataSource::extract(const std::string& name, DataBuffer& out) {
-    char password[kPasswordCapacity] = {};
+    char* password = passwordPage().text();
     if (!resolvePassword(password)) {
-        explicit_bzero(password, sizeof password);
+        passwordPage().wipe();
         lastReason_ = gLastReason = rarextract::ExtractReason::PasswordTooLong;
         return false;
     }
@@ -128,7 +143,7 @@ bool DataSource::extract(const std::string& name, DataBuffer& out) {
         lastReason_ = session_->extract(name.c_str(), password, data, size);
     }
     gLastReason = lastReason_;
-    explicit_bzero(password, sizeof password);
+    passwordPage().wipe();
     if (lastReason_ != rarextract::ExtractReason::Ok) return false;
     out = DataBuffer(data, size);
     return true;

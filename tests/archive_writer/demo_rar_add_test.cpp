@@ -1,6 +1,7 @@
 // demo-rar a end to end: archives the tool writes extract with the reader, and every bad
 // input gets a message, exit code 1 and no archive left behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,11 +77,11 @@ TEST_F(DemoRarAdd, BadInputFailsWithAMessageAndLeavesNoArchive) {
     std::string deep = "data2/" + std::string(120, 'a') + "/" + std::string(120, 'b') + "/" + std::string(30, 'c');
     fs::create_directories(dir_.file(deep).substr(0, dir_.file(deep).rfind('/')));
     ASSERT_TRUE(rartest::writeFile(dir_.file(deep), rartest::bytesOf("x")));
-    // A sparse file just beyond 4 GiB, after a small one that is written first.
+    // A sparse file of exactly 2 GiB, after a small one that is written first.
     fs::create_directories(dir_.file("huge"));
     ASSERT_TRUE(rartest::writeFile(dir_.file("huge/a.txt"), rartest::bytesOf("small")));
     ASSERT_TRUE(rartest::writeFile(dir_.file("huge/b.bin"), {}));
-    ASSERT_EQ(::truncate(dir_.file("huge/b.bin").c_str(), (4ll << 30) + 1), 0);
+    ASSERT_EQ(::truncate(dir_.file("huge/b.bin").c_str(), 2ll << 30), 0);
     ASSERT_TRUE(rartest::writeFile(dir_.file("empty-pw"), {}));
     ASSERT_TRUE(rartest::writeFile(dir_.file("in-the-way.rar"), rartest::bytesOf("keep me")));
     ASSERT_EQ(::symlink("nowhere", dir_.file("dangling").c_str()), 0);
@@ -94,7 +95,7 @@ TEST_F(DemoRarAdd, BadInputFailsWithAMessageAndLeavesNoArchive) {
         {"missing input", {"a", "x.rar", "no-such-folder"}, "cannot read no-such-folder", "x.rar"},
         {"dangling link", {"a", "x.rar", "dangling"}, "cannot read dangling", "x.rar"},
         {"name too long", {"a", "x.rar", "data2"}, "name too long for the archive format", "x.rar"},
-        {"beyond 4 GiB", {"a", "x.rar", "huge"}, "too large for the archive format", "x.rar"},
+        {"2 GiB", {"a", "x.rar", "huge"}, "members must stay below 2 GiB", "x.rar"},
         {"archive in the way", {"a", "in-the-way.rar", "data"}, "in-the-way.rar already exists", ""},
         {"empty password file", {"a", "--password-file", "empty-pw", "x.rar", "data"}, "is empty", "x.rar"},
         {"unreadable password file", {"a", "--password-file", "no-such-file", "x.rar", "data"},
@@ -125,6 +126,117 @@ TEST_F(DemoRarAdd, BigInputsReportProgress) {
     EXPECT_TRUE(contains(r.err, " 50%")) << r.err;
     ToolRun small = demoRar(dir_.path(), {"a", "small.rar", "data/script.lua"});
     EXPECT_EQ(small.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+class DemoRarInputs : public ::testing::Test {
+protected:
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    void write(const std::string& name, const std::string& text) {
+        fs::create_directories(fs::path(file(name)).parent_path());
+        ASSERT_TRUE(rartest::writeFile(file(name), rartest::bytesOf(text)));
+    }
+    std::string list(const std::string& archive) { return demoRar(dir_.path(), {"l", archive}).out; }
+    rartest::ScratchDir dir_;
+};
+
+TEST_F(DemoRarInputs, LinksAreFollowedOnlyToFilesInsideAndEverySkipIsTold) {
+    write("outside.txt", "not part of the show");
+    write("data/a.txt", "alpha");
+    write("data/sub/b.txt", "beta");
+    fs::create_symlink("a.txt", file("data/inside-link.txt"));
+    fs::create_symlink(file("outside.txt"), file("data/outside-link.txt"));
+    fs::create_symlink("../a.txt", file("data/sub/up-and-in.txt"));
+    fs::create_symlink("sub", file("data/folder-link"));
+    fs::create_symlink("nowhere", file("data/broken-link"));
+    ASSERT_EQ(::mkfifo(file("data/pipe").c_str(), 0644), 0);
+
+    ToolRun r = demoRar(dir_.path(), {"a", "out.rar", "data"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::string members = list("out.rar");
+    for (const char* packed : {"a.txt", "sub\\b.txt", "inside-link.txt", "sub\\up-and-in.txt"})
+        EXPECT_TRUE(contains(members, packed)) << packed << "\n" << members;
+    EXPECT_EQ(rartest::extract(file("out.rar"), "inside-link.txt").data, rartest::bytesOf("alpha"));
+    struct Skip {
+        const char* entry;
+        const char* why;
+    } skips[] = {
+        {"data/outside-link.txt", "outside"},
+        {"data/folder-link", "a link to a folder"},
+        {"data/broken-link", "a broken link"},
+        {"data/pipe", "a FIFO"},
+    };
+    for (const Skip& s : skips) {
+        EXPECT_FALSE(contains(members, fs::path(s.entry).filename().string())) << s.entry;
+        EXPECT_TRUE(contains(r.err, std::string("demo-rar: skipped ") + s.entry + ": ")) << r.err;
+        EXPECT_TRUE(contains(r.err, s.why)) << s.entry << ": " << r.err;
+    }
+    EXPECT_FALSE(contains(rartest::readText(file("out.rar")), "not part of the show"));
+}
+
+TEST_F(DemoRarInputs, NamesTheReaderCannotTellApartAreRefused) {
+    struct Case {
+        std::vector<std::string> files;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {{"Logo.png", "logo.png"}, "Logo.png", "logo.png"},
+        {{"tex/a.png", "tex_a.png"}, "tex/a.png", "tex_a.png"},
+        {{"TEX/Deep/x", "tex_deep/X"}, "TEX/Deep/x", "tex_deep/X"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string folder = "show" + std::to_string(n++);
+        for (const std::string& f : c.files) write(folder + "/" + f, f);
+        ToolRun r = demoRar(dir_.path(), {"a", folder + ".rar", folder});
+        EXPECT_EQ(r.exit, 1) << folder;
+        EXPECT_TRUE(contains(r.err, folder + "/" + c.first) && contains(r.err, folder + "/" + c.second)) << r.err;
+        EXPECT_TRUE(contains(r.err, "would be one member")) << r.err;
+        EXPECT_FALSE(fs::exists(file(folder + ".rar")));
+    }
+    // Names that only look alike are packed.
+    write("fine/a-b.png", "1");
+    write("fine/a_c.png", "2");
+    EXPECT_EQ(demoRar(dir_.path(), {"a", "fine.rar", "fine"}).exit, 0);
+}
+
+TEST_F(DemoRarInputs, AnUnreadableSubfolderIsNamed) {
+    write("data/a.txt", "alpha");
+    write("data/locked/b.txt", "beta");
+    fs::permissions(file("data/locked"), fs::perms::none);
+    fs::permissions(dir_.path(), fs::perms::all);
+    // Root reads every folder: the tool then runs as nobody.
+    std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    ToolRun r = demoRar(dir_.path(), {"a", "out.rar", "data"}, as);
+    fs::permissions(file("data/locked"), fs::perms::owner_all);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_TRUE(contains(r.err, "cannot read data/locked: ")) << r.err;
+    EXPECT_FALSE(fs::exists(file("out.rar")));
+}
+
+TEST_F(DemoRarInputs, ExtractsAndTestsMembersWhoseNamesStartWithADash) {
+    write("data/-dash.txt", "dashed");
+    write("pw.txt", "Pw with spaces\n");
+    ASSERT_EQ(demoRar(dir_.path(), {"a", "--password-file", "pw.txt", "out.rar", "data"}).exit, 0);
+    ToolRun x = demoRar(dir_.path(), {"x", "--password-file", "pw.txt", "out.rar", "--", "-dash.txt"});
+    ASSERT_EQ(x.exit, 0) << x.err;
+    EXPECT_EQ(rartest::readText(file("-dash.txt")), "dashed");
+    ToolRun t = demoRar(dir_.path(), {"t", "out.rar", "--password-file", "pw.txt"});
+    EXPECT_EQ(t.exit, 0) << t.out << t.err;
+    EXPECT_TRUE(contains(t.out, "1 of 1 members OK")) << t.out;
+    write("wrong.txt", "not it\n");
+    EXPECT_EQ(demoRar(dir_.path(), {"t", "out.rar", "--password-file", "wrong.txt"}).exit, 1);
+    ToolRun missing = demoRar(dir_.path(), {"t", "out.rar", "--password-file", "no-such.txt"});
+    EXPECT_EQ(missing.exit, 1);
+    EXPECT_TRUE(contains(missing.err, "cannot read the password file no-such.txt")) << missing.err;
+    EXPECT_EQ(demoRar(dir_.path(), {"x", "out.rar", "-dash.txt"}).exit, 2) << "without --, an unknown option";
+    write("-folder/f.txt", "in a dashed folder");
+    ASSERT_EQ(demoRar(dir_.path(), {"a", "--", "-out.rar", "-folder"}).exit, 0);
+    EXPECT_EQ(rartest::extract(file("-out.rar"), "f.txt").data, rartest::bytesOf("in a dashed folder"));
+    EXPECT_EQ(demoRar(dir_.path(), {"t", "out.rar", "-p", "x", "--password-file", "pw.txt"}).exit, 2);
 }
 
 }  // namespace

@@ -124,3 +124,50 @@ TEST(WriterChoices, FarMatchesAtTheBonusThresholdsRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Packing in windows of any size gives the bytes of packing the member whole, in a solid
+// stream too (the second member continues the first's).
+TEST(WriterWindows, AnyWindowSizeGivesTheBytesOfTheWholeMember) {
+    Bytes first = wordText(400000, 3), second = records(30000);
+    const Bytes noise = randomBytes(70000, 6);
+    second.insert(second.end(), noise.begin(), noise.end());
+    for (unsigned method : {1u, 3u, 5u}) {
+        for (bool solid : {false, true}) {
+            rarwriter::MemberPacker whole({method, solid, false});
+            auto wholeFirst = whole.pack(first.data(), first.size(), true);
+            auto wholeSecond = whole.pack(second.data(), second.size(), true);
+            for (std::size_t window : {std::size_t{1}, std::size_t{4093}, std::size_t{65836}, std::size_t{1} << 20}) {
+                SCOPED_TRACE("m" + std::to_string(method) + (solid ? " solid" : "") + " window " +
+                             std::to_string(window));
+                rarwriter::MemberPacker packer({method, solid, false});
+                for (const auto* expected : {&wholeFirst, &wholeSecond}) {
+                    const Bytes& data = expected == &wholeFirst ? first : second;
+                    Bytes out;
+                    packer.begin(true);
+                    for (std::size_t at = 0; at < data.size(); at += window)
+                        packer.feed(data.data() + at, std::min(window, data.size() - at), out);
+                    rarwriter::PackedMember end = packer.end(out);
+                    EXPECT_EQ(end.method, expected->method);
+                    EXPECT_EQ(end.solidMember, expected->solidMember);
+                    EXPECT_TRUE(out == expected->data) << out.size() << " bytes instead of " << expected->data.size();
+                }
+            }
+        }
+    }
+}
+
+// A member longer than the stream's buffer: the buffer drops all but the window part way
+// through the member, and the member still extracts.
+TEST(WriterWindows, AMemberLongerThanTheBufferRoundTrips) {
+    rartest::ScratchDir dir;
+    Corpus c = {{"long.txt", wordText(80u << 20, 11)}};
+    writeCorpus(dir.file("in"), c);
+    rarwriter::WriteOptions options;
+    options.pack = {1, false, false};
+    expectRoundTrip(dir.file("in"), c, dir.file("long.rar"), options);
+    EXPECT_LT(std::filesystem::file_size(dir.file("long.rar")), (80u << 20) / 2);
+}
+
+}  // namespace

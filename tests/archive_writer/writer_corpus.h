@@ -112,7 +112,7 @@ inline void expectRoundTrip(const std::string& folder, const Corpus& corpus, con
     ASSERT_TRUE(rarwriter::collectInputs({folder}, files, error)) << error;
     ASSERT_EQ(files.size(), corpus.size());
     ASSERT_TRUE(rarwriter::writeArchive(archive, files, options, error)) << error;
-    const char* password = options.password.empty() ? nullptr : options.password.c_str();
+    const char* password = options.password && *options.password ? options.password : nullptr;
     rarextract::ExtractionContext context;
     std::size_t ok = 0, seen = 0;
     rarextract::extractEach(context, archive.c_str(), password,

@@ -161,4 +161,21 @@ TEST(DemoCheckLint, TexturesThatCannotBeMadeSayWhyWithTheirSize) {
     fs::remove_all(show);
 }
 
+// Files the packed player cannot tell apart, and a pair that it can.
+TEST(DemoCheckLint, FilesThePackedShowCannotTellApart) {
+    const fs::path show = fs::temp_directory_path() / ("lint-names-" + std::to_string(::getpid()));
+    fs::create_directories(show / "data/tex");
+    for (const char* name : {"Logo.png", "logo.png", "tex/a.png", "tex_a.png", "tex-a.png"})
+        std::ofstream(show / "data" / name) << name;
+    std::ofstream(show / "data/script.lua") << "setendtime(1)\n";
+    std::ofstream(show / "demo.ini") << "";
+    const Result r = check(show, "--quiet --strict");
+    EXPECT_EQ(r.exit, 1) << r.err;
+    const std::string rule = " are one member to the packed player (archive names match without regard to case, "
+                             "and \\ / _ alike): it would show ";
+    EXPECT_EQ(r.err, "warning: data/Logo.png and data/logo.png" + rule + "data/Logo.png for both\n" +
+                     "warning: data/tex/a.png and data/tex_a.png" + rule + "data/tex/a.png for both\n");
+    fs::remove_all(show);
+}
+
 }  // namespace

@@ -26,6 +26,19 @@ player::RunResult playFor(const fs::path& folder, const player::EnvChanges& env,
     return p.result();
 }
 
+// No file of the build folder holds `password` in the clear, and the one header that holds it
+// masked is its owner's alone.
+void expectPasswordInNoBuildFile(const fs::path& build, const std::string& password) {
+    for (const auto& e : fs::recursive_directory_iterator(build)) {
+        if (!e.is_regular_file()) continue;
+        EXPECT_FALSE(has(player::fileBytes(e.path()), password)) << e.path();
+    }
+    const fs::path header = build / "resources/data/generated/default_password.h";
+    ASSERT_TRUE(fs::exists(header));
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(header).permissions() & others, fs::perms::none);
+}
+
 class Release : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,14 +76,19 @@ TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
     EXPECT_FALSE(fs::exists(folder / "lib" / "libc.so.6")) << "the C library is the system's";
     std::string player = player::fileBytes(folder / "demo");
     EXPECT_FALSE(has(player, ".symtab")) << "the player is stripped";
+    EXPECT_FALSE(has(player, "Rel3ase")) << "the built-in password is not readable in the player";
     EXPECT_FALSE(has(player::fileBytes(folder / "data.rar"), "Rel3ase"));
+    expectPasswordInNoBuildFile(DEMO_BINARY_DIR "/release-build", "Rel3ase pass");
+    // The music is shipped once, where the player reads it: beside the archive, not in it.
+    player::RunResult members = player::runProgram(folder, {DEMO_BINARY_DIR "/bin/demo-rar", "l", "data.rar"}, {}, 30);
+    ASSERT_EQ(members.exitCode, 0) << members.err;
+    EXPECT_TRUE(has(members.out, "script.lua")) << members.out;
+    EXPECT_FALSE(has(members.out, "music.ogg")) << members.out;
     // Packed in the order the script loads the files, so that the player reads it front to back.
     player::RunResult order = player::runProgram(EXAMPLE_SHOW_DIR, {DEMO_BINARY_DIR "/bin/demo-check", "--load-order"}, {}, 60);
-    player::RunResult listing = player::runProgram(folder, {DEMO_BINARY_DIR "/bin/demo-rar", "l", "data.rar"}, {}, 30);
     ASSERT_EQ(order.exitCode, 0) << order.err;
-    ASSERT_EQ(listing.exitCode, 0) << listing.err;
     std::string loaded, packed;
-    std::istringstream orderLines(order.out), listingLines(listing.out);
+    std::istringstream orderLines(order.out), listingLines(members.out);
     for (std::string line; std::getline(orderLines, line);)
         if (line.rfind("data file: ", 0) == 0) loaded += line.substr(11) + "\n";
     for (std::string line; std::getline(listingLines, line);)

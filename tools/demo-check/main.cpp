@@ -16,6 +16,7 @@
 #include "platform/lua4/script_stop.h"
 #include "resources/data/data_access.h"
 #include "tools/demo-check/key_listing.h"
+#include "tools/demo-check/data_names.h"
 #include "tools/demo-check/lint.h"
 #include "tools/demo-check/music_info.h"
 #include "tools/demo-check/summary.h"
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);  // the console output first, then the warnings about it
     const ShowMusic music =
         stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
-    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music);
+    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr);
     if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
     if (keys && !stopped) printAllKeys(stdout);
     bool drawn = true;

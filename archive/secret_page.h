@@ -1,0 +1,29 @@
+// Memory for secrets (passwords, key schedules): whole pages kept out of core dumps and,
+// where the limit allows, out of swap; zeroed before they are given back.
+#pragma once
+#include <cstddef>
+
+namespace rarextract {
+
+class SecretPage {
+public:
+    // At least `size` bytes, zeroed. Falls back to ordinary memory (still wiped) when no
+    // page can be mapped.
+    explicit SecretPage(std::size_t size = 4096);
+    ~SecretPage();
+    SecretPage(const SecretPage&) = delete;
+    SecretPage& operator=(const SecretPage&) = delete;
+
+    void* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    char* text() const { return static_cast<char*>(data_); }
+    // Zeroes the whole page.
+    void wipe();
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+};
+
+}  // namespace rarextract

@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# Builds the libraries the player needs on 64-bit Windows from Debian 12's own source
+# packages, with Debian's MinGW-w64 cross compiler:
+#   scripts/build-windows.sh [--libs-only]
+# Sources come from `apt-get source` at the pinned versions below (a deb-src entry for the
+# mirror the machine's apt already uses is added when missing); the libraries are installed
+# into $DEMO_WINDOWS_CACHE/prefix (default /var/cache/demo-windows), which the next run
+# reuses as long as the versions are the same. Then the player, demo-check and demo-rar are
+# built for Windows in build-windows/ (unless --libs-only).
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cache=${DEMO_WINDOWS_CACHE:-/var/cache/demo-windows}
+jobs=${JOBS:-$(nproc)}
+host=x86_64-w64-mingw32
+
+# Source package, version (Debian 12).
+sources=(
+  "zlib 1:1.2.13.dfsg-1"
+  "libpng1.6 1.6.39-2+deb12u5"
+  "libogg 1.3.5-3"
+  "libvorbis 1.3.7-1"
+  "flac 1.4.2+ds-2"
+  "opus 1.3.1-3"
+  "libsndfile 1.2.0-1+deb12u1"
+  "freetype 2.12.1+dfsg-5+deb12u4"
+  "libwebp 1.2.4-0.2+deb12u1"
+  "libdeflate 1.14-1"
+  "libstb 0.0~git20220908.8b5f1f3+ds-1"
+  "libsdl2 2.26.5+dfsg-1"
+  "libsdl2-image 2.6.3+dfsg-1"
+  "libepoxy 1.5.10-1"
+  "lua5.1 5.1.5-9"
+  "imgui 1.86+ds-1"
+)
+stamp_text=$(printf '%s\n' "${sources[@]}" "recipe 6")  # bump the recipe when the steps below change
+prefix=$cache/prefix
+src=$cache/src
+build=$cache/build
+log=$cache/log
+
+need() { command -v "$1" >/dev/null || { echo "build-windows: $1 is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }; }
+for tool in $host-gcc-posix $host-g++-posix cmake meson ninja dpkg-source; do need "$tool"; done
+
+step() { echo "build-windows: $*" >&2; }
+quiet() {  # runs a command with its output in the log, shown when it fails
+  "$@" >>"$log" 2>&1 || { tail -40 "$log" >&2; echo "build-windows: failed: $*" >&2; exit 1; }
+}
+
+libs_ready() { [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.complete")" = "$stamp_text" ]; }
+
+fetch() {  # fetch NAME VERSION: unpacked into $src/NAME
+  local name=$1 version=$2 upstream
+  [ -d "$src/$name" ] && return
+  mkdir -p "$src/dl-$name"
+  (cd "$src/dl-$name" && apt-get source -q --download-only --only-source "$name=$version" >>"$log" 2>&1) || true
+  local dsc
+  dsc=$(ls "$src/dl-$name"/*.dsc 2>/dev/null | head -1)
+  [ -n "$dsc" ] || { echo "build-windows: apt-get source $name=$version failed (is there a deb-src entry?)" >&2; exit 1; }
+  if ! (cd "$src/dl-$name" && dpkg-source --no-check -x "$(basename "$dsc")" unpacked >>"$log" 2>&1); then
+    # A mirror without the Debian packaging part still has the upstream tarball the .dsc names,
+    # checked against the .dsc's own sums.
+    upstream=$(sed -n 's/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\.orig\.tar\.[a-z0-9]*\)$/\1 \2/p' "$dsc" | head -1)
+    [ -n "$upstream" ] || { echo "build-windows: cannot unpack $name" >&2; exit 1; }
+    (cd "$src/dl-$name" && echo "$upstream" | sed 's/ /  /' | sha256sum -c - >>"$log" 2>&1) ||
+      { echo "build-windows: $name: the upstream tarball does not match its .dsc" >&2; exit 1; }
+    mkdir -p "$src/dl-$name/unpacked"
+    tar -xf "$src/dl-$name/${upstream#* }" -C "$src/dl-$name/unpacked" --strip-components=1
+  fi
+  mv "$src/dl-$name/unpacked" "$src/$name"
+  rm -rf "$src/dl-$name"
+}
+
+ensure_deb_src() {
+  if apt-get source --help >/dev/null 2>&1 && apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then return; fi
+  [ "$(id -u)" -eq 0 ] || { echo "build-windows: add a deb-src entry for your mirror, or run as root" >&2; exit 1; }
+  local uri
+  uri=$(sed -n 's/^URIs: *\(http[^ ]*debian\)$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
+  uri=${uri:-http://deb.debian.org/debian}
+  step "adding a deb-src entry for $uri"
+  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$uri" >/etc/apt/sources.list.d/demo-deb-src.sources
+  quiet apt-get update -q
+}
+
+# shellcheck disable=SC2317
+cmake_lib() {  # cmake_lib NAME [CMAKE ARGS...]
+  local name=$1
+  shift
+  step "building $name"
+  rm -rf "$build/$name"
+  quiet cmake -S "$src/$name" -B "$build/$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
+    -DDEMO_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=ON -DBUILD_TESTING=OFF "$@"
+  quiet cmake --build "$build/$name" -j"$jobs"
+  quiet cmake --install "$build/$name"
+}
+
+build_libs() {
+  mkdir -p "$src" "$build"
+  rm -rf "$prefix"
+  mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/bin"
+  : >"$log"
+  ensure_deb_src
+  local entry
+  for entry in "${sources[@]}"; do fetch "${entry%% *}" "${entry#* }"; done
+  export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
+
+  # zlib as a static library (Debian's source leaves out its Windows resource files).
+  step "building zlib"
+  rm -rf "$build/zlib"
+  mkdir -p "$build/zlib"
+  local f objs=()
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil; do
+    quiet $host-gcc-posix -O2 -c "$src/zlib/$f.c" -o "$build/zlib/$f.o"
+    objs+=("$build/zlib/$f.o")
+  done
+  quiet $host-ar rcs "$prefix/lib/libz.a" "${objs[@]}"
+  cp "$src/zlib"/zlib.h "$src/zlib"/zconf.h "$prefix/include/"
+  printf 'prefix=%s\nName: zlib\nDescription: zlib\nVersion: 1.2.13\nLibs: -L${prefix}/lib -lz\nCflags: -I${prefix}/include\n' \
+    "$prefix" >"$prefix/lib/pkgconfig/zlib.pc"
+  cmake_lib libpng1.6 -DPNG_TESTS=OFF -DPNG_STATIC=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF
+  # The codecs go into libsndfile's DLL.
+  cmake_lib libogg -DINSTALL_DOCS=OFF -DBUILD_SHARED_LIBS=OFF
+  cmake_lib libvorbis -DBUILD_SHARED_LIBS=OFF
+  cmake_lib flac -DBUILD_SHARED_LIBS=OFF -DWITH_STACK_PROTECTOR=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON \
+    -DBUILD_CXXLIBS=OFF
+  # Opus's CMake files are incomplete in this release: its configure script instead.
+  step "building opus"
+  rm -rf "$build/opus"
+  mkdir -p "$build/opus"
+  (cd "$build/opus" && quiet "$src/opus/configure" --host=$host CC=$host-gcc-posix --prefix="$prefix" \
+    --disable-shared --enable-static --disable-doc --disable-extra-programs --disable-stack-protector CPPFLAGS=-D_FORTIFY_SOURCE=0) || exit 1
+  quiet make -C "$build/opus" -j"$jobs" install
+  cmake_lib libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF \
+    -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF -DBUILD_REGTEST=OFF -DCMAKE_C_FLAGS=-DFLAC__NO_DLL
+  cmake_lib freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_BZIP2=ON -DFT_REQUIRE_ZLIB=ON \
+    -DFT_REQUIRE_PNG=ON
+  cmake_lib libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
+    -DWEBP_BUILD_EXTRAS=OFF
+  step "building libdeflate"
+  rm -rf "$build/libdeflate"
+  mkdir -p "$build/libdeflate"
+  objs=()
+  for f in "$src/libdeflate"/lib/*.c "$src/libdeflate"/lib/x86/*.c; do
+    quiet $host-gcc-posix -O2 -I"$src/libdeflate" -c "$f" -o "$build/libdeflate/$(basename "$f" .c).o"
+    objs+=("$build/libdeflate/$(basename "$f" .c).o")
+  done
+  quiet $host-ar rcs "$prefix/lib/libdeflate.a" "${objs[@]}"
+  cp "$src/libdeflate/libdeflate.h" "$prefix/include/"
+  printf 'prefix=%s\nName: libdeflate\nDescription: libdeflate\nVersion: 1.14\nLibs: -L${prefix}/lib -ldeflate\nCflags: -I${prefix}/include\n' \
+    "$prefix" >"$prefix/lib/pkgconfig/libdeflate.pc"
+  cmake_lib libsdl2 -DSDL_TEST=OFF -DSDL_STATIC=OFF
+  # The programs have a main() of their own, and choose their subsystem themselves.
+  sed -i -e 's/^Libs: .*/Libs: -L${libdir} -lSDL2/' -e 's/ -Dmain=SDL_main//' "$prefix/lib/pkgconfig/sdl2.pc"
+  # stb's image decoder (PNG and JPEG), which SDL2_image uses in place of its own copy.
+  mkdir -p "$prefix/include/stb"
+  cp "$src/libstb"/stb_image.h "$prefix/include/stb/"
+  cmake_lib libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF \
+    -DSDL2IMAGE_WEBP=ON -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
+    -DCMAKE_C_FLAGS="-I$prefix/include/stb"
+
+  step "building libepoxy"
+  cat >"$build/meson-cross.txt" <<CROSS
+[binaries]
+c = '$host-gcc-posix'
+cpp = '$host-g++-posix'
+ar = '$host-ar'
+strip = '$host-strip'
+windres = '$host-windres'
+pkg-config = 'pkg-config'
+[host_machine]
+system = 'windows'
+cpu_family = 'x86_64'
+cpu = 'x86_64'
+endian = 'little'
+CROSS
+  rm -rf "$build/libepoxy"
+  quiet meson setup "$build/libepoxy" "$src/libepoxy" --cross-file "$build/meson-cross.txt" --prefix "$prefix" \
+    --libdir lib --buildtype release -Dtests=false -Ddocs=false -Dglx=no -Degl=no -Dx11=false
+  quiet ninja -C "$build/libepoxy" -j"$jobs" install
+
+  step "building Lua 5.1 (as C++, as the player expects)"
+  # Compiled as C++ so that script errors unwind C++ frames; Debian's luaconf.h gives the
+  # functions C names then, and the DLL exports them all.
+  rm -rf "$build/lua"
+  mkdir -p "$build/lua"
+  objs=()
+  for f in "$src/lua5.1"/src/*.c; do
+    case $(basename "$f") in lua.c | luac.c | print.c) continue ;; esac
+    quiet $host-g++-posix -x c++ -O2 -c "$f" -o "$build/lua/$(basename "$f" .c).o"
+    objs+=("$build/lua/$(basename "$f" .c).o")
+  done
+  quiet $host-g++-posix -shared -o "$prefix/bin/liblua5.1-c++.dll" "${objs[@]}" \
+    -Wl,--out-implib,"$prefix/lib/liblua5.1-c++.dll.a",--exclude-libs,ALL -static
+  mkdir -p "$prefix/include/lua5.1"
+  cp "$src/lua5.1"/src/{lua.h,luaconf.h,lualib.h,lauxlib.h} "$prefix/include/lua5.1/"
+  cp "$src/lua5.1"/etc/lua.hpp "$prefix/include/lua5.1/" 2>/dev/null || true
+  printf 'prefix=%s\nName: lua5.1-c++\nDescription: Lua 5.1 built as C++\nVersion: 5.1.5\nLibs: -L${prefix}/lib -llua5.1-c++\nCflags: -I${prefix}/include/lua5.1\n' \
+    "$prefix" >"$prefix/lib/pkgconfig/lua5.1-c++.pc"
+
+  step "building Dear ImGui (SDL2 and OpenGL 3 back ends)"
+  rm -rf "$build/imgui"
+  mkdir -p "$build/imgui" "$prefix/include/imgui/backends"
+  objs=()
+  for f in imgui imgui_draw imgui_tables imgui_widgets backends/imgui_impl_sdl backends/imgui_impl_opengl3; do
+    quiet $host-g++-posix -O2 -std=c++17 -I"$src/imgui" -I"$prefix/include/SDL2" -c "$src/imgui/$f.cpp" \
+      -o "$build/imgui/$(basename "$f").o"
+    objs+=("$build/imgui/$(basename "$f").o")
+  done
+  quiet $host-ar rcs "$prefix/lib/libimgui.a" "${objs[@]}"
+  cp "$src/imgui"/*.h "$prefix/include/imgui/"
+  cp "$src/imgui"/backends/imgui_impl_sdl.h "$src/imgui"/backends/imgui_impl_opengl3*.h "$prefix/include/imgui/backends/"
+  printf 'prefix=%s\nName: imgui\nDescription: Dear ImGui\nVersion: 1.86\nRequires: sdl2\nLibs: -L${prefix}/lib -limgui\nCflags: -I${prefix}/include/imgui\n' \
+    "$prefix" >"$prefix/lib/pkgconfig/imgui.pc"
+
+  # The overlay's font, shipped beside the player (Windows has no fontconfig): Liberation
+  # Sans, metric-compatible with the face the overlay asks for, under the SIL Open Font
+  # Licence, from Debian's fonts-liberation package.
+  mkdir -p "$prefix/share/fonts"
+  cp /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf /usr/share/doc/fonts-liberation/copyright \
+    "$prefix/share/fonts/" || { echo "build-windows: fonts-liberation is missing" >&2; exit 1; }
+  printf '%s' "$stamp_text" >"$prefix/.complete"
+}
+
+mkdir -p "$cache"
+if libs_ready; then step "libraries ready in $prefix"; else build_libs; fi
