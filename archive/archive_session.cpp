@@ -12,6 +12,13 @@
 namespace rarextract {
 namespace {
 
+// FNV-1a: which password the kept keys were derived from, without keeping the password.
+std::uint64_t passwordDigest(const char* password) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char* p = password; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 0x100000001B3ull;
+    return h;
+}
+
 // Appends the entries logged while it lives to `into`, when logging is on at all.
 class LogCapture {
 public:
@@ -40,7 +47,7 @@ ExtractReason ArchiveSession::extract(const char* memberName, const char* passwo
     reason = finishRequest(c, reason, data, size);
     if (ahead && !worker_.start([this] { decodeAhead(); })) {
         ahead_ = Ahead{};
-        explicit_bzero(aheadPassword_, sizeof aheadPassword_);
+        aheadPassword_.wipe();
     }
     return reason;
 }
@@ -58,7 +65,7 @@ bool ArchiveSession::sameFile() const {
 ExtractReason ArchiveSession::ready() {
     ExtractionContext& c = context_;
     if (open_ && !sameFile()) close();
-    if (c.keysReady && std::strcmp(keysFor_, c.password) != 0) forgetKeys(c);
+    if (c.keysReady && keysFor_ != passwordDigest(c.password)) forgetKeys(c);
     if (open_) return ExtractReason::Ok;
     bool solid = false;
     ExtractReason reason = openArchive(c, solid);
@@ -97,7 +104,7 @@ ExtractReason ArchiveSession::load() {
     auto found = byName_.find(nameKey(context_.memberName));
     if (ahead_.ready) {
         if (found != byName_.end() && found->second == ahead_.member &&
-            std::strcmp(aheadPassword_, context_.password) == 0)
+            std::strcmp(aheadPassword_.text(), context_.password) == 0)
             return takeAhead();
         dropAhead();
     }
@@ -194,7 +201,7 @@ void ArchiveSession::replayPassLog() const {
 // one's output.
 bool ArchiveSession::endLoad(ExtractReason reason) {
     ExtractionContext& c = context_;
-    if (c.keysReady) std::memcpy(keysFor_, c.password, sizeof keysFor_);
+    if (c.keysReady) keysFor_ = passwordDigest(c.password);
     const bool ahead = reason == ExtractReason::Ok && found_ && loaded_ + 1 < members_.size() &&
                        planAhead(loaded_ + 1);
     explicit_bzero(c.password, sizeof c.password);
@@ -207,7 +214,7 @@ bool ArchiveSession::endLoad(ExtractReason reason) {
 // the state the decoder holds.
 bool ArchiveSession::planAhead(std::uint32_t member) {
     if (members_[member].packedSize < kAheadSize || (solid_ && (dirty_ || decoded_ != member))) return false;
-    std::memcpy(aheadPassword_, context_.password, sizeof aheadPassword_);
+    std::memcpy(aheadPassword_.text(), context_.password, sizeof context_.password);
     ahead_ = Ahead{};
     ahead_.member = member;
     return true;
@@ -216,7 +223,7 @@ bool ArchiveSession::planAhead(std::uint32_t member) {
 // On the session's thread: the member as a load would decode it, its entries held back.
 void ArchiveSession::decodeAhead() {
     ExtractionContext& c = context_;
-    std::memcpy(c.password, aheadPassword_, sizeof c.password);
+    std::memcpy(c.password, aheadPassword_.text(), sizeof c.password);
     setLogDivert(&ahead_.entries);
     BlockHeader block;
     if (!readMember(ahead_.member, block)) {
@@ -254,7 +261,7 @@ ExtractReason ArchiveSession::takeAhead() {
     context_.output = ahead_.output;
     context_.allocated = ahead_.allocated;
     ahead_ = Ahead{};
-    explicit_bzero(aheadPassword_, sizeof aheadPassword_);
+    aheadPassword_.wipe();
     found_ = true;
     loaded_ = member;
     return reason;
@@ -268,7 +275,7 @@ void ArchiveSession::dropAhead() {
     ++stats_.decoded;
     if (solid_) {
         const bool asScan = ahead_.reason == ExtractReason::Ok &&
-                            std::strcmp(aheadPassword_, context_.password) == 0;
+                            std::strcmp(aheadPassword_.text(), context_.password) == 0;
         if (asScan) {
             passLog_.insert(passLog_.end(), ahead_.entries.begin(), ahead_.entries.end());
             decoded_ = ahead_.member + 1;
@@ -278,20 +285,20 @@ void ArchiveSession::dropAhead() {
     }
     std::free(ahead_.output.data);
     ahead_ = Ahead{};
-    explicit_bzero(aheadPassword_, sizeof aheadPassword_);
+    aheadPassword_.wipe();
 }
 
 void ArchiveSession::close() {
     worker_.wait();
     std::free(ahead_.output.data);
     ahead_ = Ahead{};
-    explicit_bzero(aheadPassword_, sizeof aheadPassword_);
+    aheadPassword_.wipe();
     ExtractionContext& c = context_;
     if (c.archive) std::fclose(c.archive);
     c.archive = nullptr;
     clearWindow(c.unpack);
     forgetKeys(c);
-    explicit_bzero(keysFor_, sizeof keysFor_);
+    keysFor_ = 0;
     open_ = false;
     members_.clear();
     brokenHeaders_.clear();

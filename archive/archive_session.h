@@ -26,6 +26,7 @@
 #include "archive/background_job.h"
 #include "archive/debug_log.h"
 #include "archive/extraction.h"
+#include "archive/secret_page.h"
 
 namespace rarextract {
 
@@ -116,13 +117,13 @@ private:
     std::uint32_t decoded_ = 0;
     bool dirty_ = false;
     std::vector<LoggedEntry> passLog_;  // entries written while decoding [0, decoded_)
-    char keysFor_[kMaxPassword + 1] = {};  // the password context_.keys were derived from
+    std::uint64_t keysFor_ = 0;  // digest of the password context_.keys were derived from
     std::uint32_t loaded_ = 0;             // the member the load found, when it found one
     bool found_ = false;
     // The thread owns context_ from startAhead until wait() returns.
     BackgroundJob worker_;
     Ahead ahead_;
-    char aheadPassword_[kMaxPassword + 1] = {};
+    SecretPage aheadPassword_{kMaxPassword + 1};  // the password of the member decoded ahead
     SessionStats stats_;
 };
 
