@@ -165,7 +165,9 @@ ExtractReason ArchiveSession::loadStandalone(std::uint32_t member, const BlockHe
 }
 
 ExtractReason ArchiveSession::loadSolid(std::uint32_t member, const BlockHeader& block) {
-    if (dirty_ || member != decoded_) restartUnless(member > decoded_);
+    // The state holds the members decoded with the keys of one password.
+    const bool samePassword = stateFor_ == passwordDigest(context_.password);
+    if (dirty_ || member != decoded_ || !samePassword) restartUnless(member > decoded_ && samePassword);
     replayPassLog();
     ExtractReason reason = ExtractReason::Ok;
     {
@@ -187,6 +189,7 @@ void ArchiveSession::restartUnless(bool ahead) {
     if (!dirty_ && ahead) return;
     if (decoded_ > 0 || dirty_) ++stats_.restarts;
     resetDecoder(context_.unpack);
+    stateFor_ = passwordDigest(context_.password);
     decoded_ = 0;
     dirty_ = false;
     passLog_.clear();
@@ -274,9 +277,8 @@ void ArchiveSession::dropAhead() {
     ++stats_.aheadDropped;
     ++stats_.decoded;
     if (solid_) {
-        const bool asScan = ahead_.reason == ExtractReason::Ok &&
-                            std::strcmp(aheadPassword_.text(), context_.password) == 0;
-        if (asScan) {
+        // Decoded with the state's password; a load with another one starts again anyway.
+        if (ahead_.reason == ExtractReason::Ok) {
             passLog_.insert(passLog_.end(), ahead_.entries.begin(), ahead_.entries.end());
             decoded_ = ahead_.member + 1;
         } else {

@@ -116,6 +116,7 @@ private:
     // when it holds anything else (a failed or unindexed load).
     std::uint32_t decoded_ = 0;
     bool dirty_ = false;
+    std::uint64_t stateFor_ = 0;  // digest of the password those members were decoded with
     std::vector<LoggedEntry> passLog_;  // entries written while decoding [0, decoded_)
     std::uint64_t keysFor_ = 0;  // digest of the password context_.keys were derived from
     std::uint32_t loaded_ = 0;             // the member the load found, when it found one

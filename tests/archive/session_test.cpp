@@ -11,6 +11,7 @@
 #include "archive/archive_list.h"
 #include "archive/archive_session.h"
 #include "archive/writer/archive_writer.h"
+#include "archive/writer/member_packer.h"
 #include "tests/archive/archive_test_support.h"
 
 using namespace rartest;
@@ -207,6 +208,35 @@ TEST(ArchiveSession, MembersDecodedAheadLoadAsFromTheStart) {
         stats = expectSameLoads(archive, nullptr, names, {"secret", "wrong", "secret"});
         EXPECT_EQ(stats.aheadTaken, 1u);
     }
+}
+
+// A solid stream decoded with one password is no state for a load with another: a scan
+// with that password decodes the members before from the start, with its keys.
+TEST(ArchiveSession, TheDecoderStateBelongsToThePasswordItWasDecodedWith) {
+    ScratchDir dir;
+    rarwriter::PackOptions options;
+    options.solid = true;
+    rarwriter::MemberPacker packer(options);
+    Archive a;
+    a.solid = true;
+    a.password = "secret";
+    for (const char* name : {"locked.txt", "open.txt"}) {
+        std::string text;
+        for (int k = 0; k < 300; ++k) text += std::string(name) + " line " + std::to_string(k * 37 % 101) + "\n";
+        const bool locked = a.members.empty();
+        rarwriter::PackedMember packed = packer.pack(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), locked);
+        Member m;
+        m.name = name;
+        m.data = bytesOf(text);
+        m.packed = packed.data;
+        m.method = packed.method;
+        m.encrypted = locked;
+        if (packed.solidMember) m.extraFlags = rarextract::kFlagSolidMember;
+        a.members.push_back(m);
+    }
+    ASSERT_TRUE(writeArchiveFile(dir.file("mixed.rar"), a));
+    const std::vector<std::string> names = {"locked.txt", "open.txt", "open.txt", "locked.txt", "open.txt"};
+    expectSameLoads(dir.file("mixed.rar"), nullptr, names, {"secret", "wrong", "secret", "secret", nullptr});
 }
 
 TEST(ArchiveSession, LoadsInArchiveOrderDecodeEachMemberOnce) {
