@@ -71,7 +71,6 @@ private:
 
 class BenchModule final : public EffectModule {
 public:
-    void registerFunctions(lua_State*) override {}
     int kindCount() const override { return 1; }
     int kindId(int) const override { return 7; }
     std::unique_ptr<Effect> create(int) override { return std::make_unique<BenchEffect>(); }

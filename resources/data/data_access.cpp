@@ -87,9 +87,10 @@ bool readFile(const std::string& path, DataSource::DataBuffer& out) {
     return ok;
 }
 
-void printFailure(const char* format, const std::string& name) {
-    std::printf(format, name.c_str());
-    std::printf("\n");
+void printFailure(const char* format, const std::string& name, std::FILE* out = stdout) {
+    if (out == stderr) std::fflush(stdout);  // the lines in the order they arose
+    std::fprintf(out, format, name.c_str());
+    std::fprintf(out, "\n");
     if (!gLoadFailureNote) return;
     char line[160];  // as much as a line of the overlay shows
     std::snprintf(line, sizeof line, format, name.c_str());
@@ -219,4 +220,8 @@ void DataSource::printTextureLoadFailed(const std::string& name) { printFailure(
 
 void DataSource::printSceneOpenFailed(const std::string& fullPath) {
     printFailure("Couldn't open scene %s, does file exist?", fullPath);
+}
+
+void DataSource::printMusicLoadFailed(const std::string& path) {
+    printFailure("Failed to load music %s", path, stderr);
 }

@@ -131,6 +131,9 @@ public:
     static void printUnpackFailed(const std::string& name);         // "Failed to unpack %s\n"
     static void printTextureLoadFailed(const std::string& name);    // "Failed to load texture %s\n"
     static void printSceneOpenFailed(const std::string& fullPath);  // "Couldn't open scene %s, does file exist?\n"
+    // "Failed to load music %s\n" on standard error (the music's own failure has no console
+    // line of its own on standard output), and to the load failure note.
+    static void printMusicLoadFailed(const std::string& path);
 
 private:
     static void noteDataRead(const std::string& path);
