@@ -141,8 +141,13 @@ int main(int argc, char** argv) {
     std::printf("one pass over data.rar (every member decoded, deciphered, checked): %.1f ms\n", pass);
 
     using Kind = DataSource::Kind;
-    const double fromFolder = medianOf(runs, [&] { return nullFirstFrame(folder, DataSource(Kind::Folder)); });
-    const double fromArchive = medianOf(runs, [&] { return nullFirstFrame(packed, DataSource(Kind::Archive)); });
+    // In turns, so that both see the same load of the machine.
+    std::vector<double> folderTimes, archiveTimes;
+    for (int i = 0; i < runs; ++i) {
+        folderTimes.push_back(nullFirstFrame(folder, DataSource(Kind::Folder)));
+        archiveTimes.push_back(nullFirstFrame(packed, DataSource(Kind::Archive)));
+    }
+    const double fromFolder = bench::median(folderTimes), fromArchive = bench::median(archiveTimes);
     const double before = medianOf(1, [&] {
         return nullFirstFrame(packed, DataSource(Kind::Archive, DataSource::ArchiveReads::EachFromStart));
     });
