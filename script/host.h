@@ -23,6 +23,7 @@ const ScriptFunction* findScriptFunction(const Show& show, const char* name);
 // modules must be in its module list already.
 void registerScriptFunctions(lua_State* L);
 
-// Creates the script state (default stack size), stores it in `show`, binds it to the show
-// and runs registerScriptFunctions. The show closes it when it goes.
+// Creates the script state (default stack size), stores it in `show`, binds it to the show,
+// makes its files (dofile) read through the show's data source and runs
+// registerScriptFunctions. The show closes it when it goes.
 lua_State* createScriptHost(Show& show);

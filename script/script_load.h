@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+class DataSource;
 struct lua_State;
 
 // True when the script ran without error (the show may start). When the script could not
@@ -15,5 +16,5 @@ bool loadShowScript(lua_State* L, std::string* unreadable = nullptr);
 // Why the show's script cannot be read, in words for whoever starts the show:
 // "data/script.lua not found in DIR", "data.rar not found in DIR",
 // "data.rar: wrong password or damaged: script.lua", ...; "" when it can be read.
-// Packed mode extracts the member to find out.
-std::string scriptReadProblem();
+// Packed mode extracts the member through `data` (the show's source) to find out.
+std::string scriptReadProblem(DataSource& data);

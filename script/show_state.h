@@ -1,10 +1,13 @@
 // One running show: the script state, the show's times and clear colour, the device it draws
-// on, the timeline's layers and the effect modules with their reset hooks. The show runner
-// owns it; script functions reach it through their script state (showOf), effects are
-// handed it when they draw. Two shows may live side by side: nothing here is shared.
+// on, its data source, the timeline's layers, textures, scenes and buffers, and the effect
+// modules with their families. The show runner owns it; script functions reach it through
+// their script state (showOf), effects are handed it when they draw. Two shows may live
+// side by side: nothing here is shared.
 #pragma once
 #include <memory>
 #include <vector>
+
+#include "resources/data/data_access.h"
 
 #include "platform/d3d/d3d8.h"
 #include "resources/buffers/buffer_registry.h"
@@ -25,6 +28,9 @@ struct Show {
     Show& operator=(const Show&) = delete;
 
     lua_State* L = nullptr;
+    // Every read of the show's data goes through it. The show runner chooses it when the
+    // show opens; before that (and in the default state) it follows the setting.
+    DataSource data;
     float startTime = 0.0f;       // setstarttime
     float endTime = 100.0f;       // setendtime
     float musicStartTime = 0.0f;  // setmusicstarttime
@@ -34,7 +40,7 @@ struct Show {
 
     // Every vertex and index buffer the show's effects and scenes made, and every texture.
     BufferRegistry buffers;
-    TextureLibrary textures;
+    TextureLibrary textures{data};
     // The scenes loaded with loady3d; their buffers are in `buffers`, their textures in
     // `textures`.
     SceneList scenes;

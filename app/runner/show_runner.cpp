@@ -23,6 +23,7 @@ bool ShowRunner::start(const ShowRunnerOptions& options) {
     clearEffectModules(show_);
     if (options.showModules) appendShowEffectModules(show_);
     for (EffectModule* module : options.extraModules) addEffectModule(show_, module);
+    show_.data = DataSource::openedSource();
     createScriptHost(show_);
     show_.startTime = 0.0f;
     show_.endTime = 100.0f;
@@ -80,6 +81,7 @@ void ShowRunner::finish() {
     }
     clearEffectModules(show_);
     scriptLoaded_ = false;
+    show_.data = DataSource();  // the archive closed
 }
 
 bool ShowRunner::open(IDirect3DDevice8* device, const ShowRunnerOptions& options) {

@@ -53,8 +53,9 @@ public:
     ShowRunner(const ShowRunner&) = delete;
     ShowRunner& operator=(const ShowRunner&) = delete;
 
-    // The module list, a new script state bound to the show with every script function
-    // registered, the default times, the music library when asked for. False when the
+    // The module list, the data source of the kind the development-mode setting names, a
+    // new script state bound to the show with every script function registered, the
+    // default times, the music library when asked for. False when the
     // script state could not be created (the show then stays empty).
     bool start(const ShowRunnerOptions& options);
     // `device` becomes the show's device, with the default texture filters; the scenes'
@@ -67,7 +68,7 @@ public:
     void invalidate();
     // Music stopped; layers, registered buffers and textures deleted; the show has no device.
     void detach();
-    // Music library freed; script state closed; module list emptied.
+    // Music library freed; script state closed; module list emptied; data source closed.
     void finish();
 
     // start, attach and restore; close is detach and finish. For tools with a device.
@@ -106,6 +107,8 @@ public:
     Show& show() { return show_; }
     const Show& show() const { return show_; }
     lua_State* script() const { return show_.L; }
+    DataSource& data() { return show_.data; }
+    const DataSource& data() const { return show_.data; }
     IDirect3DDevice8* device() const { return show_.device; }
 
 private:

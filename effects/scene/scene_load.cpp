@@ -42,12 +42,10 @@ bool shownByALayer(const Show& show, const Y3dScene* scene) {
 }  // namespace
 
 bool loadScene(const std::string& name, Show& show) {
+    DataSource& data = show.data;
     DataSource::DataBuffer bytes;
-    if (!DataSource::readAll(name, bytes)) {
-        if (DataSource::developmentMode())
-            DataSource::printSceneOpenFailed(DataSource::dataPath(name));
-        else
-            DataSource::printUnpackFailed(name);
+    if (!data.readAll(name, bytes)) {
+        data.printReadFailed(name, DataSource::printSceneOpenFailed, true);
         return false;
     }
     Y3dReader reader;
@@ -63,7 +61,7 @@ bool loadScene(const std::string& name, Show& show) {
     if (loaded && loaded->sourceDigest == digest) return true;
     read->name = name;
     read->sourceDigest = digest;
-    if (!loaded || !DataSource::developmentMode()) {
+    if (!loaded || !data.folder()) {
         prepareScene(show.scenes.append(std::move(read)), show.buffers, show.textures, show.device);
         return true;
     }

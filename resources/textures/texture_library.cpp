@@ -19,7 +19,7 @@ struct TextureLibrary::Entry {
     std::string alphaName;  // the second image of a TEXTURE_WITH_ALPHA entry
 };
 
-TextureLibrary::TextureLibrary() = default;
+TextureLibrary::TextureLibrary(DataSource& data) : data_(data) {}
 
 TextureLibrary::~TextureLibrary() { deleteAllTextures(); }
 
@@ -49,7 +49,7 @@ int TextureLibrary::addTexture(IDirect3DDevice8* device, const std::string& name
     const int existing = findTexture(name);
     if (existing >= 0) return existing;
     D3DXIMAGE_INFO info{};
-    IDirect3DTexture8* texture = loadImageTexture(device, name, nullptr, &info);
+    IDirect3DTexture8* texture = loadImageTexture(device, data_, name, nullptr, &info);
     if (!texture) return -1;
     return append(TEXTURE_FILE, texture, info, name);
 }
@@ -57,13 +57,14 @@ int TextureLibrary::addTexture(IDirect3DDevice8* device, const std::string& name
 namespace {
 
 // The colour image merged with the blue channel of the alpha image; null on failure.
-IDirect3DTexture8* loadAlphaTexture(IDirect3DDevice8* device, const std::string& name,
-                                    const std::string& alphaName, D3DXIMAGE_INFO* infoOut) {
+IDirect3DTexture8* loadAlphaTexture(IDirect3DDevice8* device, DataSource& data,
+                                    const std::string& name, const std::string& alphaName,
+                                    D3DXIMAGE_INFO* infoOut) {
     D3DXIMAGE_INFO info{};
-    IDirect3DTexture8* colour = loadImageTexture(device, name, nullptr, &info);
+    IDirect3DTexture8* colour = loadImageTexture(device, data, name, nullptr, &info);
     if (!colour) return nullptr;
     const ImageSize size{info.Width, info.Height};
-    IDirect3DTexture8* alpha = loadImageTexture(device, alphaName, &size, nullptr);
+    IDirect3DTexture8* alpha = loadImageTexture(device, data, alphaName, &size, nullptr);
     if (!alpha) {
         colour->Release();
         return nullptr;
@@ -85,7 +86,7 @@ int TextureLibrary::addAlphaTexture(IDirect3DDevice8* device, const std::string&
     const int existing = findTexture(name);
     if (existing >= 0) return existing;
     D3DXIMAGE_INFO info{};
-    IDirect3DTexture8* texture = loadAlphaTexture(device, name, alphaName, &info);
+    IDirect3DTexture8* texture = loadAlphaTexture(device, data_, name, alphaName, &info);
     if (!texture) return -1;
     const int index = append(TEXTURE_WITH_ALPHA, texture, info, name);
     entry(index)->alphaName = alphaName;
@@ -97,8 +98,8 @@ bool TextureLibrary::reloadTexture(IDirect3DDevice8* device, int index) {
     if (!e || e->kind == TEXTURE_CAPTURE) return false;
     D3DXIMAGE_INFO info{};
     IDirect3DTexture8* texture = e->kind == TEXTURE_WITH_ALPHA
-                                     ? loadAlphaTexture(device, e->name, e->alphaName, &info)
-                                     : loadImageTexture(device, e->name, nullptr, &info);
+                                     ? loadAlphaTexture(device, data_, e->name, e->alphaName, &info)
+                                     : loadImageTexture(device, data_, e->name, nullptr, &info);
     if (!texture) return false;
     // Stages may still hold the old texture; the device keeps its own reference.
     safeRelease(e->texture);

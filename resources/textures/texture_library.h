@@ -17,6 +17,7 @@
 #include "platform/d3d/d3d8.h"
 #include "platform/d3dx/d3dx8tex.h"
 
+class DataSource;
 struct ScriptFunction;
 
 enum TextureKind : int {
@@ -27,7 +28,8 @@ enum TextureKind : int {
 
 class TextureLibrary {
 public:
-    TextureLibrary();
+    // Image files are read through `data`, which must outlive the library.
+    explicit TextureLibrary(DataSource& data);
     // Releases every texture still held.
     ~TextureLibrary();
     TextureLibrary(const TextureLibrary&) = delete;
@@ -79,5 +81,6 @@ private:
     int append(int kind, IDirect3DTexture8* texture, const D3DXIMAGE_INFO& info,
                const std::string& name);
 
+    DataSource& data_;
     std::vector<std::unique_ptr<Entry>> entries_;
 };

@@ -7,32 +7,22 @@
 
 namespace textures {
 
-IDirect3DTexture8* loadImageTexture(IDirect3DDevice8* device, const std::string& name,
-                                    const ImageSize* size, D3DXIMAGE_INFO* info) {
+IDirect3DTexture8* loadImageTexture(IDirect3DDevice8* device, DataSource& data,
+                                    const std::string& name, const ImageSize* size,
+                                    D3DXIMAGE_INFO* info) {
     const UINT width = size ? size->width : D3DX_DEFAULT;
     const UINT height = size ? size->height : D3DX_DEFAULT;
     IDirect3DTexture8* texture = nullptr;
     HRESULT hr = E_FAIL;
-    if (DataSource::developmentMode()) {
-        const std::string path = DataSource::dataPath(name);
-        DataSource::noteDataRead(path);
-        if (device)
-            hr = D3DXCreateTextureFromFileExA(
-                device, path.c_str(), width, height, D3DX_DEFAULT, 0,
-                D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr,
-                &texture);
-    } else {
-        DataSource::DataBuffer buffer;
-        if (!DataSource::extract(name, buffer)) {
-            DataSource::printUnpackFailed(name);
-            return nullptr;
-        }
-        if (device)
-            hr = D3DXCreateTextureFromFileInMemoryEx(
-                device, buffer.data(), static_cast<UINT>(buffer.size()), width, height,
-                D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                info, nullptr, &texture);
+    DataSource::DataBuffer buffer;
+    if (!data.readAll(name, buffer)) {
+        data.printReadFailed(name, DataSource::printTextureLoadFailed, false);
+        return nullptr;
     }
+    if (device)
+        hr = D3DXCreateTextureFromFileInMemoryEx(
+            device, buffer.data(), static_cast<UINT>(buffer.size()), width, height, D3DX_DEFAULT, 0,
+            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr, &texture);
     if (FAILED(hr) || !texture) {
         safeRelease(texture);
         DataSource::printTextureLoadFailed(name);

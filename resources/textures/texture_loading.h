@@ -5,6 +5,7 @@
 
 #include "platform/d3d/d3d8.h"
 
+class DataSource;
 struct D3DXIMAGE_INFO;
 
 namespace textures {
@@ -16,8 +17,9 @@ struct ImageSize {
 // Loads the image `name` (data/ in development mode, the archive member in packed mode) into
 // a managed A8R8G8B8 texture with a full mip chain, at the image's own size (size null, the
 // source info filled in) or at `size`. Prints the failure message and returns null on failure.
-IDirect3DTexture8* loadImageTexture(IDirect3DDevice8* device, const std::string& name,
-                                    const ImageSize* size, D3DXIMAGE_INFO* info);
+IDirect3DTexture8* loadImageTexture(IDirect3DDevice8* device, DataSource& data,
+                                    const std::string& name, const ImageSize* size,
+                                    D3DXIMAGE_INFO* info);
 
 // Every level of `colour` takes as alpha the low byte (blue) of the texel of `alpha` at the
 // same position. False when the two textures' levels do not match or cannot be locked.

@@ -58,7 +58,8 @@ protected:
 
     NullDeviceHolder device_;
     IDirect3DDevice8* d_ = device_.device();
-    TextureLibrary lib_;
+    DataSource data_;
+    TextureLibrary lib_{data_};
     fs::path folder_, previous_;
 };
 

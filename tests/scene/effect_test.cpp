@@ -65,13 +65,13 @@ TEST_F(SceneEffects, LoadMessagesInBothModes) {
     EXPECT_NE(show_.scenes.scenes()[0].get(), first);
     EXPECT_FALSE(show_.scenes.findByName("room.y3d")->hasAnimationRange);
 
-    DataSource::setDevelopmentMode(false);  // no data.rar here
+    openData(true);  // no data.rar here
     testing::internal::CaptureStdout();
     EXPECT_FALSE(loadScene("room.y3d", show_));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to unpack room.y3d\n");
     EXPECT_EQ(show_.scenes.scenes().size(), 2u);
 
-    DataSource::setDevelopmentMode(true);
+    openData(false);
     for (const char* call : {"loady3d()", "loady3d({})", "loady3d(nil)", "loady3d('a', 'b')"}) {
         r = run(std::string(call) + "\n");
         EXPECT_FALSE(r.ok) << call;

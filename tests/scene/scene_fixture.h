@@ -64,7 +64,8 @@ public:
 
     NullDeviceHolder null_;
     BufferRegistry buffers_;
-    TextureLibrary textures_;
+    DataSource data_;
+    TextureLibrary textures_{data_};
     SceneList scenes_;
     std::filesystem::path folder_, previous_;
 };

@@ -74,7 +74,7 @@ struct Loaded {
 };
 
 struct Lint {
-    const Show* show = nullptr;  // the show whose script is linted
+    Show* show = nullptr;  // the show whose script is linted
     std::vector<std::pair<std::string, std::string>> warnings;  // place, text
     std::vector<Loaded> textures;
     std::vector<std::pair<std::string, std::string>> layerTextures;  // name, place (not loaded then)
@@ -368,7 +368,7 @@ void checkLayerScenes() {
         const std::size_t at = place.rfind(" line ");
         if (at == std::string::npos) continue;
         const std::string file = place.substr(0, at);
-        if (const int line = laterCallLine(file, std::atoi(place.c_str() + at + 6), "loady3d", name))
+        if (const int line = laterCallLine(*g_lint.show, file, std::atoi(place.c_str() + at + 6), "loady3d", name))
             scenes.emplace_back(name, file + " line " + std::to_string(line));
     }
     checkLayerNames("scene", g_lint.layerScenes, scenes);
@@ -445,12 +445,12 @@ void checkIntervals() {
 void checkFiles() {
     for (const Loaded& t : g_lint.textures) {
         if (t.file) {
-            if (const std::string why = textureFailure(g_lint.show->textures, t.name, t.alpha);
+            if (const std::string why = textureFailure(*g_lint.show, t.name, t.alpha);
                 !why.empty())
                 warn(t.place, "texture file " + quoted(t.name) + " " + why +
-                                  (why == "fails to load: it is missing" ? otherBaseHint(t.name, t.function, true) : ""));
+                                  (why == "fails to load: it is missing" ? otherBaseHint(*g_lint.show, t.name, t.function, true) : ""));
         } else if (const std::string why =
-                       captureFailure(g_lint.show->textures, t.name, t.width, t.height);
+                       captureFailure(*g_lint.show, t.name, t.width, t.height);
                    !why.empty()) {
             warn(t.place, "capture texture " + quoted(t.name) + " " + why);
         }
@@ -459,9 +459,9 @@ void checkFiles() {
         const auto& [name, place] = g_lint.otherFiles[i];
         const ScriptFunction& f = *g_lint.otherLoaders[i];
         const bool scene = f.rule.loads == Loads::Scene;
-        if (const char* why = fileFailure(name, scene))
+        if (const char* why = fileFailure(*g_lint.show, name, scene))
             warn(place, std::string(scene ? "scene" : "music") + " file " + quoted(name) + " " + why +
-                            otherBaseHint(name, f.name, scene));
+                            otherBaseHint(*g_lint.show, name, f.name, scene));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/d3dx/image_size.h"
 #include "resources/data/data_access.h"
 #include "resources/textures/texture_library.h"
+#include "script/show_state.h"
 
 namespace {
 
@@ -23,15 +24,15 @@ bool looksLikeImage(const unsigned char* b, std::size_t n, const std::string& na
            (starts("RIFF") && starts("WEBP", 8)) || ext == ".tga" || ext == ".TGA";
 }
 
-bool exists(const std::string& name, DataSource::DataBuffer& bytes) {
-    return DataSource::readAll(name, bytes);
+bool exists(DataSource& data, const std::string& name, DataSource::DataBuffer& bytes) {
+    return data.readAll(name, bytes);
 }
 
 // Why one image file does not load, or "" when it looks loadable.
-std::string imageFailure(const std::string& name) {
+std::string imageFailure(DataSource& data, const std::string& name) {
     DataSource::DataBuffer bytes;
-    if (!exists(name, bytes))
-        return DataSource::developmentMode() ? "it is missing" : "it cannot be unpacked from the archive";
+    if (!exists(data, name, bytes))
+        return data.folder() ? "it is missing" : "it cannot be unpacked from the archive";
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.chars());
     if (!looksLikeImage(b, bytes.size(), name)) return "it is not an image";
     UINT width = 0, height = 0;
@@ -45,20 +46,20 @@ std::string imageFailure(const std::string& name) {
 
 }  // namespace
 
-std::string textureFailure(const TextureLibrary& textures, const std::string& name,
+std::string textureFailure(Show& show, const std::string& name,
                            const std::string& alpha) {
-    if (textures.findTexture(name) >= 0) return "";
-    std::string why = imageFailure(name);
+    if (show.textures.findTexture(name) >= 0) return "";
+    std::string why = imageFailure(show.data, name);
     if (why.empty() && !alpha.empty()) {
-        why = imageFailure(alpha);
+        why = imageFailure(show.data, alpha);
         if (!why.empty()) why = "its alpha image \"" + alpha + "\": " + why;
     }
     return "fails to load: " + (why.empty() ? std::string("it is damaged: it does not decode") : why);
 }
 
-std::string captureFailure(const TextureLibrary& textures, const std::string& name, double width,
+std::string captureFailure(const Show& show, const std::string& name, double width,
                            double height) {
-    if (textures.findTexture(name) >= 0) return "";
+    if (show.textures.findTexture(name) >= 0) return "";
     char size[64];
     std::snprintf(size, sizeof size, "%.14g x %.14g", width, height);
     const double largest = kLargestTextureSide;
@@ -70,16 +71,17 @@ std::string captureFailure(const TextureLibrary& textures, const std::string& na
     return std::string("of ") + size + " could not be created: " + why;
 }
 
-const char* fileFailure(const std::string& name, bool inDataFolder) {
-    if (inDataFolder && !DataSource::developmentMode()) return nullptr;
+const char* fileFailure(const Show& show, const std::string& name, bool inDataFolder) {
+    if (inDataFolder && !show.data.folder()) return nullptr;
     std::error_code error;
     if (std::filesystem::is_regular_file(inDataFolder ? DataSource::dataPath(name) : name, error))
         return nullptr;
     return "fails to load: it is missing";
 }
 
-std::string otherBaseHint(const std::string& name, const char* function, bool inDataFolder) {
-    if (!DataSource::developmentMode()) return "";
+std::string otherBaseHint(const Show& show, const std::string& name, const char* function,
+                          bool inDataFolder) {
+    if (!show.data.folder()) return "";
     std::error_code error;
     const std::string folder = DataSource::dataPath("");
     if (!inDataFolder) {
@@ -95,11 +97,12 @@ std::string otherBaseHint(const std::string& name, const char* function, bool in
            " lies in the show folder, outside " + folder;
 }
 
-int laterCallLine(const std::string& file, int after, const std::string& function, const std::string& name) {
+int laterCallLine(Show& show, const std::string& file, int after, const std::string& function,
+                  const std::string& name) {
     const std::string folder = DataSource::dataPath("");
     if (file.rfind(folder, 0) != 0) return 0;
     DataSource::DataBuffer text;
-    if (!DataSource::readAll(file.substr(folder.size()), text)) return 0;
+    if (!show.data.readAll(file.substr(folder.size()), text)) return 0;
     const std::string_view source(text.chars(), text.size());
     int line = 1;
     for (std::size_t i = 0; i < source.size(); ++i) {

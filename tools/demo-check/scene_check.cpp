@@ -10,7 +10,7 @@
 
 namespace {
 
-void textureProblems(const TextureLibrary& textures, const Y3dScene& scene,
+void textureProblems(Show& show, const Y3dScene& scene,
                      std::vector<std::string>& out) {
     static const char* const kSlots[] = {"colour", "alpha", "reflection"};
     for (const auto& m : scene.materials) {
@@ -23,7 +23,7 @@ void textureProblems(const TextureLibrary& textures, const Y3dScene& scene,
                 (slot == MAP_REFLECTION && m->maps[slot].texture >= 0))
                 continue;
             const std::string& name = m->maps[slot].name;
-            const std::string why = textureFailure(textures, name, slot != MAP_REFLECTION && alpha.used ? alpha.name : "");
+            const std::string why = textureFailure(show, name, slot != MAP_REFLECTION && alpha.used ? alpha.name : "");
             out.push_back("material \"" + m->name + "\": " + kSlots[slot] + " map \"" + name + "\" " +
                           (why.empty() ? "fails to load" : why));
         }
@@ -32,13 +32,13 @@ void textureProblems(const TextureLibrary& textures, const Y3dScene& scene,
 
 }  // namespace
 
-int printSceneWarnings(std::FILE* out, const Show& show) {
+int printSceneWarnings(std::FILE* out, Show& show) {
     int count = 0;
     for (const auto& scene : show.scenes.scenes()) {
         std::vector<std::string> lines;
         if (!scene->damage.empty()) lines.push_back("damaged: " + scene->damage);
         for (const std::string& p : sceneProblems(*scene)) lines.push_back("damaged: " + p);
-        textureProblems(show.textures, *scene, lines);
+        textureProblems(show, *scene, lines);
         for (const std::string& line : lines) std::fprintf(out, "warning: scene %s: %s\n", scene->name.c_str(), line.c_str());
         count += static_cast<int>(lines.size());
     }

@@ -7,4 +7,4 @@
 struct Show;
 
 // One warning a line ("warning: scene NAME: ..."); returns how many.
-int printSceneWarnings(std::FILE* out, const Show& show);
+int printSceneWarnings(std::FILE* out, Show& show);
