@@ -14,7 +14,7 @@ struct Y3dRgb {
 
 struct Y3dMaterialDesc {
     std::string name;
-    Y3dRgb diffuse{1, 1, 1}, ambient, specular, emissive;
+    Y3dRgb diffuse{1, 1, 1}, ambient{}, specular{}, emissive{};
     float shininess = 0;
     float transparency = 0;
     std::uint32_t flags = 0;

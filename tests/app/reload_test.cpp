@@ -155,7 +155,9 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         folder_->write(c.path, c.bytes);
         ASSERT_TRUE(waitForReload(*app_));
         spaceSpace();
-        if (loads) EXPECT_TRUE(c.loaded());
+        if (loads) {
+            EXPECT_TRUE(c.loaded());
+        }
         EXPECT_TRUE(quiet());
         app_.reset();
         SceneList::clear();
@@ -256,10 +258,12 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     app.renderFrame();
     EXPECT_FLOAT_EQ(app.showTime(), 8.1f);
     if (musicLibraryReady()) {
-        // Only the new stream sounds.
+        // Only the new stream sounds, and the old one is gone.
         EXPECT_NE(currentMusicStream(), oldStream);
         EXPECT_TRUE(BASS_ChannelIsPlaying(currentMusicStream()));
         EXPECT_FALSE(BASS_ChannelIsPlaying(oldStream));
+        for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(edit(script(2, 1)));
+        EXPECT_EQ(audioStreamCount(), 1u);
     }
 
     // A start time moved past the show time: the show goes on from there.
@@ -273,7 +277,9 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     ASSERT_NO_FATAL_FAILURE(edit(script(2, 1, "nosuchfunction()")));
     EXPECT_FALSE(app.scriptLoaded());
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
-    if (musicLibraryReady()) EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    if (musicLibraryReady()) {
+        EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    }
     ASSERT_NO_FATAL_FAILURE(edit(script(2, 1)));
     EXPECT_TRUE(app.scriptLoaded());
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
@@ -283,7 +289,9 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     advance(1.0);
     app.renderFrame();
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
-    if (musicLibraryReady()) EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    if (musicLibraryReady()) {
+        EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    }
 }
 
 }  // namespace
