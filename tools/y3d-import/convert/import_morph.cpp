@@ -79,7 +79,7 @@ void sourceWorlds(const Converter& c, double t, std::vector<aiMatrix4x4>& world)
 }
 
 // Faces of every mesh (offset by its base), their materials, and the texture vertices.
-void addFaces(const Converter& c, const std::vector<Baked>& meshes, Y3dMorphDesc& d, unsigned& other) {
+void addFaces(const Converter&, const std::vector<Baked>& meshes, Y3dMorphDesc& d, unsigned& other) {
     bool uv = false;
     for (const Baked& b : meshes) uv = uv || b.mesh->mTextureCoords[0];
     for (const Baked& b : meshes) {
