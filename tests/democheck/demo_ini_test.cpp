@@ -53,6 +53,7 @@ DemoIniSettings scanWithStdio(const std::string& text) {
     std::fscanf(f, "packed %d\n", &s.packed);
     std::fscanf(f, "setup %d\n", &s.setup);
     std::fscanf(f, "zb24bit %d\n", &s.zb24bit);
+    std::fscanf(f, "window %dx%d\n", &s.windowWidth, &s.windowHeight);
     std::fclose(f);
     return s;
 }
@@ -60,7 +61,7 @@ DemoIniSettings scanWithStdio(const std::string& text) {
 TEST(DemoIni, AgreesWithTheCLibraryOnRandomFiles) {
     std::mt19937 rng(7);
     const char* pieces[] = {"packed", "setup", "zb24bit", " ", "\n", "\t", "1", "0", "-",
-                            "+", "x", "pack", "12", "\r\n", "P"};
+                            "+", "x", "pack", "12", "\r\n", "P", "window", "x6"};
     for (int round = 0; round < 5000; ++round) {
         std::string text;
         const int n = static_cast<int>(rng() % 10);
@@ -71,6 +72,32 @@ TEST(DemoIni, AgreesWithTheCLibraryOnRandomFiles) {
         ASSERT_EQ(got.packed, want.packed) << text;
         ASSERT_EQ(got.setup, want.setup) << text;
         ASSERT_EQ(got.zb24bit, want.zb24bit) << text;
+        ASSERT_EQ(got.windowWidth, want.windowWidth) << text;
+        ASSERT_EQ(got.windowHeight, want.windowHeight) << text;
+    }
+}
+
+// The fourth line gives the window's size; only sides from 100 to 8192 count.
+TEST(DemoIni, WindowLineGivesTheWindowSize) {
+    struct Case {
+        const char* text;
+        bool size;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"packed 0\nsetup 0\nzb24bit 0\nwindow 800x450\n", true, 800, 450},
+        {"window 1280x720", true, 1280, 720},  // the other lines may be missing
+        {"window 800 x 450\n", false, 800, 0},
+        {"window 99x100\n", false, 99, 100},
+        {"window 8193x100\n", false, 8193, 100},
+        {"window 800x450\npacked 1\n", true, 800, 450},  // packed after it is never read
+    };
+    for (const Case& c : cases) {
+        const DemoIniSettings s = scanDemoIni(c.text);
+        EXPECT_EQ(s.windowSize(), c.size) << c.text;
+        EXPECT_EQ(s.windowWidth, c.w) << c.text;
+        EXPECT_EQ(s.windowHeight, c.h) << c.text;
+        EXPECT_FALSE(s.packedMode()) << c.text;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "tools/demo-check/data_names.h"
 #include "tools/demo-check/lint.h"
 #include "tools/demo-check/music_info.h"
+#include "tools/demo-check/scene_check.h"
 #include "tools/demo-check/summary.h"
 #include "tools/demo-check/timeline.h"
 
@@ -35,7 +36,9 @@ constexpr const char* kUsage =
     "fail to load (and the folder the function reads from), missing arguments, colours\n"
     "outside 0..255, keys out of time order, a track's first key after the layer's start,\n"
     "overlapping intervals, layers never started, ends before starts, a music start past\n"
-    "the music's end; after a call of an unknown function, the registered name it is near.\n"
+    "the music's end; after a call of an unknown function, the registered name it is near;\n"
+    "scenes that are damaged (also values that are not finite, parent cycles, ids used\n"
+    "twice, a camera targeting itself) or whose textures do not load.\n"
     "  --strict         exit 1 when there are warnings\n"
     "  --keys           after the summary, every key of every track with its time and values\n"
     "  --timeline FILE  draw the show as a PNG picture: a row per layer (labelled with its\n"
@@ -46,8 +49,6 @@ constexpr const char* kUsage =
     "                   0: no limit). SIGINT and SIGTERM stop it too.\n"
     "Exit status: 0 the script ran, 1 it failed or was stopped (or warned, with --strict),\n"
     "2 usage error.\n";
-
-constexpr double kDefaultScriptTime = 10.0;
 
 bool parseSeconds(const char* text, double& value) {
     if (!text || !*text) return false;
@@ -80,7 +81,7 @@ IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& sett
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool quiet = false, musicFiles = false, strict = false, keys = false;
-    double scriptTime = kDefaultScriptTime;
+    double scriptTime = lua4::kDefaultScriptTimeLimit;
     const char* timeline = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -149,8 +150,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);  // the console output first, then the warnings about it
     const ShowMusic music =
         stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
-    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr);
-    if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
+    const int warnings = stopped ? 0
+                                 : printLintWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr) +
+                                       printSceneWarnings(stderr);
+    if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran, runner.scriptProblem());
     if (keys && !stopped) printAllKeys(stdout);
     bool drawn = true;
     if (timeline && !stopped && !(drawn = writeTimeline(timeline, runner.show(), music)))
