@@ -219,16 +219,23 @@ TEST_F(Windows, ABrokenArchiveGivesTheMessagesAndExitCodeOfLinux) {
             show.write("data.rar", bytes.substr(0, bytes.size() / 2));
         }
         addPrograms(show.path());
-        auto run = [&](const std::vector<std::string>& argv, const player::EnvChanges& env) {
+        // A start that fails shows its message in a box, as Windows programs do: it is
+        // answered with Enter, as a viewer would.
+        auto run = [&](const std::vector<std::string>& argv, const player::EnvChanges& env, bool answerBoxes) {
             player::Process p(show.path(), argv, env);
-            const bool ended = p.waitFor(8);
+            bool ended = false;
+            for (int i = 0; i < 40 && !(ended = p.waitFor(0.5)); ++i) {
+                if (!answerBoxes) continue;
+                std::istringstream ids(server_->xdotool("search --name '^" + std::string(kTitle) + "$'"));
+                for (std::string id; std::getline(ids, id);) server_->key(id, "Return");
+            }
             if (!ended) p.kill();
             RunResult r = p.result();
             r.exited = ended;
             return r;
         };
-        const RunResult linux = run({player::demoProgram()}, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"});
-        const RunResult windows = run({kWine, "demo.exe"}, wineEnv());
+        const RunResult linux = run({player::demoProgram()}, {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"}, false);
+        const RunResult windows = run({kWine, "demo.exe"}, wineEnv(), true);
         EXPECT_EQ(windows.exited, linux.exited) << (missing ? "missing" : "damaged");
         if (linux.exited) {
             EXPECT_EQ(windows.exitCode, linux.exitCode) << (missing ? "missing" : "damaged");
