@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <sstream>
+
 #include "tests/player/show_folder.h"
 
 namespace {
@@ -82,6 +84,17 @@ TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
     ASSERT_EQ(members.exitCode, 0) << members.err;
     EXPECT_TRUE(has(members.out, "script.lua")) << members.out;
     EXPECT_FALSE(has(members.out, "music.ogg")) << members.out;
+    // Packed in the order the script loads the files, so that the player reads it front to back.
+    player::RunResult order = player::runProgram(EXAMPLE_SHOW_DIR, {DEMO_BINARY_DIR "/bin/demo-check", "--load-order"}, {}, 60);
+    ASSERT_EQ(order.exitCode, 0) << order.err;
+    std::string loaded, packed;
+    std::istringstream orderLines(order.out), listingLines(members.out);
+    for (std::string line; std::getline(orderLines, line);)
+        if (line.rfind("data file: ", 0) == 0) loaded += line.substr(11) + "\n";
+    for (std::string line; std::getline(listingLines, line);)
+        if (line.find(" v20 ") != std::string::npos) packed += line.substr(line.find_last_of(' ') + 1) + "\n";
+    EXPECT_FALSE(loaded.empty());
+    EXPECT_EQ(packed.substr(0, loaded.size()), loaded);
 
     // The player on the offscreen driver, with no password from outside: it runs the show.
     const player::EnvChanges offscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "DEMO_ARCHIVE_PASSWORD"};

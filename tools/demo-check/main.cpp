@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "app/ini/demo_ini.h"
 #include "app/runner/show_runner.h"
@@ -24,12 +27,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: demo-check [--quiet] [--strict] [--keys] [--timeline FILE.png] [--script-time S]\n"
-    "       demo-check --music-files\n"
+    "       demo-check --music-files --load-order\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
     "player prints while the script runs, then a summary of the show (--quiet: no summary\n"
     "and no line for a missing demo.ini; --music-files: instead of the summary, a line\n"
-    "\"music file: NAME\" for each file the script hands to loadmusic).\n"
+    "\"music file: NAME\" for each file the script hands to loadmusic; --load-order: instead\n"
+    "of the summary, a line \"data file: NAME\" for each file of data/ the script reads, or\n"
+    "tries to, in the order it first does, the order an archive of the show is best packed in).\n"
     "Warnings (\"warning: PLACE: ...\") name script calls the player accepts but that\n"
     "are likely mistakes: textures or scenes used before they are loaded, in another letter\n"
     "case or misspelt, a camera the scene lacks, an effect kind no module makes, files that\n"
@@ -63,6 +68,21 @@ void reportUnpackFailure(const std::string& name, rarextract::ExtractReason reas
     std::fprintf(stderr, "demo-check: %s: %s\n", name.c_str(), rarextract::reasonText(reason));
 }
 
+// The files of data/ the script read, or tried to, each once, in the order of first reading.
+std::vector<std::string>& dataFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+void noteDataFile(const char* path) {
+    const std::string prefix = DataSource::kDataDirectory;
+    const std::string p = path;
+    if (p.compare(0, prefix.size(), prefix) != 0) return;  // a file outside data/ (dofile)
+    static std::unordered_set<std::string> seen;
+    std::string name = p.substr(prefix.size());
+    if (seen.insert(name).second) dataFiles().push_back(std::move(name));
+}
+
 // The null device with the player's largest texture side, so that what the linter says of a
 // texture's size holds on the OpenGL device too.
 IDirect3D8* createCheckDirect3D() {
@@ -80,7 +100,7 @@ IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& sett
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    bool quiet = false, musicFiles = false, strict = false, keys = false;
+    bool quiet = false, musicFiles = false, loadOrder = false, strict = false, keys = false;
     double scriptTime = lua4::kDefaultScriptTimeLimit;
     const char* timeline = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -94,6 +114,11 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--music-files") == 0) {
             quiet = musicFiles = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--load-order") == 0) {
+            quiet = loadOrder = true;
+            DataSource::setDataReadNote(noteDataFile);
             continue;
         }
         if (std::strcmp(argv[i], "--keys") == 0) {
@@ -160,6 +185,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demo-check: cannot write %s\n", timeline);
     if (musicFiles)
         for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
+    if (loadOrder)
+        for (const std::string& name : dataFiles()) std::printf("data file: %s\n", name.c_str());
     std::fflush(stdout);
 
     runner.close();
