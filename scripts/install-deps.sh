@@ -23,6 +23,8 @@ packages=(
   zstd xz-utils gzip
   # releases: bundling the player's libraries, and minimal systems to test them in
   patchelf debootstrap
+  # the Windows build (libraries from Debian's source packages) and its tests under Wine
+  g++-mingw-w64-x86-64 meson ninja-build dpkg-dev wine64 zip unzip
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )

@@ -105,11 +105,27 @@ void stillShow(const player::ShowFolder& show, bool packed) {
     }
 }
 
-TEST_F(Windows, AStillShowLooksAsOnLinuxAndEscCloses) {
+// The show as a viewer gets it: release.sh --windows makes the .zip, which is unpacked and
+// started from another folder (as a double click does), with the password built in.
+TEST_F(Windows, AReleasedStillShowLooksAsOnLinuxAndEscCloses) {
     player::ShowFolder show;
-    stillShow(show, true);
-    addPrograms(show.path());
-    player::Process demo(show.path(), {kWine, "demo.exe"}, wineEnv());
+    stillShow(show, false);
+    show.write("password.txt", "wine release\n");
+    const fs::path out = show / "release";
+    RunResult released = player::runProgram(show.path(), {DEMO_SOURCE_DIR "/scripts/release.sh", show.path().string(),
+                                                          out.string(), "--password-file", (show / "password.txt").string(),
+                                                          "--windows"},
+                                            {"RELEASE_BUILD_DIR=" DEMO_BINARY_DIR "/release-build",
+                                             "RELEASE_WINDOWS_BUILD_DIR=" DEMO_BINARY_DIR "/release-windows"}, 1800);
+    ASSERT_EQ(released.exitCode, 0) << released.err;
+    fs::create_directories(show / "viewer");
+    RunResult unzipped = player::runProgram(show / "viewer", {"/usr/bin/unzip", "-q", (show / "release.zip").string()}, {}, 60);
+    ASSERT_EQ(unzipped.exitCode, 0) << unzipped.err;
+    const fs::path folder = show / "viewer" / "release";
+    for (const char* name : {"demo.exe", "SDL2.dll", "data.rar", "demo.ini", "fonts/LiberationSans-Bold.ttf"})
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_EQ(player::fileBytes(folder / "demo.exe").find("wine release"), std::string::npos);
+    player::Process demo("/", {kWine, (folder / "demo.exe").string()}, wineEnv({"DEMO_ARCHIVE_PASSWORD"}));
     const std::string window = server_->waitForWindow(kTitle, 60);
     ASSERT_FALSE(window.empty()) << demo.outputSoFar();
     Picture shown;
