@@ -4,8 +4,9 @@
 # - builds the player (Release, stripped) with the password of FILE (its first line) as the
 #   built-in archive password; without FILE the build's default password is used
 # - writes OUT_DIR/demo.ini with packed 1 (set-up and depth lines taken from the show's)
-# - copies the music files the script opens (demo-check --music-files runs the script); the
-#   player reads music from the file system, so they are not packed
+# - copies the music files the script opens and the files it runs with dofile (demo-check
+#   --music-files runs the script); the player reads both from the file system, so they are
+#   not packed
 # - packs the rest of SHOW_DIR/data into OUT_DIR/data.rar, every member enciphered with that
 #   password
 # - copies every shared library the player needs that is not in the base of a desktop
@@ -91,17 +92,22 @@ cp -a "$show/data" "$scratch/show/data"
 (cd "$scratch/show" && "$build/bin/demo-check" --music-files >"$scratch/music.txt" 2>"$scratch/check.log") ||
   { cat "$scratch/check.log" >&2; fail "the show's script does not run (demo-check)"; }
 while IFS= read -r line; do
-  name=${line#music file: }
-  [ "$name" != "$line" ] || continue
-  case "$name" in /* | *..*) fail "music file $name lies outside the show folder" ;; esac
-  [ -f "$show/$name" ] || fail "the script opens music file $name, which $show does not have"
+  case "$line" in
+    "music file: "*) kind="music file" ;;
+    "script file: "*) kind="script file" ;;
+    *) continue ;;
+  esac
+  name=${line#"$kind: "}
+  case "$name" in /* | *..*) fail "$kind $name lies outside the show folder" ;; esac
+  [ -f "$show/$name" ] || fail "the script opens $kind $name, which $show does not have"
   mkdir -p "$out/$(dirname "$name")"
   cp "$show/$name" "$out/$name"
-  # The player opens music from the file system, never from the archive: it is shipped once.
+  # The player opens music and dofile's files from the file system, never from the
+  # archive: they are shipped once.
   case "$name" in data/*) rm -f "$scratch/show/$name" ;; esac
 done <"$scratch/music.txt"
 
-echo "release: packing $show/data (without the music) into $out/data.rar" >&2
+echo "release: packing $show/data (without the music and dofile's files) into $out/data.rar" >&2
 "$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" "$out/data.rar" "$scratch/show/data"
 
 tar -czf "$out.tar.gz" -C "$(dirname "$out")" "$(basename "$out")"

@@ -263,4 +263,21 @@ TEST_F(DemoBeats, TenMinutesRunInAShowScript) {
     EXPECT_NE(r.out.find("keys: colour " + std::to_string(beats + 1)), std::string::npos) << r.out;
 }
 
+// The example show's beats file, written at build time from its generated music: a kick at
+// 120 BPM under an arpeggio in threes, which a tracker may take for 160 BPM.
+TEST(ExampleShowBeats, MatchTheGeneratorsTempo) {
+    const std::string text = slurp(fs::path(EXAMPLE_SHOW_DIR) / "data/beats.lua");
+    const std::vector<double> bpm = field(text, "bpm"), beats = field(text, "beats"), bars = field(text, "bars");
+    ASSERT_EQ(bpm.size(), 1u) << text.substr(0, 300);
+    EXPECT_NEAR(bpm[0], 120, 0.5);
+    std::vector<double> truth, trueBars;
+    for (int k = 0; k < 16; ++k) truth.push_back(k * 0.5);
+    for (int k = 0; k < 16; k += 4) trueBars.push_back(k * 0.5);
+    EXPECT_EQ(beats.size(), truth.size());
+    EXPECT_LE(worstDistance(beats, truth), 0.015);
+    EXPECT_LE(worstDistance(truth, beats), 0.015);
+    EXPECT_EQ(bars.size(), trueBars.size());
+    EXPECT_LE(worstDistance(bars, trueBars), 0.015);
+}
+
 }  // namespace

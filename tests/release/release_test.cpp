@@ -67,7 +67,7 @@ TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
     player::RunResult untar = player::runProgram(root_ / "clean", {"/bin/tar", "-xzf", (root_ / "out.tar.gz").string()}, {}, 30);
     ASSERT_EQ(untar.exitCode, 0) << untar.err;
     const fs::path folder = root_ / "clean" / "out";
-    for (const char* name : {"demo", "data.rar", "demo.ini", "data/music.ogg", "lib/libSDL2-2.0.so.0", "lib/libsndfile.so.1"})
+    for (const char* name : {"demo", "data.rar", "demo.ini", "data/music.ogg", "data/beats.lua", "lib/libSDL2-2.0.so.0", "lib/libsndfile.so.1"})
         EXPECT_TRUE(fs::exists(folder / name)) << name;
     EXPECT_FALSE(fs::exists(folder / "data" / "script.lua"));
     EXPECT_EQ(player::fileBytes(folder / "demo.ini"), "packed 1\nsetup 0\nzb24bit 0\n");

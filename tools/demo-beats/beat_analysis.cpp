@@ -10,6 +10,7 @@ namespace {
 constexpr unsigned kTempoWindow = 1024, kTempoHop = 512;
 constexpr unsigned kOnsetWindow = 512, kOnsetHop = 256;
 constexpr int kLockBeats = 4;           // the tracker's first beats, before it has locked on
+constexpr double kBetterAttack = 1.1;   // a grid at 3:2 replaces the tracker's when this much stronger
 constexpr double kSteadySpan = 0.8;     // of the time from the first onset to the last
 constexpr double kSteadyShare = 0.6;    // of the fitted grid's beats with an onset on them
 
@@ -189,6 +190,36 @@ double refinedPeriod(const std::vector<double>& onsets, double period) {
     return period;
 }
 
+// How much louder a beat is than the 20 ms before it.
+double attack(const std::vector<float>& rms, double t) {
+    const long before = long(t * kRmsRate) - 1;
+    return accent(rms, t) - (before >= 0 && size_t(before) < rms.size() ? rms[size_t(before)] : 0.0);
+}
+
+struct SteadyGrid {
+    Grid grid;
+    std::vector<double> beats;
+    bool steady = false;
+    double attack = 0;  // the mean over the beats
+};
+
+// The grid near `period` fitted to the onsets, and whether it is steady: most of its beats
+// have an onset on them, and it spans most of the time from the first onset to the last.
+SteadyGrid steadyGrid(const std::vector<double>& onsets, const std::vector<float>& rms, double period,
+                      double length) {
+    SteadyGrid s;
+    s.grid.period = refinedPeriod(onsets, period);
+    s.grid.t0 = bestPhase(onsets, rms, s.grid.period);
+    for (int pass = 0; pass < 3; ++pass) fitGrid(onsets, s.grid, false);
+    const std::vector<long> ks = onsetBeats(onsets, s.grid);
+    s.beats = gridBeats(ks, s.grid, length);
+    const double onsetSpan = onsets.empty() ? 0 : onsets.back() - onsets.front();
+    s.steady = s.beats.size() >= 8 && double(ks.size()) >= kSteadyShare * double(s.beats.size()) &&
+               s.beats.back() - s.beats.front() + s.grid.period >= kSteadySpan * onsetSpan;
+    for (double t : s.beats) s.attack += attack(rms, t) / double(s.beats.size());
+    return s;
+}
+
 // The beat (0 .. meter-1) that bars start on, and how much louder that beat is than the
 // mean of all.
 std::pair<int, double> downbeat(const std::vector<double>& beats, const std::vector<float>& rms, int meter) {
@@ -229,20 +260,19 @@ BeatAnalysis analyseBeats(const std::vector<float>& mono, unsigned rate, const B
         for (size_t i = kLockBeats + 1; i < tracked.size(); ++i) intervals.push_back(tracked[i] - tracked[i - 1]);
         const double trackedPeriod = median(intervals);
         if (trackedPeriod > 0) {
-            Grid grid;
-            grid.period = refinedPeriod(result.onsets, trackedPeriod);
-            grid.t0 = bestPhase(result.onsets, result.rms, grid.period);
-            for (int pass = 0; pass < 3; ++pass) fitGrid(result.onsets, grid, false);
-            // Steady: most beats of the grid have an onset on them, and the grid spans most
-            // of the time from the first onset to the last.
-            const std::vector<long> ks = onsetBeats(result.onsets, grid);
-            std::vector<double> beats = gridBeats(ks, grid, length);
-            const double onsetSpan = result.onsets.empty() ? 0 : result.onsets.back() - result.onsets.front();
-            result.steady = beats.size() >= 8 && double(ks.size()) >= kSteadyShare * double(beats.size()) &&
-                            beats.back() - beats.front() + grid.period >= kSteadySpan * onsetSpan;
+            SteadyGrid best = steadyGrid(result.onsets, result.rms, trackedPeriod, length);
+            // A tracker may lock onto a pattern of 3 against 2 (an arpeggio in threes over a
+            // kick in twos): of the grids at those ratios, the one with the stronger attacks.
+            const double found = best.grid.period;
+            if (best.steady)
+                for (double ratio : {2.0 / 3, 3.0 / 2, 3.0 / 4, 4.0 / 3}) {
+                    SteadyGrid other = steadyGrid(result.onsets, result.rms, found * ratio, length);
+                    if (other.steady && other.attack > kBetterAttack * best.attack) best = std::move(other);
+                }
+            result.steady = best.steady;
             if (result.steady) {
-                result.beats = std::move(beats);
-                result.bpm = 60.0 / grid.period;
+                result.beats = std::move(best.beats);
+                result.bpm = 60.0 / best.grid.period;
             } else {
                 result.beats = tracked;
                 result.bpm = 60.0 / trackedPeriod;

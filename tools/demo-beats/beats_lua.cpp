@@ -33,7 +33,10 @@ void appendTable(std::string& out, const char* name, const std::vector<T>& value
 }  // namespace
 
 std::string beatsLua(const BeatAnalysis& a, const std::string& musicName) {
-    std::string out = "-- Made by demo-beats from " + musicName + ". Times are seconds of the music.\n";
+    std::string name = musicName;  // a line break in it would end the comment
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    std::string out = "-- Made by demo-beats from " + name + ". Times are seconds of the music.\n";
     out += a.steady ? "-- The beats are a steady grid fitted to the music's onsets.\n"
                     : "-- The beats are as tracked (the tempo is not steady; bpm is their median).\n";
     out += "bpm = ";

@@ -1,15 +1,21 @@
 // demo-check: runs a show's script in the current folder exactly as the player's script load
 // does (demo.ini, data access, texture library, music module), on the null drawing device and
 // without sound, prints the player's console output, then a summary of the show.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/ini/demo_ini.h"
 #include "app/runner/show_runner.h"
 #include "music/music.h"
 #include "platform/d3d/null/null_d3d.h"
+#include "platform/lua4/file_note.h"
 #include "platform/lua4/script_stop.h"
 #include "resources/data/data_access.h"
 #include "tools/demo-check/key_listing.h"
@@ -28,7 +34,7 @@ constexpr const char* kUsage =
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
     "player prints while the script runs, then a summary of the show (--quiet: no summary;\n"
     "--music-files: instead of the summary, a line \"music file: NAME\" for each file the\n"
-    "script hands to loadmusic).\n"
+    "script hands to loadmusic, then \"script file: NAME\" for each file it runs with dofile).\n"
     "Warnings (\"warning: PLACE: ...\") name script calls the player accepts but that\n"
     "are likely mistakes: textures used before they are loaded or in another letter case,\n"
     "files that fail to load, missing arguments, colours outside 0..255, keys out of time\n"
@@ -46,6 +52,16 @@ constexpr const char* kUsage =
     "2 usage error.\n";
 
 constexpr double kDefaultScriptTime = 10.0;
+
+// The files the script runs with dofile (read from the file system in both modes), each once.
+std::vector<std::string> g_scriptFiles;
+
+void noteScriptFile(const char* path) {
+    struct stat st {};
+    if (std::strcmp(path, "data/script.lua") != 0 && stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+        std::find(g_scriptFiles.begin(), g_scriptFiles.end(), path) == g_scriptFiles.end())
+        g_scriptFiles.push_back(path);
+}
 
 bool parseSeconds(const char* text, double& value) {
     if (!text || !*text) return false;
@@ -139,7 +155,9 @@ int main(int argc, char** argv) {
     ShowRunner runner;
     runner.open(device, ShowRunnerOptions{});
     installLint(runner.script());
+    if (musicFiles) lua4::setFileReadNote(noteScriptFile);
     const bool ran = runner.loadScript();
+    lua4::setFileReadNote(nullptr);
     std::fflush(stderr);
     // A stopped script has said where it was; what it built so far is no show to sum up.
     const bool stopped = lua4::scriptStopCause() != lua4::STOP_NONE;
@@ -153,8 +171,10 @@ int main(int argc, char** argv) {
     bool drawn = true;
     if (timeline && !stopped && !(drawn = writeTimeline(timeline, runner.show(), music)))
         std::fprintf(stderr, "demo-check: cannot write %s\n", timeline);
-    if (musicFiles)
+    if (musicFiles) {
         for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
+        for (const std::string& name : g_scriptFiles) std::printf("script file: %s\n", name.c_str());
+    }
     std::fflush(stdout);
 
     runner.close();
