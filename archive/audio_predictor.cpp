@@ -66,13 +66,6 @@ void unpackAudioChannel(const PackedAudioChannel& p, AudioChannel& v) {
     v.byteCount = p.byteCount;
 }
 
-void adaptPackedWeights(PackedAudioChannel& p) {
-    std::uint32_t dif[11];
-    p.sums(dif);
-    adjustWeights(p.k, dif);
-    p.minusSums = p.plusSums = _mm_setzero_si128();
-}
-
 #endif
 
 }  // namespace rarextract

@@ -76,6 +76,10 @@ public:
     }
 
     bool exhausted() const { return madeUp_ > kMaxMadeUpBytes; }
+    // Bytes read from the packed data but not yet in the bit buffer. Up to 60 bits of codes
+    // and the fills around them move at most 16 bytes into the bit buffer, so from 24 on
+    // every one of those fills takes the word path and no made-up byte can be met.
+    std::size_t bytesAhead() const { return top_ - pos_; }
 
     // Real (not made-up) bits not yet consumed, counting data still in the archive.
     std::uint64_t realBitsLeft() const {

@@ -1,5 +1,6 @@
 #include "archive/unpack20.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "archive/debug_log.h"
@@ -194,13 +195,15 @@ void readTrailingTables(UnpackState& s) {
 
 // Multimedia bytes until something needs the main loop (a flush, the end of the input or of
 // the member, a table switch). The predictor state is held in locals meanwhile, out of reach
-// of the window's stores. True when a table switch follows.
-template <typename Channel, typename Predict>
+// of the window's stores. `frames` may decode whole frames first whenever the next byte is
+// channel 0's; it returns true when it read a table switch. True when a table switch follows.
+template <typename Channel, typename Predict, typename Frames>
 [[gnu::always_inline]] inline bool audioBytes(Cursor& c, Channel (&channels)[4], unsigned& channel,
-                                              int& channelDelta, Predict predict) {
+                                              int& channelDelta, Predict predict, Frames frames) {
     UnpackState& s = c.s;
     unsigned count = s.channels;
     for (;;) {
+        if (channel == 0 && frames()) return true;
         std::uint32_t symbol = decodeSymbol(s.audio[channel], c.in);
         if (symbol == 256) return true;
         c.window[c.writePos] = predict(channels[channel], channelDelta, symbol);
@@ -215,20 +218,86 @@ template <typename Channel, typename Predict>
 }
 
 #if defined(__SSE2__)
+// How many whole frames of n bytes (one byte of each channel) can come before anything
+// audioBytes checks could stop the run: the flush margin, the window's end, the member's
+// end, the input's block end (checked again before each frame).
+std::int64_t frameBudget(const Cursor& c, unsigned n) {
+    std::uint32_t room = (c.flushedPos - c.writePos) & kWindowMask;
+    if (room == 0) room = kWindowSize;
+    if (room <= kFlushMargin || c.in.bytesAhead() < 24) return 0;
+    std::int64_t bytes = std::min<std::int64_t>(room - kFlushMargin, kWindowSize - c.writePos);
+    return std::min(bytes, c.remaining) / n;
+}
+
+// Writes back what a run of frames decoded.
+void endFrames(Cursor& c, const BitInput& in, std::uint32_t written) {
+    c.in = in;
+    c.in.fill();
+    c.writePos = (c.writePos + written) & kWindowMask;
+    c.remaining -= written;
+}
+
+// Whole frames from channel 0 on, each channel's predictor a local of its own at a fixed
+// index, so that it can stay in registers. True when a table switch was read.
+template <unsigned N>
+[[gnu::always_inline]] inline bool audioFrames(Cursor& c, PackedAudioChannel (&packed)[4], unsigned& channel,
+                                               int& channelDelta) {
+    std::int64_t frames = frameBudget(c, N);
+    if (frames <= 0) return false;
+    PackedAudioChannel lane[N];
+    for (unsigned i = 0; i < N; ++i) lane[i] = packed[i];
+    const Decoder* codes = c.s.audio;
+    BitInput in = c.in;
+    std::uint8_t* const start = c.window + c.writePos;
+    std::uint8_t* out = start;
+    int delta = channelDelta;
+    bool tableSwitch = false;
+    for (; frames > 0 && in.bytesAhead() >= 24; --frames) {
+#pragma GCC unroll 4
+        for (unsigned i = 0; i < N; ++i) {
+            if (i % 3 == 0) in.fill();  // 56 bits: three codes of at most 15 bits
+            std::uint32_t symbol = decodeSymbol(codes[i], in);
+            if (symbol == 256) {
+                tableSwitch = true;
+                channel = i;
+                break;
+            }
+            *out++ = predictPackedAudioByte(lane[i], delta, symbol);
+        }
+        if (tableSwitch) break;
+    }
+    endFrames(c, in, static_cast<std::uint32_t>(out - start));
+    channelDelta = delta;
+    for (unsigned i = 0; i < N; ++i) packed[i] = lane[i];
+    return tableSwitch;
+}
+
+template <unsigned N>
+bool packedAudioRun(Cursor& c, PackedAudioChannel (&packed)[4], unsigned& channel, int& channelDelta) {
+    return audioBytes(c, packed, channel, channelDelta, predictPackedAudioByte,
+                      [&] { return audioFrames<N>(c, packed, channel, channelDelta); });
+}
+
 // The packed predictor where every channel's state allows it, else the plain one.
 bool audioRun(Cursor& c, unsigned& channel, int& channelDelta) {
     UnpackState& s = c.s;
     PackedAudioChannel packed[4];
     bool ok = true;
     for (int i = 0; i < 4; ++i) ok = ok && packAudioChannel(s.audioChannels[i], packed[i]);
-    if (!ok) return audioBytes(c, s.audioChannels, channel, channelDelta, predictAudioByte);
-    bool tableSwitch = audioBytes(c, packed, channel, channelDelta, predictPackedAudioByte);
+    if (!ok) return audioBytes(c, s.audioChannels, channel, channelDelta, predictAudioByte, [] { return false; });
+    bool tableSwitch;
+    switch (s.channels) {
+    case 1: tableSwitch = packedAudioRun<1>(c, packed, channel, channelDelta); break;
+    case 2: tableSwitch = packedAudioRun<2>(c, packed, channel, channelDelta); break;
+    case 3: tableSwitch = packedAudioRun<3>(c, packed, channel, channelDelta); break;
+    default: tableSwitch = packedAudioRun<4>(c, packed, channel, channelDelta); break;
+    }
     for (int i = 0; i < 4; ++i) unpackAudioChannel(packed[i], s.audioChannels[i]);
     return tableSwitch;
 }
 #else
 bool audioRun(Cursor& c, unsigned& channel, int& channelDelta) {
-    return audioBytes(c, c.s.audioChannels, channel, channelDelta, predictAudioByte);
+    return audioBytes(c, c.s.audioChannels, channel, channelDelta, predictAudioByte, [] { return false; });
 }
 #endif
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/audio/bass.h"
+#include "resources/data/data_access.h"
 
 namespace {
 
@@ -21,8 +22,14 @@ void freeMusic() {
 
 void loadMusic(const char* path) {
     if (!g_ready) return;
+    // The stream replaced is freed once it stops: a show reloaded many times during
+    // development holds one stream, not one per run.
+    if (g_stream) audioReleaseStream(g_stream);
     g_stream = BASS_StreamCreateFile(FALSE, path, 0, 0, BASS_MP3_SETPOS);
-    if (g_stream) BASS_ChannelSetSync(g_stream, BASS_SYNC_END, 0, endSync, 0);
+    if (g_stream)
+        BASS_ChannelSetSync(g_stream, BASS_SYNC_END, 0, endSync, 0);
+    else
+        DataSource::printMusicLoadFailed(path);
 }
 
 DWORD musicStartPosition(DWORD length, DWORD frequency, DWORD flags, float seconds) {
@@ -62,15 +69,15 @@ void stopMusic() {
     if (g_stream && g_ready) BASS_ChannelStop(g_stream);
 }
 
-DWORD renderMusicFrom(float seconds, double elapsed, std::int16_t* out, DWORD frames) {
-    if (!g_stream || !g_ready) return 0;
+MusicRender openMusicRender(float seconds, double elapsed) {
+    if (!g_stream || !g_ready) return {};
     const DWORD length = BASS_StreamGetLength(g_stream);
     DWORD frequency = 0;
     BASS_ChannelGetAttributes(g_stream, &frequency, nullptr, nullptr);
     const DWORD flags = BASS_ChannelGetFlags(g_stream);
     const DWORD frameBytes = ((flags & BASS_SAMPLE_MONO) ? 1 : 2) *
                              ((flags & BASS_SAMPLE_8BITS) ? 1 : 2);
-    if (length < frameBytes || frequency == 0) return 0;
+    if (length < frameBytes || frequency == 0) return {};
     const DWORD startByte = musicStartPosition(length, frequency, flags, seconds);
     const std::uint64_t streamFrames = length / frameBytes;
     // NaN and negative: from the start. Past the stream's end the music loops, so only the
@@ -81,7 +88,14 @@ DWORD renderMusicFrom(float seconds, double elapsed, std::int16_t* out, DWORD fr
     // stands: for the show's first start, its beginning (as the player hears it).
     const std::uint64_t startFrame = startByte / frameBytes < streamFrames ? startByte / frameBytes : 0;
     const std::uint64_t frame = (startFrame + static_cast<std::uint64_t>(into)) % streamFrames;
-    return audioRenderStream(g_stream, frame * frameBytes, out, frames);
+    return MusicRender(audioRenderFrom(g_stream, frame * frameBytes));
+}
+
+DWORD renderMusicFrom(float seconds, double elapsed, std::int16_t* out, DWORD frames) {
+    MusicRender render = openMusicRender(seconds, elapsed);
+    if (!render || !out) return 0;
+    render.read(out, frames);
+    return frames;
 }
 
 bool musicLibraryReady() { return g_ready; }

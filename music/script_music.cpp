@@ -2,6 +2,7 @@
 #include "music/music.h"
 #include "platform/lua4/lua4.h"
 #include "script/args.h"
+#include "script/script_function.h"
 
 namespace {
 
@@ -18,11 +19,12 @@ int luaLoadMusic(lua_State* L) {
     return 0;
 }
 
+constexpr ScriptFunction kFunctions[] = {
+    {"loadmusic", luaLoadMusic, {.reads = 1, .exact = true, .loads = Loads::Music}},
+};
+
 }  // namespace
 
 const std::vector<std::string>& scriptMusicFiles() { return g_scriptMusicFiles; }
 
-void registerMusicFunctions(lua_State* L) {
-    lua_pushcclosure(L, luaLoadMusic, 0);
-    lua_setglobal(L, "loadmusic");
-}
+std::span<const ScriptFunction> musicFunctions() { return kFunctions; }

@@ -209,6 +209,8 @@ public:
     // A digest of the file's bytes, so that loading an unchanged file again can keep the
     // scene already loaded (0 for scenes not read from a file).
     std::uint64_t sourceDigest = 0;
+    // The reader's first problem with the file, "" when it was sound.
+    std::string damage;
     std::vector<std::unique_ptr<Material>> materials;
     std::vector<std::unique_ptr<SceneNode>> nodes;
     std::vector<MeshNode*> meshes;

@@ -1,5 +1,7 @@
 #include "scene/y3d_format.h"
 
+#include "scene/y3d_import_record.h"
+
 namespace y3d {
 
 const char* tagName(std::uint16_t tag) {
@@ -25,6 +27,7 @@ const char* tagName(std::uint16_t tag) {
     case TAG_POSITION_KEYS: return "position keys";
     case TAG_ROTATION_KEYS: return "rotation keys";
     case TAG_SCALE_KEYS: return "scale keys";
+    case TAG_IMPORT_RECORD: return "import record";  // skipped by the reader as unknown
     default: return "unknown";
     }
 }

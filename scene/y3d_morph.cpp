@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene/y3d_budget.h"
 #include "scene/y3d_cursor.h"
 
-namespace {
+using y3d::kMaxMeshVertices;
 
-// Frames times final vertices, above which a morph mesh is refused (positions and normals
-// take 24 bytes each).
-constexpr std::uint64_t kMaxMorphVectors = 16u << 20;
-constexpr std::uint32_t kMaxVertices = 65536;  // corners are 16-bit indices
+namespace {
 
 struct MorphFace {
     std::uint16_t corner[3];    // b, a, c
@@ -71,41 +69,48 @@ bool readFaces(Y3dCursor& in, std::uint32_t vertexCount, std::vector<MorphFace>&
 }
 
 // Step 5 of the build: corners take their vertex, or a new one where the smoothing group
-// or the texture coordinates differ from the vertex's first use.
+// or the texture coordinates differ from the vertex's first use. Which corner takes which
+// vertex depends on neither positions nor normals, so it is settled first, the copies are
+// charged at once and made in place, and the face normals then added to every corner (a
+// vertex's normals start at zero, so its first face's normal is its own).
 bool splitCorners(MeshNode& mesh, std::vector<MorphFace>& faces,
-                  const std::vector<D3DXVECTOR2>& uvs, std::string& problem) {
+                  const std::vector<D3DXVECTOR2>& uvs, Y3dBudget& budget, std::string& problem) {
     const std::size_t vertexCount = mesh.texCoords.size();
     std::vector<int> use(vertexCount, -1);  // smoothing group of the first use, -1 free
-    std::vector<D3DXVECTOR3> normal(mesh.frames.size());
+    std::vector<std::uint16_t> copyOf;      // the vertex each split copies, in split order
     for (MorphFace& f : faces) {
-        for (std::size_t k = 0; k < mesh.frames.size(); ++k)
-            normal[k] = faceNormal(mesh.frames[k].positions, f);
         for (int i = 0; i < 3; ++i) {
             const std::uint16_t K = f.corner[i];
             const D3DXVECTOR2 uv = uvs.empty() ? D3DXVECTOR2{0, 0} : uvs[f.texCorner[i]];
             const D3DXVECTOR2 have = mesh.texCoords[K];
             if (use[K] == -1) {
                 use[K] = f.smoothing;
-                for (std::size_t k = 0; k < mesh.frames.size(); ++k) mesh.frames[k].normals[K] = normal[k];
                 mesh.texCoords[K] = uv;
-            } else if (use[K] == f.smoothing && have.x == uv.x && have.y == uv.y) {
-                for (std::size_t k = 0; k < mesh.frames.size(); ++k)
-                    mesh.frames[k].normals[K] = mesh.frames[k].normals[K] + normal[k];
-            } else {
-                if (mesh.texCoords.size() == kMaxVertices) {
+            } else if (use[K] != f.smoothing || have.x != uv.x || have.y != uv.y) {
+                if (mesh.texCoords.size() == kMaxMeshVertices) {
                     problem = "its split vertices exceed 65536";
                     return false;
                 }
-                for (std::size_t k = 0; k < mesh.frames.size(); ++k) {
-                    MorphFrame& frame = mesh.frames[k];
-                    frame.positions.push_back(frame.positions[K]);
-                    frame.normals.push_back(normal[k]);
-                }
                 f.corner[i] = static_cast<std::uint16_t>(mesh.texCoords.size());
                 mesh.texCoords.push_back(uv);
+                copyOf.push_back(K);
             }
         }
     }
+    if (!budget.charge(y3d::morphBytes(copyOf.size(), mesh.frames.size()), "its split vertices")) {
+        problem = budget.problem();
+        return false;
+    }
+    for (MorphFrame& frame : mesh.frames) {
+        frame.positions.reserve(mesh.texCoords.size());
+        for (std::uint16_t K : copyOf) frame.positions.push_back(frame.positions[K]);
+        frame.normals.resize(mesh.texCoords.size(), D3DXVECTOR3{0, 0, 0});
+    }
+    for (const MorphFace& f : faces)
+        for (MorphFrame& frame : mesh.frames) {
+            const D3DXVECTOR3 n = faceNormal(frame.positions, f);
+            for (std::uint16_t corner : f.corner) frame.normals[corner] = frame.normals[corner] + n;
+        }
     return true;
 }
 
@@ -124,11 +129,11 @@ void buildGroups(MeshNode& mesh, std::vector<MorphFace>& faces) {
     }
 }
 
-bool readFrames(Y3dCursor& in, MeshNode& mesh, std::string& problem) {
+bool readFrames(Y3dCursor& in, MeshNode& mesh, Y3dBudget& budget, std::string& problem) {
     const std::uint32_t v = in.u32();
     const std::uint32_t f = in.u32();
     if (!in.ok()) return false;
-    if (v > kMaxVertices) {
+    if (v > kMaxMeshVertices) {
         problem = "it has " + std::to_string(v) + " vertices, more than 65536";
         return false;
     }
@@ -137,6 +142,10 @@ bool readFrames(Y3dCursor& in, MeshNode& mesh, std::string& problem) {
         return false;
     }
     if (!in.fits(f, 4 + 12ull * v)) return in.refuse(), false;
+    if (!budget.charge(y3d::morphBytes(v, f), "its frames")) {
+        problem = budget.problem();
+        return false;
+    }
     mesh.frames.resize(f);
     for (MorphFrame& frame : mesh.frames) {
         frame.time = static_cast<float>(in.i32());
@@ -150,20 +159,16 @@ bool readFrames(Y3dCursor& in, MeshNode& mesh, std::string& problem) {
 
 }  // namespace
 
-bool readMorphMesh(Y3dCursor& in, MeshNode& mesh, std::string& problem) {
+bool readMorphMesh(Y3dCursor& in, MeshNode& mesh, Y3dBudget& budget, std::string& problem) {
     std::vector<MorphFace> faces;
     std::vector<D3DXVECTOR2> uvs;
-    bool ok = readFrames(in, mesh, problem) &&
+    bool ok = readFrames(in, mesh, budget, problem) &&
               readFaces(in, static_cast<std::uint32_t>(mesh.texCoords.size()), faces, uvs, problem);
-    if (ok) {
-        const std::uint64_t most =
-            std::min<std::uint64_t>(kMaxVertices, mesh.texCoords.size() + 3ull * faces.size());
-        if (most * mesh.frames.size() > kMaxMorphVectors) {
-            problem = "its frames and vertices exceed the size a morph mesh may have";
-            ok = false;
-        }
+    if (ok && !budget.charge(3ull * faces.size() * y3d::kIndexBytes, "its faces")) {
+        problem = budget.problem();
+        ok = false;
     }
-    ok = ok && splitCorners(mesh, faces, uvs, problem);
+    ok = ok && splitCorners(mesh, faces, uvs, budget, problem);
     if (!ok) {
         mesh.frames.clear();
         mesh.texCoords.clear();

@@ -24,6 +24,12 @@ D3DCOLORVALUE readColour(Y3dCursor& in, float alpha) {
 // Nodes further from the root than this are cut off: animate walks the tree recursively.
 constexpr int kMaxHierarchyDepth = 1000;
 
+static_assert(sizeof(MeshNode) <= kNodeBytes && sizeof(CameraNode) <= kNodeBytes && sizeof(LightNode) <= kNodeBytes);
+static_assert(sizeof(Material) <= kMaterialBytes);
+static_assert(sizeof(FloatKey) <= kFloatKeyBytes && sizeof(VectorKey) <= kVectorKeyBytes &&
+              sizeof(QuaternionKey) + sizeof(SlerpArc) <= kRotationKeyBytes);
+static_assert(2 * sizeof(MeshVertex) <= kVertexBytes && sizeof(FaceGroup) <= kGroupBytes);
+
 }  // namespace
 
 void Y3dReader::fail(const char* format, ...) {
@@ -43,6 +49,7 @@ std::unique_ptr<Y3dScene> Y3dReader::read(const std::uint8_t* bytes, std::size_t
     size_ = bytes ? size : 0;
     pos_ = 0;
     damage_.clear();
+    budget_ = {};
     chunks_.clear();
     firstById_.clear();
     scene_ = scene.get();
@@ -58,12 +65,17 @@ std::unique_ptr<Y3dScene> Y3dReader::read(const std::uint8_t* bytes, std::size_t
         readChunk(size_, 0);
     link();
     checkIndices();
+    scene->damage = damage_;
     scene_ = nullptr;
     bytes_ = nullptr;
     return scene;
 }
 
 void Y3dReader::readChunk(std::size_t parentEnd, int depth) {
+    if (budget_.passed()) {
+        pos_ = parentEnd;
+        return;
+    }
     const std::size_t start = pos_;
     Y3dCursor header(bytes_, start, parentEnd);
     const std::uint16_t tag = header.u16();
@@ -98,6 +110,18 @@ void Y3dReader::readChunk(std::size_t parentEnd, int depth) {
     while (pos_ < end) readChunk(end, depth + 1);
 }
 
+bool Y3dReader::afford(std::uint64_t bytes, const char* what) {
+    if (budget_.charge(bytes, what)) return true;
+    fail("chunk 0x%04X at offset %zu: %s", chunkTag_, chunkStart_, budget_.problem().c_str());
+    return false;
+}
+
+bool Y3dReader::affordNode() {
+    if (budget_.node()) return true;
+    fail("chunk 0x%04X at offset %zu: %s", chunkTag_, chunkStart_, budget_.problem().c_str());
+    return false;
+}
+
 bool Y3dReader::missing(const char* what) {
     fail("chunk 0x%04X at offset %zu fills a %s before one exists", chunkTag_, chunkStart_,
          what);
@@ -121,6 +145,7 @@ bool Y3dReader::readPayload(std::uint16_t tag, Y3dCursor& in) {
     case TAG_TEXTURE_MAP: ok = readTextureMap(in); break;
     case TAG_MESH:
     case TAG_INSTANCE:
+        if (!affordNode()) return false;
         node_ = mesh_ = scene_->addMesh();
         if (tag == TAG_INSTANCE) {
             mesh_->isInstance = true;
@@ -129,7 +154,10 @@ bool Y3dReader::readPayload(std::uint16_t tag, Y3dCursor& in) {
         break;
     case TAG_LIGHT: ok = readLight(in); break;
     case TAG_CAMERA: ok = readCamera(in); break;
-    case TAG_DUMMY: node_ = dummy_ = scene_->addDummy(); break;
+    case TAG_DUMMY:
+        if (!affordNode()) return false;
+        node_ = dummy_ = scene_->addDummy();
+        break;
     case TAG_FOV_KEYS: ok = camera_ ? readFloatKeys(in, camera_->fovTrack) : missing("camera"); break;
     case TAG_ROLL_KEYS: ok = camera_ ? readFloatKeys(in, camera_->rollTrack) : missing("camera"); break;
     case TAG_MORPH: ok = readMorph(in); break;
@@ -150,6 +178,10 @@ bool Y3dReader::readPayload(std::uint16_t tag, Y3dCursor& in) {
 }
 
 bool Y3dReader::readMaterial(Y3dCursor& in) {
+    if (!budget_.material()) {
+        fail("chunk 0x%04X at offset %zu: %s", chunkTag_, chunkStart_, budget_.problem().c_str());
+        return false;
+    }
     material_ = scene_->addMaterial();
     Material m;
     m.name = in.str();
@@ -182,6 +214,7 @@ bool Y3dReader::readTextureMap(Y3dCursor& in) {
 }
 
 bool Y3dReader::readLight(Y3dCursor& in) {
+    if (!affordNode()) return false;
     node_ = light_ = scene_->addLight();
     if (!in.fits(1, kLightPayloadSize)) {
         in.skip(kLightPayloadSize);
@@ -207,6 +240,7 @@ bool Y3dReader::readLight(Y3dCursor& in) {
 }
 
 bool Y3dReader::readCamera(Y3dCursor& in) {
+    if (!affordNode()) return false;
     node_ = camera_ = scene_->addCamera();
     if (!in.fits(1, kCameraPayloadSize)) {
         in.skip(kCameraPayloadSize);
@@ -223,6 +257,7 @@ bool Y3dReader::readCamera(Y3dCursor& in) {
 bool Y3dReader::readFloatKeys(Y3dCursor& in, FloatTrack& track) {
     const std::uint32_t n = in.u32();
     if (!in.fits(n, kFloatKeySize)) return in.refuse(), true;
+    if (!afford(n * kFloatKeyBytes, "its keys")) return false;
     track.reserve(track.keyCount() + n);
     for (std::uint32_t i = 0; i < n; ++i) {
         const float time = static_cast<float>(in.i32());
@@ -234,6 +269,7 @@ bool Y3dReader::readFloatKeys(Y3dCursor& in, FloatTrack& track) {
 bool Y3dReader::readVectorKeys(Y3dCursor& in, VectorTrack& track) {
     const std::uint32_t n = in.u32();
     if (!in.fits(n, kVectorKeySize)) return in.refuse(), true;
+    if (!afford(n * kVectorKeyBytes, "its keys")) return false;
     track.reserve(track.keyCount() + n);
     for (std::uint32_t i = 0; i < n; ++i) {
         VectorKey k;
@@ -249,6 +285,7 @@ bool Y3dReader::readVectorKeys(Y3dCursor& in, VectorTrack& track) {
 bool Y3dReader::readQuaternionKeys(Y3dCursor& in, QuaternionTrack& track) {
     const std::uint32_t n = in.u32();
     if (!in.fits(n, kQuaternionKeySize)) return in.refuse(), true;
+    if (!afford(n * kRotationKeyBytes, "its keys")) return false;
     track.reserve(track.keyCount() + n);
     for (std::uint32_t i = 0; i < n; ++i) {
         QuaternionKey k;
@@ -292,6 +329,7 @@ bool Y3dReader::readVertices(Y3dCursor& in) {
     if (mesh_->isMorph) return refuseMorph();
     const std::uint32_t n = in.u32();
     if (!in.fits(n, kVertexRecordSize)) return in.refuse(), true;
+    if (!afford(n * kVertexBytes, "its vertices")) return false;
     mesh_->vertices.resize(n);
     for (MeshVertex& v : mesh_->vertices) {
         v.position = {in.f32(), in.f32(), in.f32()};
@@ -309,6 +347,7 @@ bool Y3dReader::readFaces(Y3dCursor& in) {
     group.material = in.i32();
     const std::uint32_t n = in.u32();
     if (!in.fits(n, 6)) return in.refuse(), true;
+    if (!afford(kGroupBytes + 3ull * n * kIndexBytes, "its faces")) return false;
     group.indices.resize(static_cast<std::size_t>(n) * 3);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint16_t a = in.u16(), b = in.u16(), c = in.u16();
@@ -321,11 +360,12 @@ bool Y3dReader::readFaces(Y3dCursor& in) {
 }
 
 bool Y3dReader::readMorph(Y3dCursor& in) {
+    if (!affordNode()) return false;
     node_ = mesh_ = scene_->addMesh();
     mesh_->isMorph = true;
     std::string problem;
-    if (readMorphMesh(in, *mesh_, problem)) return true;
-    if (!in.ok()) return true;  // readPayload names the short payload
+    if (readMorphMesh(in, *mesh_, budget_, problem)) return true;
+    if (!in.ok() && !budget_.passed()) return true;  // readPayload names the short payload
     fail("morph mesh at offset %zu: %s", chunkStart_, problem.c_str());
     return false;
 }

@@ -8,7 +8,9 @@
 // texture slot, vertex or face lists for a morph mesh, face indices past the vertex count,
 // material and instance indices outside their lists and morph meshes without frames or faces
 // are left out (the object stays, so the lists keep the file's numbering). Nesting deeper
-// than y3d::kMaxDepth chunks and hierarchies deeper than 1000 nodes are cut off.
+// than y3d::kMaxDepth chunks and hierarchies deeper than 1000 nodes are cut off. Every object
+// is charged to the file's budget (y3d_budget.h) before it is made; the chunk that passes it
+// and everything after it are left out.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "scene/scene_graph.h"
+#include "scene/y3d_budget.h"
 
 class Y3dCursor;
 
@@ -38,6 +41,8 @@ public:
     // Never null.
     std::unique_ptr<Y3dScene> read(const std::uint8_t* bytes, std::size_t size);
     const std::string& damage() const { return damage_; }
+    // What the last read charged to the file's budget.
+    const Y3dBudget& budget() const { return budget_; }
 
     // The first node of the scene being read with that id; -1 gives none.
     SceneNode* findNodeById(std::int32_t id) const;
@@ -49,6 +54,9 @@ private:
     bool readPayload(std::uint16_t tag, Y3dCursor& in);
     // A fill chunk's target is missing: names the problem and returns false.
     bool missing(const char* what);
+    // Charges the budget; false, with the damage named, when that passes it.
+    bool afford(std::uint64_t bytes, const char* what);
+    bool affordNode();
     // A vertex or face list for a morph mesh would break the tie to its frames.
     bool refuseMorph();
     void link();
@@ -73,6 +81,7 @@ private:
     std::size_t size_ = 0;
     std::size_t pos_ = 0;
     std::string damage_;
+    Y3dBudget budget_;
     bool recordChunks_ = false;
     std::vector<Y3dChunkInfo> chunks_;
     std::unordered_map<std::int32_t, SceneNode*> firstById_;

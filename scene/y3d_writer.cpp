@@ -1,5 +1,7 @@
 #include "scene/y3d_writer.h"
 
+#include "scene/y3d_import_record.h"
+
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -15,6 +17,16 @@ Y3dMatrix Y3dMatrix::translation(float x, float y, float z) {
 }
 
 void Y3dWriter::begin(std::uint16_t tag) {
+    switch (tag) {
+    case TAG_MESH:
+    case TAG_INSTANCE:
+    case TAG_LIGHT:
+    case TAG_CAMERA:
+    case TAG_DUMMY:
+    case TAG_MORPH: budget_.node(); break;
+    case TAG_MATERIAL: budget_.material(); break;
+    default: break;
+    }
     open_.push_back(bytes_.size());
     u16(tag);
     u32(0);
@@ -79,6 +91,14 @@ void Y3dWriter::skippedValue(std::uint32_t value) {
     end();
 }
 
+void Y3dWriter::importRecord(const std::string& source, const std::vector<std::string>& arguments) {
+    begin(TAG_IMPORT_RECORD);
+    str(source);
+    u32(static_cast<std::uint32_t>(arguments.size()));
+    for (const std::string& a : arguments) str(a);
+    end();
+}
+
 void Y3dWriter::beginMaterial(const Y3dMaterialDesc& m) {
     begin(TAG_MATERIAL);
     str(m.name);
@@ -128,6 +148,7 @@ void Y3dWriter::beginCamera(const Y3dCameraDesc& c) {
 }
 
 void Y3dWriter::floatKeys(std::uint16_t tag, const std::vector<Y3dFloatKey>& keys) {
+    budget_.charge(keys.size() * kFloatKeyBytes, "keys");
     begin(tag);
     u32(static_cast<std::uint32_t>(keys.size()));
     for (const Y3dFloatKey& k : keys) {
@@ -138,6 +159,7 @@ void Y3dWriter::floatKeys(std::uint16_t tag, const std::vector<Y3dFloatKey>& key
 }
 
 void Y3dWriter::vectorKeys(std::uint16_t tag, const std::vector<Y3dVectorKey>& keys) {
+    budget_.charge(keys.size() * kVectorKeyBytes, "keys");
     begin(tag);
     u32(static_cast<std::uint32_t>(keys.size()));
     for (const Y3dVectorKey& k : keys) {
@@ -150,6 +172,7 @@ void Y3dWriter::vectorKeys(std::uint16_t tag, const std::vector<Y3dVectorKey>& k
 }
 
 void Y3dWriter::rotationKeys(const std::vector<Y3dQuaternionKey>& keys) {
+    budget_.charge(keys.size() * kRotationKeyBytes, "keys");
     begin(TAG_ROTATION_KEYS);
     u32(static_cast<std::uint32_t>(keys.size()));
     for (const Y3dQuaternionKey& k : keys) {
@@ -175,6 +198,7 @@ void Y3dWriter::nodeHeader(const std::string& name, std::int32_t id, std::int32_
 }
 
 void Y3dWriter::vertexList(const std::vector<Y3dVertex>& vertices) {
+    budget_.charge(vertices.size() * kVertexBytes, "vertices");
     begin(TAG_VERTICES);
     u32(static_cast<std::uint32_t>(vertices.size()));
     for (const Y3dVertex& v : vertices)
@@ -183,6 +207,7 @@ void Y3dWriter::vertexList(const std::vector<Y3dVertex>& vertices) {
 }
 
 void Y3dWriter::faceList(std::int32_t material, const std::vector<Y3dTriangle>& triangles) {
+    budget_.charge(kGroupBytes + 3 * triangles.size() * kIndexBytes, "faces");
     begin(TAG_FACES);
     i32(material);
     u32(static_cast<std::uint32_t>(triangles.size()));
@@ -192,6 +217,7 @@ void Y3dWriter::faceList(std::int32_t material, const std::vector<Y3dTriangle>& 
 
 void Y3dWriter::beginMorph(const Y3dMorphDesc& m) {
     begin(TAG_MORPH);
+    budget_.charge(morphBytes(m.vertexCount, m.frames.size()) + 3 * m.faces.size() * kIndexBytes, "morph frames");
     u32(m.vertexCount);
     u32(static_cast<std::uint32_t>(m.frames.size()));
     for (const auto& frame : m.frames) {

@@ -1,11 +1,13 @@
 // Writes .y3d files chunk by chunk: open a chunk, write its payload with the typed helpers,
 // nest sub-chunks, close it (its length is filled in then). Used by the tests, the benchmarks
-// and the example show's generator.
+// and the example show's generator. Every object written is charged to budget() as the
+// reader charges it, so a writer of real scenes can refuse what the reader would cut.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "scene/y3d_budget.h"
 #include "scene/y3d_format.h"
 
 struct Y3dRgb {
@@ -14,7 +16,7 @@ struct Y3dRgb {
 
 struct Y3dMaterialDesc {
     std::string name;
-    Y3dRgb diffuse{1, 1, 1}, ambient, specular, emissive;
+    Y3dRgb diffuse{1, 1, 1}, ambient{}, specular{}, emissive{};
     float shininess = 0;
     float transparency = 0;
     std::uint32_t flags = 0;
@@ -98,6 +100,8 @@ public:
     // Whole chunks of each known kind (begin, payload, end) ...
     void animationRange(std::int32_t first, std::int32_t last, std::int32_t ticksPerFrame);
     void skippedValue(std::uint32_t value);
+    // The import record (y3d_import_record.h): where the scene came from.
+    void importRecord(const std::string& source, const std::vector<std::string>& arguments);
     void textureMap(std::uint16_t slot, const std::string& file);
     void fovKeys(const std::vector<Y3dFloatKey>& keys) { floatKeys(y3d::TAG_FOV_KEYS, keys); }
     void rollKeys(const std::vector<Y3dFloatKey>& keys) { floatKeys(y3d::TAG_ROLL_KEYS, keys); }
@@ -122,6 +126,9 @@ public:
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
     bool writeFile(const std::string& path) const;
 
+    // What the reader will hold of what was written; passed() once past the file's budget.
+    const Y3dBudget& budget() const { return budget_; }
+
 private:
     void floatKeys(std::uint16_t tag, const std::vector<Y3dFloatKey>& keys);
     void vectorKeys(std::uint16_t tag, const std::vector<Y3dVectorKey>& keys);
@@ -129,4 +136,5 @@ private:
 
     std::vector<std::uint8_t> bytes_;
     std::vector<std::size_t> open_;
+    Y3dBudget budget_;
 };

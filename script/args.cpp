@@ -5,13 +5,9 @@
 #include <limits>
 #include <cstdio>
 
-std::int32_t truncateToInt(double value) {
-    // Outside (INT32_MIN - 1, INT32_MAX + 1) the cast would be undefined; the platform's
-    // conversion gives the "integer indefinite" value there.
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
+#include "platform/lua4/number_int.h"
+
+std::int32_t truncateToInt(double value) { return lua4::numberToInt(value); }
 
 float narrowToFloat(double value) {
     // Round to nearest; values past FLT_MAX by half an ulp or more become infinite (the cast

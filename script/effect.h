@@ -4,6 +4,8 @@
 #include <memory>
 #include <span>
 
+#include "script/script_function.h"
+
 class KeyTrack;
 struct lua_State;
 
@@ -13,6 +15,16 @@ enum EffectKind : int {
     EFFECT_SCENE = 2,
     EFFECT_CAPTURE = 3,
     EFFECT_MUGLU = 4,
+};
+
+// What argument 2 of a kind's `layer` call names, for the linter.
+enum class LayerNames : unsigned char { Nothing, Texture, SceneAndCamera };
+
+// A kind as authors see it: "image", "scene", ...; `about`, when set, says more ("grid warp").
+struct KindRule {
+    const char* name = "";
+    const char* about = nullptr;
+    LayerNames names = LayerNames::Nothing;
 };
 
 // A named track of an effect, for tools that describe a show.
@@ -40,9 +52,11 @@ public:
 class EffectModule {
 public:
     virtual ~EffectModule() = default;
-    virtual void registerFunctions(lua_State* L) = 0;
+    // The module's script functions; the host registers them.
+    virtual std::span<const ScriptFunction> functions() const { return {}; }
     virtual int kindCount() const = 0;
     virtual int kindId(int j) const = 0;  // 0 <= j < kindCount()
+    virtual KindRule kindRule(int) const { return {}; }
     virtual std::unique_ptr<Effect> create(int j) = 0;
 };
 
@@ -55,3 +69,5 @@ void clearEffectModules();  // for tests that build their own list
 // The first module and kind number (in module order, then kind order) making `kindId`;
 // false when none does.
 bool findEffectKind(int kindId, EffectModule** module, int* kindNumber);
+// The kind's name from its module, or "other" when no module makes it or names it.
+const char* effectKindName(int kindId);

@@ -30,3 +30,11 @@ bool findEffectKind(int kindId, EffectModule** module, int* kindNumber) {
     }
     return false;
 }
+
+const char* effectKindName(int kindId) {
+    EffectModule* module = nullptr;
+    int kindNumber = 0;
+    if (!findEffectKind(kindId, &module, &kindNumber)) return "other";
+    const char* name = module->kindRule(kindNumber).name;
+    return name && *name ? name : "other";
+}

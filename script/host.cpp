@@ -1,18 +1,40 @@
 #include "script/host.h"
 
+#include <cstring>
+
 #include "music/music.h"
 #include "platform/lua4/lua4.h"
 #include "resources/textures/texture_library.h"
 #include "script/effect.h"
 #include "script/show_state.h"
 
+namespace {
+
+// Music, textures and the timeline come before the libraries, the effect modules after them.
+constexpr int kTablesBeforeLibraries = 3;
+
+}  // namespace
+
+std::vector<std::span<const ScriptFunction>> scriptFunctionTables() {
+    std::vector<std::span<const ScriptFunction>> tables{
+        musicFunctions(), TextureLibrary::textureFunctions(), timelineFunctions()};
+    for (EffectModule* module : effectModules()) tables.push_back(module->functions());
+    return tables;
+}
+
+const ScriptFunction* findScriptFunction(const char* name) {
+    for (std::span<const ScriptFunction> table : scriptFunctionTables())
+        for (const ScriptFunction& f : table)
+            if (std::strcmp(f.name, name) == 0) return &f;
+    return nullptr;
+}
+
 void registerScriptFunctions(lua_State* L) {
-    registerMusicFunctions(L);
-    TextureLibrary::registerTextureFunctions(L);
-    registerTimelineFunctions(L);
+    const auto tables = scriptFunctionTables();
+    for (int i = 0; i < kTablesBeforeLibraries; ++i) registerScriptTable(L, tables[i]);
     lua_baselibopen(L);
     lua_mathlibopen(L);
-    for (EffectModule* module : effectModules()) module->registerFunctions(L);
+    for (std::size_t i = kTablesBeforeLibraries; i < tables.size(); ++i) registerScriptTable(L, tables[i]);
 }
 
 lua_State* createScriptHost(ShowState& state) {

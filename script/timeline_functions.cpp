@@ -4,6 +4,7 @@
 #include "script/clear.h"
 #include "script/host.h"
 #include "script/layers.h"
+#include "script/script_function.h"
 #include "script/show_state.h"
 
 namespace {
@@ -68,15 +69,17 @@ int scriptSetClearColor(lua_State* L) {
     return 0;
 }
 
+constexpr ScriptFunction kTimelineFunctions[] = {
+    {"layer", scriptLayer, {.reads = 1}},
+    {"start", scriptStart, {.reads = 2, .time = 1}},
+    {"stop", scriptStop, {.reads = 2, .time = 1}},
+    {"setmusicstarttime", scriptSetMusicStartTime, {.reads = 1, .time = 1}},
+    {"setstarttime", scriptSetStartTime, {.reads = 1, .time = 1}},
+    {"setendtime", scriptSetEndTime, {.reads = 1, .time = 1}},
+    {"clear", scriptClear, {.reads = 1}},
+    {"setclearcolor", scriptSetClearColor, {.reads = 4, .colourFrom = 1}},
+};
+
 }  // namespace
 
-void registerTimelineFunctions(lua_State* L) {
-    lua_register(L, "layer", scriptLayer);
-    lua_register(L, "start", scriptStart);
-    lua_register(L, "stop", scriptStop);
-    lua_register(L, "setmusicstarttime", scriptSetMusicStartTime);
-    lua_register(L, "setstarttime", scriptSetStartTime);
-    lua_register(L, "setendtime", scriptSetEndTime);
-    lua_register(L, "clear", scriptClear);
-    lua_register(L, "setclearcolor", scriptSetClearColor);
-}
+std::span<const ScriptFunction> timelineFunctions() { return kTimelineFunctions; }

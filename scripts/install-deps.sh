@@ -21,6 +21,8 @@ packages=(
   # y3d-import: reading glTF, OBJ and the other formats 3D tools export; PSD, HDR, DDS, EXR
   # and other images the player cannot read, converted to PNG
   libassimp-dev libstb-dev libfreeimage-dev
+  # the archive writer's benchmark: baseline compressors
+  zstd xz-utils gzip
   # releases: bundling the player's libraries, and minimal systems to test them in
   patchelf debootstrap
   # end-to-end tests of the real player under an X server

@@ -24,6 +24,9 @@ void DemoApp::startWatcher() {
 void DemoApp::watch() {
     using namespace std::chrono_literals;
     while (!stopWatcher_) {
+        // A scene's source edited: the import runs first; its new scene file is then an
+        // edit like any other.
+        for (const SceneImport& job : watched_.changedImports()) runSceneImport(job);
         watched_.poll(reloadRequested_);
         // Sleep in short steps so that the application's destruction need not wait long.
         for (int i = 0; i < 10 && !stopWatcher_; ++i) std::this_thread::sleep_for(10ms);

@@ -63,8 +63,18 @@ void WatchedFiles::fill(const char* script) {
         if (kind == TEXTURE_WITH_ALPHA)
             add(DataSource::dataPath(TextureLibrary::textureAlphaName(i)), i, name, before);
     }
-    for (const auto& scene : SceneList::scenes())
-        add(DataSource::dataPath(scene->name), -1, {}, before);
+    const std::vector<Import> importsBefore = std::move(imports_);
+    imports_.clear();
+    for (const auto& scene : SceneList::scenes()) {
+        const std::string path = DataSource::dataPath(scene->name);
+        add(path, -1, {}, before);
+        Import import;
+        if (!sceneImportOf(path, import.job)) continue;
+        import.recorded = fileModificationTime(import.job.sourcePath.c_str());
+        for (const Import& old : importsBefore)
+            if (old.job.sourcePath == import.job.sourcePath) import.recorded = old.recorded;
+        imports_.push_back(std::move(import));
+    }
     const std::vector<std::string>& music = scriptMusicFiles();
     for (std::size_t i = std::min(firstMusic_, music.size()); i < music.size(); ++i)
         add(music[i], -1, {}, before);
@@ -102,4 +112,16 @@ std::vector<std::string> WatchedFiles::paths() const {
     std::vector<std::string> out;
     for (const File& f : files_) out.push_back(f.path);
     return out;
+}
+
+std::vector<SceneImport> WatchedFiles::changedImports() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<SceneImport> changed;
+    for (Import& i : imports_) {
+        const std::int64_t now = fileModificationTime(i.job.sourcePath.c_str());
+        if (now == i.recorded || now == -1) continue;  // unchanged, or gone
+        i.recorded = now;
+        changed.push_back(i.job);
+    }
+    return changed;
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/demo/scene_reimport.h"
+
 class WatchedFiles {
 public:
     // Before a run of the script: loads every texture whose image (or alpha image) changed
@@ -33,6 +35,9 @@ public:
     void poll(std::atomic<bool>& pending) const;
     // The watched paths, in list order.
     std::vector<std::string> paths() const;
+    // The watcher thread: the imports whose source changed since the list was filled or
+    // since the last call (each then counts as seen), for scenes made by y3d-import.
+    std::vector<SceneImport> changedImports();
 
 private:
     struct File {
@@ -54,6 +59,11 @@ private:
     // never takes it.
     mutable std::mutex mutex_;
     std::vector<File> files_;
+    struct Import {
+        SceneImport job;
+        std::int64_t recorded = -1;  // the source's modification time
+    };
+    std::vector<Import> imports_;
     std::int64_t scriptRecorded_ = -1;
     // The loading thread's alone: what the current run read, and where its music names
     // begin in the music module's list.

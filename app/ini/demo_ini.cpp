@@ -99,10 +99,10 @@ DemoIniSettings scanDemoIni(std::string_view text) {
     return settings;
 }
 
-DemoIniSettings readDemoIni(const char* path) {
+DemoIniSettings readDemoIni(const char* path, bool quiet) {
     std::FILE* file = std::fopen(path, "r");
     if (!file) {
-        std::printf("No demo.ini, defaulting to unpacked data\n");
+        if (!quiet) std::printf("No demo.ini, defaulting to unpacked data\n");
         return DemoIniSettings{};
     }
     std::string text;

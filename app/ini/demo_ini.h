@@ -29,5 +29,6 @@ struct DemoIniSettings {
 DemoIniSettings scanDemoIni(std::string_view text);
 
 // Reads the file at `path`. When it cannot be opened, prints
-// "No demo.ini, defaulting to unpacked data" on standard output and returns the defaults.
-DemoIniSettings readDemoIni(const char* path = "demo.ini");
+// "No demo.ini, defaulting to unpacked data" on standard output (unless `quiet`) and returns
+// the defaults.
+DemoIniSettings readDemoIni(const char* path = "demo.ini", bool quiet = false);

@@ -116,6 +116,10 @@ std::uint32_t ShowRunner::renderMusic(double from, std::int16_t* out,
                            frames);
 }
 
+MusicRender ShowRunner::openMusic(double from) const {
+    return openMusicRender(show_.musicStartTime + show_.startTime, from - show_.startTime);
+}
+
 bool ShowRunner::beginFrame(float showTime) {
     clearTarget(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1.0f, 0);
     if (!device_ || FAILED(device_->BeginScene())) return false;

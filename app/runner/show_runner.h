@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 
+#include "music/music.h"
 #include "platform/d3d/d3d8.h"
 #include "script/show_state.h"
 
@@ -72,6 +73,8 @@ public:
     // show's start: `frames` of them at the output rate, interleaved stereo. Returns the
     // frames written, 0 without music.
     std::uint32_t renderMusic(double from, std::int16_t* out, std::uint32_t frames) const;
+    // The same a piece at a time, for spans of any length; empty without music.
+    MusicRender openMusic(double from) const;
 
     // The show time for an application time (time since the show started).
     float showTime(float appTime) const { return appTime + show_.startTime; }

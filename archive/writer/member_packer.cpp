@@ -6,6 +6,7 @@
 #include "archive/writer/audio_coder.h"
 #include "archive/writer/bit_writer.h"
 #include "archive/writer/lz_block_coder.h"
+#include "archive/writer/lz_optimal.h"
 #include "archive/writer/lz_parser.h"
 #include "archive/writer/lz_symbols.h"
 #include "archive/writer/match_finder.h"
@@ -18,9 +19,11 @@ using rarextract::kWindowSize;
 namespace {
 
 constexpr ParseEffort kEfforts[6] = {
-    {0, 0, 0}, {2, 16, 1u << 15}, {4, 32, 1u << 15}, {8, 64, 1u << 16}, {48, 258, kWindowSize}, {400, 258, kWindowSize},
+    {0, 0, 0}, {2, 16, 1u << 15, 16}, {4, 32, 1u << 15, 32}, {32, 64, 1u << 16, 64}, {48, 258, kWindowSize}, {400, 258, kWindowSize},
 };
 constexpr std::uint32_t kSegment = 1u << 16;
+// The effort from which the parser looks for the cheapest path instead of the best step.
+constexpr unsigned kOptimalFrom = 5;
 // The stream's buffer drops all but the window before the parse once it grows past this.
 constexpr std::size_t kCompactAt = 64u << 20;
 // Members shorter than this are not worth a predictor trial.
@@ -52,13 +55,15 @@ constexpr std::uint32_t kLookahead = 300;
 
 // A member being packed: the codes it moves through, its bits so far and where its parse is.
 struct OpenMember {
-    OpenMember(MatchFinder& finder, const ParseEffort& effort, const StreamState& start)
-        : state(start), parser(finder, effort) {}
+    OpenMember(MatchFinder& finder, const ParseEffort& effort, const StreamState& start, bool cheapest)
+        : state(start), parser(finder, effort), optimal(finder, effort), cheapestPaths(cheapest) {}
     StreamState state;
     std::vector<std::uint8_t> bytes;  // packed bytes not yet handed out
     BitWriter bits{bytes};
     LzBlockCoder coder{bits, state};
     LzParser parser;
+    OptimalParser optimal;
+    bool cheapestPaths;
     SymbolCosts costs = startingCosts();
     std::vector<Token> tokens;
     std::uint32_t pos = 0;     // the next stream position to parse
@@ -97,7 +102,8 @@ struct MemberPacker::Impl {
         while (m.pos < end && (last || end - m.pos >= kSegment + kLookahead)) {
             std::uint32_t to = end - m.pos > kSegment ? m.pos + kSegment : end;
             m.tokens.clear();
-            std::uint32_t next = m.parser.parse(stream.data(), m.pos, to, end, m.state, m.costs, m.tokens);
+            std::uint32_t next = m.cheapestPaths ? m.optimal.parse(stream.data(), m.pos, to, end, m.state, m.costs, m.tokens)
+                                                 : m.parser.parse(stream.data(), m.pos, to, end, m.state, m.costs, m.tokens);
             m.coder.add(m.tokens);
             m.costs.fromLengths(m.coder.latestLengths(), 15);
             LzFrequencies f;
@@ -152,7 +158,8 @@ void MemberPacker::begin(bool cipherPadding) {
         m.finder.reset();
         m.state = StreamState{};
     }
-    m.open = std::make_unique<OpenMember>(m.finder, kEfforts[m.options.method], m.state);
+    m.open = std::make_unique<OpenMember>(m.finder, kEfforts[m.options.method], m.state,
+                                          m.options.method >= kOptimalFrom);
     OpenMember& o = *m.open;
     if (o.state.haveTables && !o.state.audioMode) o.costs.fromLengths(o.state.lzLengths, 15);
     o.pos = static_cast<std::uint32_t>(m.stream.size());

@@ -1,10 +1,14 @@
 // Benchmarks of the show's logic core, each against a baseline measured in the same run:
 //   1. FloatTrack::valueAt on 100 000 keys against the plain scan of the segment rule;
-//   2. one frame of 1000 layers on the null device, counting heap allocations;
+//   2. one frame of 1000 layers on the null device, counting heap allocations: layers of a
+//      stub effect that only evaluates a track (the layer list's own cost), then real image
+//      layers of one texture with rotation keys (what a show's layers cost), as a multiple
+//      of the stub's frame;
 //   3. a generated script of 10 000 start/stop calls, per call, against as many calls of an
 //      empty script function.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -71,20 +75,22 @@ private:
 
 class BenchModule final : public EffectModule {
 public:
-    void registerFunctions(lua_State*) override {}
     int kindCount() const override { return 1; }
     int kindId(int) const override { return 7; }
     std::unique_ptr<Effect> create(int) override { return std::make_unique<BenchEffect>(); }
 };
 
-void benchLayers(lua_State* L, IDirect3DDevice8* device) {
-    std::string script;
+// One frame of the 1000 layers the script `layerCall` (a Lua expression making a layer)
+// makes, each visible at t = 5, every tenth with a clear, a few intervals each. Returns the
+// time per frame.
+double benchLayers(lua_State* L, IDirect3DDevice8* device, const char* label, const std::string& setup,
+                   const std::string& layerCall) {
+    std::string script = setup;
     for (int i = 0; i < 1000; ++i) {
-        // Every layer visible at t = 5, every tenth with a clear, a few intervals each.
-        script += "l = layer(7) start(0, l) stop(1, l) start(2, l) stop(3, l) start(4, l) ";
+        script += "l = " + layerCall + " start(0, l) stop(1, l) start(2, l) stop(3, l) start(4, l) ";
         script += (i % 10 == 0) ? "clear(l, 1, 1)\n" : "\n";
     }
-    if (lua_dostring(L, script.c_str()) != 0) return;
+    if (lua_dostring(L, script.c_str()) != 0) return 0;
     prepareAllLayers();
     NullDeviceControl* control = asNullDevice(device);
     control->setRecording(false);
@@ -101,9 +107,10 @@ void benchLayers(lua_State* L, IDirect3DDevice8* device) {
     for (int f = 0; f < kFrames; ++f) frame(5.0f + f * 0.01f);
     const double perFrame = secondsSince(start) / kFrames;
     const long allocated = alloc_counter::stop();
-    std::printf("1000 layers, one frame: %.1f us, heap allocations in %d frames: %ld\n",
-                perFrame * 1e6, kFrames, allocated);
+    std::printf("1000 %s, one frame: %.1f us, heap allocations in %d frames: %ld\n", label, perFrame * 1e6,
+                kFrames, allocated);
     destroyAllLayers();
+    return perFrame;
 }
 
 int emptyFunction(lua_State*) { return 0; }
@@ -156,10 +163,20 @@ int main() {
     options.extraModules = modules;
     ShowRunner runner;
     runner.open(device, options);
-    benchLayers(runner.script(), device);
+    const double stub = benchLayers(runner.script(), device, "layers of a stub effect", "", "layer(7)");
     benchStartStop(runner.script());
-
     runner.close();
+
+    // The image layers read their texture from the example show's data folder.
+    std::filesystem::current_path(EXAMPLE_SHOW_DIR);
+    ShowRunner show;
+    show.open(device, ShowRunnerOptions{});
+    const double image = benchLayers(show.script(), device, "image layers", "loadtexture(\"disc.png\")\n",
+                                     "layer(0, \"disc.png\", 2, 2, 1) setimagerot(0, l, 0) setimagerot(9, l, 90)");
+    if (stub > 0 && image > 0)
+        std::printf("image layers against stub layers: %.1fx the time per frame\n", image / stub);
+    show.close();
+
     device->Release();
     d3d->Release();
     return 0;

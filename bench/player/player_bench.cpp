@@ -3,7 +3,9 @@
 //      hand-written OpenGL renderer of bench/gl, scaled to the show's number of draws;
 //   2. the engine's CPU time per frame on the null device, with the heap allocations the
 //      frames make once the show runs, against a show without layers;
-//   3. the time from start to the first frame against the baseline renderer's start-up.
+//   3. the time from start to the first frame against the baseline renderer's start-up;
+//   4. the start to the first frame and the resident memory with 60 minutes of music
+//      against the same show with 8 seconds of it.
 // Usage: player_bench [FRAMES]
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <fstream>
 
 #include "bench/player/gl_frames.h"
+#include "bench/player/music_start.h"
 #include "bench/player/null_frames.h"
 
 namespace {
@@ -73,5 +76,16 @@ int main(int argc, char** argv) {
                 gl.drawsPerFrame - glBare.drawsPerFrame);
     std::printf("start to first frame: show %.1f ms, baseline %.1f ms, ratio %.2f\n", gl.startupMs,
                 base.startupMs, gl.startupMs / base.startupMs);
+
+    const bench::MusicStart music = bench::measureMusicStart(show, 8, 3600, 9);
+    if (!music.ok) {
+        std::fprintf(stderr, "player_bench: the show with long music did not start\n");
+        return 1;
+    }
+    std::printf("start to first frame with 60 min of music against 8 s (median of 9 each)\n");
+    std::printf("  8 s: %.1f ms, %.1f MB resident; 60 min: %.1f ms, %.1f MB resident\n", music.shortMs,
+                music.shortRssMb, music.longMs, music.longRssMb);
+    std::printf("  ratio 60 min / 8 s: time %.3f (goal <= 1.1), resident memory %.3f\n",
+                music.longMs / music.shortMs, music.longRssMb / music.shortRssMb);
     return 0;
 }

@@ -1,11 +1,17 @@
-// The archive writer against zlib, on one corpus and in one run: text, binary records,
-// 16-bit audio, a recorded WAV, the example show's images, random bytes and many small
-// files. Prints three ratios:
-//   size:        our archive (-m5 -mm) against the zlib level 9 streams of the same files
-//                (goal: at most 0.95);
-//   compression: our -m3 throughput against zlib level 6 (goal: at least 0.5);
+// The archive writer against zlib, in one run, on two corpora:
+//   the mixed corpus: text, binary records, 16-bit audio, a recorded WAV, the example show's
+//   images, random bytes and many small files, generated or taken from the test archives;
+//   real files: licence and copyright texts, PNG images and shared libraries from the
+//   system, the recorded WAV and a 16-bit stereo WAV of the example show's music.
+// Prints these ratios:
+//   size:        on the mixed corpus, our archive at -m5 -mm and at -m5 against the zlib
+//                level 9 streams of the same files (goals: at most 0.95 and 0.92), and -m3
+//                against zlib level 6 (goal: at most 1);
+//   compression: our -m3 throughput against zlib level 6 (goal: at least 1);
 //   decompression: the reader's pass over the -m3 archive against zlib's inflate of the
-//                level 6 streams.
+//                level 6 streams;
+//   real files:  -m5 -mm against zstd -19 of each file (goal: at most 0.95), and the solid
+//                archive against zstd -19, xz -6 and gzip -9 of all files in one stream.
 // Each time is the best of three runs.
 #include <zlib.h>
 
@@ -19,6 +25,7 @@
 
 #include "archive/extraction.h"
 #include "archive/writer/archive_writer.h"
+#include "bench/writer/real_corpus.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +129,38 @@ std::size_t totalSize(const std::vector<Bytes>& v) {
     return t;
 }
 
+// The real files, each alone (zstd -19 per file against the non-solid archive) and as one
+// stream (the files one after the other, against the solid archive).
+void benchRealFiles(const fs::path& dir) {
+    std::vector<bench::NamedFile> real = bench::realFiles(
+        EXAMPLE_DATA_DIR, member("junrar/audio__BoatModernEnglish-regular-unpack20.rar", "BoatModernEnglish.wav"),
+        3u << 20, 1u << 20);
+    Bytes all;
+    std::size_t zstdEach = 0;
+    for (const auto& [name, bytes] : real) {
+        put(dir / "in" / name, bytes);
+        all.insert(all.end(), bytes.begin(), bytes.end());
+        zstdEach += bench::commandOutputSize("zstd -19 -q -c --", dir / "in" / name);
+    }
+    put(dir / "all.bin", all);
+    std::printf("real files: %zu files, %.2f MB\n", real.size(), all.size() / 1e6);
+    std::size_t ours = writeOurs(dir / "in", dir / "real.rar", {5, false, true});
+    std::size_t solid = writeOurs(dir / "in", dir / "real-solid.rar", {5, true, true});
+    std::size_t zstdAll = bench::commandOutputSize("zstd -19 -q -c --", dir / "all.bin");
+    std::size_t xzAll = bench::commandOutputSize("xz -6 -c --", dir / "all.bin");
+    std::size_t gzipAll = bench::commandOutputSize("gzip -9 -c --", dir / "all.bin");
+    if (!zstdEach || !zstdAll || !xzAll || !gzipAll) {
+        std::printf("real files: zstd, xz or gzip did not run (scripts/install-deps.sh installs them)\n");
+        return;
+    }
+    std::printf("real files, each alone: zstd -19 %zu, ours -m5 -mm %zu; ratio %.3f (goal <= 0.95)\n", zstdEach, ours,
+                static_cast<double>(ours) / zstdEach);
+    std::printf("real files, one stream: ours -m5 -s -mm %zu; zstd -19 %zu (ratio %.3f), xz -6 %zu (%.3f), "
+                "gzip -9 %zu (%.3f)\n",
+                solid, zstdAll, static_cast<double>(solid) / zstdAll, xzAll, static_cast<double>(solid) / xzAll,
+                gzipAll, static_cast<double>(solid) / gzipAll);
+}
+
 }  // namespace
 
 int main() {
@@ -138,13 +177,16 @@ int main() {
     std::size_t m5 = writeOurs(dir / "in", dir / "m5.rar", {5, false, false});
     std::printf("size: zlib -9 %zu, ours -m5 -mm %zu (-m5 -s -mm %zu, -m5 %zu)\n", zlib9, best, bestSolid, m5);
     std::printf("size ratio (-m5 -mm / zlib -9): %.3f (goal <= 0.95)\n", static_cast<double>(best) / zlib9);
+    std::printf("size ratio (-m5 / zlib -9): %.3f (goal <= 0.92)\n", static_cast<double>(m5) / zlib9);
 
     // Compression speed.
     double zlib6 = bestSeconds([&] { zlibStreams(files, 6); });
     std::size_t m3 = 0;
     double ours = bestSeconds([&] { m3 = writeOurs(dir / "in", dir / "m3.rar", {3, false, false}); });
     std::printf("compression: zlib -6 %.1f MB/s, ours -m3 %.1f MB/s (%zu bytes)\n", mb / zlib6, mb / ours, m3);
-    std::printf("compression speed ratio (ours -m3 / zlib -6): %.2f (goal >= 0.5)\n", zlib6 / ours);
+    std::printf("compression speed ratio (ours -m3 / zlib -6): %.2f (goal >= 1)\n", zlib6 / ours);
+    std::size_t zlib6Size = totalSize(zlibStreams(files, 6));
+    std::printf("size ratio (-m3 / zlib -6): %.3f (goal <= 1)\n", static_cast<double>(m3) / zlib6Size);
 
     // Decompression speed.
     std::vector<Bytes> z6 = zlibStreams(files, 6);
@@ -166,6 +208,7 @@ int main() {
     std::printf("decompression: zlib inflate %.1f MB/s, our reader %.1f MB/s%s\n", mb / inflate, mb / reader,
                 bad ? " (MEMBERS FAILED)" : "");
     std::printf("decompression speed ratio (reader / inflate): %.2f\n", inflate / reader);
+    benchRealFiles(dir / "real");
     fs::remove_all(dir);
     return bad ? 1 : 0;
 }

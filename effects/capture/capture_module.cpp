@@ -8,9 +8,9 @@ namespace {
 
 class CaptureModule : public EffectModule {
 public:
-    void registerFunctions(lua_State*) override {}
     int kindCount() const override { return 1; }
     int kindId(int) const override { return EFFECT_CAPTURE; }
+    KindRule kindRule(int) const override { return {"capture", nullptr, LayerNames::Texture}; }
     std::unique_ptr<Effect> create(int j) override {
         if (j != 0) return nullptr;
         EffectHooks hooks;

@@ -45,17 +45,20 @@ int setImageColor(lua_State* L) {
     return 0;
 }
 
+constexpr ScriptFunction kFunctions[] = {
+    {"setimagepos", setImagePos, {.reads = 4, .time = 1, .track = "position"}},
+    {"setimagepivot", setImagePivot, {.reads = 4, .time = 1, .track = "pivot"}},
+    {"setimagerot", setImageRot, {.reads = 3, .time = 1, .track = "rotation"}},
+    {"setimagescale", setImageScale, {.reads = 4, .time = 1, .track = "scale"}},
+    {"setimagecolor", setImageColor, {.reads = 6, .time = 1, .colourFrom = 3, .track = "colour"}},
+};
+
 class ImageModule : public EffectModule {
 public:
-    void registerFunctions(lua_State* L) override {
-        lua_register(L, "setimagepos", setImagePos);
-        lua_register(L, "setimagepivot", setImagePivot);
-        lua_register(L, "setimagerot", setImageRot);
-        lua_register(L, "setimagescale", setImageScale);
-        lua_register(L, "setimagecolor", setImageColor);
-    }
+    std::span<const ScriptFunction> functions() const override { return kFunctions; }
     int kindCount() const override { return 1; }
     int kindId(int) const override { return EFFECT_IMAGE; }
+    KindRule kindRule(int) const override { return {"image", nullptr, LayerNames::Texture}; }
     std::unique_ptr<Effect> create(int) override { return std::make_unique<ImageEffect>(); }
 };
 

@@ -30,19 +30,24 @@ int setMugluColor(lua_State* L) {
     return 0;
 }
 
+constexpr ArgRule vectorKey(const char* track) { return {.reads = 4, .time = 1, .track = track}; }
+
+constexpr ScriptFunction kFunctions[] = {
+    {"setmuglucolor", setMugluColor, {.reads = 6, .time = 1, .colourFrom = 3, .track = "colour"}},
+    {"setmuglutrackoffset1", addVectorKey<&MugluEffect::trackOffset1>, vectorKey("trackoffset1")},
+    {"setmuglutrackoffset2", addVectorKey<&MugluEffect::trackOffset2>, vectorKey("trackoffset2")},
+    {"setmuglutrackradius1", addVectorKey<&MugluEffect::trackRadius1>, vectorKey("trackradius1")},
+    {"setmuglutrackradius2", addVectorKey<&MugluEffect::trackRadius2>, vectorKey("trackradius2")},
+    {"setmugluradius1", addVectorKey<&MugluEffect::radius1>, vectorKey("radius1")},
+    {"setmugluradius2", addVectorKey<&MugluEffect::radius2>, vectorKey("radius2")},
+};
+
 class MugluModule : public EffectModule {
 public:
-    void registerFunctions(lua_State* L) override {
-        lua_register(L, "setmuglucolor", setMugluColor);
-        lua_register(L, "setmuglutrackoffset1", addVectorKey<&MugluEffect::trackOffset1>);
-        lua_register(L, "setmuglutrackoffset2", addVectorKey<&MugluEffect::trackOffset2>);
-        lua_register(L, "setmuglutrackradius1", addVectorKey<&MugluEffect::trackRadius1>);
-        lua_register(L, "setmuglutrackradius2", addVectorKey<&MugluEffect::trackRadius2>);
-        lua_register(L, "setmugluradius1", addVectorKey<&MugluEffect::radius1>);
-        lua_register(L, "setmugluradius2", addVectorKey<&MugluEffect::radius2>);
-    }
+    std::span<const ScriptFunction> functions() const override { return kFunctions; }
     int kindCount() const override { return 1; }
     int kindId(int) const override { return EFFECT_MUGLU; }
+    KindRule kindRule(int) const override { return {"muglu", "grid warp", LayerNames::Texture}; }
     std::unique_ptr<Effect> create(int j) override {
         if (j != 0) return nullptr;
         return std::make_unique<MugluEffect>();

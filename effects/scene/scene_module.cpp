@@ -46,17 +46,20 @@ int setFogColor(lua_State* L) {
     return 0;
 }
 
+constexpr ScriptFunction kFunctions[] = {
+    {"loady3d", loadY3d, {.reads = 1, .exact = true, .loads = Loads::Scene}},
+    {"setfogdensity", setFogDensity, {.reads = 3, .time = 1, .track = "fogdensity"}},
+    {"setfogcolor", setFogColor, {.reads = 6, .time = 1, .colourFrom = 3, .track = "fogcolor"}},
+    {"setfogstart", setFogStart, {.reads = 3, .time = 1, .track = "fogstart"}},
+    {"setfogend", setFogEnd, {.reads = 3, .time = 1, .track = "fogend"}},
+};
+
 class SceneModule : public EffectModule {
 public:
-    void registerFunctions(lua_State* L) override {
-        lua_register(L, "loady3d", loadY3d);
-        lua_register(L, "setfogdensity", setFogDensity);
-        lua_register(L, "setfogcolor", setFogColor);
-        lua_register(L, "setfogstart", setFogStart);
-        lua_register(L, "setfogend", setFogEnd);
-    }
+    std::span<const ScriptFunction> functions() const override { return kFunctions; }
     int kindCount() const override { return 1; }
     int kindId(int) const override { return EFFECT_SCENE; }
+    KindRule kindRule(int) const override { return {"scene", nullptr, LayerNames::SceneAndCamera}; }
     std::unique_ptr<Effect> create(int) override { return std::make_unique<SceneEffect>(); }
 };
 

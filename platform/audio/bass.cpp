@@ -1,6 +1,7 @@
 // The audio library over SDL2. Streams live in one list guarded by the device lock: the
 // main thread takes the lock only for the few stores that start, stop or move a stream, and
-// the callback (which SDL runs under the same lock) only copies already decoded samples.
+// the callback (which SDL runs under the same lock) only copies samples each stream's own
+// decoding thread has made ready (StreamBuffer).
 #include "platform/audio/bass.h"
 
 #include <SDL.h>
@@ -13,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/decode.h"
+#include "platform/audio/stream_buffer.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ struct Sync {
 
 struct Stream {
     HSTREAM handle = 0;
-    std::shared_ptr<const DecodedAudio> audio;
+    std::unique_ptr<StreamBuffer> buffer;
+    std::unique_ptr<AudioReader> origin;  // the stream's bytes, for offline rendering
     DWORD flags = 0;
     bool playing = false;
+    bool released = false;  // freed once it stops playing
     std::uint64_t position = 0;  // output frame
     std::array<Sync, kMaxSyncs> syncs{};
     int syncCount = 0;
@@ -58,18 +61,14 @@ Stream* findStream(DWORD handle) {
     return nullptr;
 }
 
-void addSaturated(std::int16_t* out, const std::int16_t* in, size_t count) {
-    for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<std::int16_t>(std::clamp(out[i] + in[i], -32768, 32767));
-}
-
 void fireEndSyncs(const Stream& s) {
     for (int i = 0; i < s.syncCount; ++i) s.syncs[i].proc(s.syncs[i].handle, s.handle, 0, s.syncs[i].user);
 }
 
+// The decoder wraps at the end as a looping stream does, so the frames after the end are
+// the first ones again, also for a stream that stopped there and is played later.
 void mixStream(Stream& s, std::int16_t* out, std::uint64_t frames) {
-    const std::uint64_t total = s.audio->outputFrames();
-    if (total == 0) s.playing = false;
+    const std::uint64_t total = s.buffer->format().outputFrames;
     while (frames > 0 && s.playing) {
         if (s.position >= total) {
             fireEndSyncs(s);
@@ -80,11 +79,12 @@ void mixStream(Stream& s, std::int16_t* out, std::uint64_t frames) {
             }
             s.position = 0;
         }
-        std::uint64_t n = std::min(frames, total - s.position);
-        addSaturated(out, s.audio->output.data() + s.position * 2, static_cast<size_t>(n * 2));
-        out += n * 2;
-        frames -= n;
-        s.position += n;
+        const std::uint64_t n = std::min(frames, total - s.position);
+        const std::uint64_t got = s.buffer->mixInto(out, static_cast<size_t>(n));
+        out += got * 2;
+        frames -= got;
+        s.position += got;
+        if (got < n) break;  // the decoder fell behind: the rest of this period is silent
     }
 }
 
@@ -116,6 +116,32 @@ void quietenAlsa() {
         set(ignoreAlsaError);
     // Kept loaded: the handler must outlive every later use of the library.
 #endif
+}
+
+// Frees the released streams that have stopped (on the main thread: the callback never frees).
+void freeStoppedReleased() {
+    std::vector<std::unique_ptr<Stream>> freed;
+    {
+        DeviceLock lock;
+        for (auto& s : g_lib.streams)
+            if (s->released && !s->playing) freed.push_back(std::move(s));
+        std::erase(g_lib.streams, nullptr);
+    }
+}
+
+// The stream goes on from source frame `frame`: its decoder seeks there while it plays on,
+// then it switches over. A decoder that does not answer leaves the stream stopped.
+bool seekStream(Stream& s, std::uint64_t frame) {
+    StreamBuffer::Seek seek;
+    const bool ready = s.buffer->prepareSeek(frame, seek);
+    DeviceLock lock;
+    if (!ready) {
+        s.playing = false;
+        return false;
+    }
+    s.buffer->commitSeek(seek);
+    s.position = seek.outputFrame;
+    return true;
 }
 
 }  // namespace
@@ -164,15 +190,21 @@ BOOL BASS_Stop() {
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length,
                               DWORD flags) {
-    // Only whole files from a path are needed by the player.
-    if (!g_lib.device || mem || !file || offset != 0 || length != 0) return 0;
-    auto audio = decodeAudioFile(static_cast<const char*>(file), g_lib.outputRate);
-    if (!audio) return 0;
+    if (!g_lib.device || !file) return 0;
+    std::unique_ptr<AudioReader> reader =
+        mem ? memoryReader(static_cast<const unsigned char*>(file) + offset, length)
+            : openFileReader(static_cast<const char*>(file), offset, length);
+    if (!reader) return 0;
+    std::unique_ptr<AudioReader> origin = reader->clone();
+    auto decoder = AudioDecoder::open(std::move(reader), g_lib.outputRate);
+    if (!decoder) return 0;
+    freeStoppedReleased();
     auto stream = std::make_unique<Stream>();
     stream->handle = ++g_lastHandle;
-    stream->audio = std::move(audio);
     stream->flags = (flags & ~BASS_SAMPLE_MONO & ~BASS_SAMPLE_8BITS) |
-                    (stream->audio->sourceChannels == 1 ? BASS_SAMPLE_MONO : 0);
+                    (decoder->format().sourceChannels == 1 ? BASS_SAMPLE_MONO : 0);
+    stream->buffer = std::make_unique<StreamBuffer>(std::move(decoder));
+    stream->origin = std::move(origin);
     HSTREAM handle = stream->handle;
     DeviceLock lock;
     g_lib.streams.push_back(std::move(stream));
@@ -181,14 +213,14 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD le
 
 DWORD BASS_StreamGetLength(HSTREAM handle) {
     Stream* s = findStream(handle);
-    return s ? static_cast<DWORD>(s->audio->sourceBytes()) : 0xFFFFFFFFu;
+    return s ? static_cast<DWORD>(s->buffer->format().sourceBytes()) : 0xFFFFFFFFu;
 }
 
 BOOL BASS_StreamPlay(HSTREAM handle, BOOL flush, DWORD flags) {
     Stream* s = findStream(handle);
     if (!s) return FALSE;
+    if (flush && !seekStream(*s, 0)) return FALSE;
     DeviceLock lock;
-    if (flush) s->position = 0;
     s->flags = (s->flags & ~BASS_SAMPLE_LOOP) | (flags & BASS_SAMPLE_LOOP);
     s->playing = true;
     return TRUE;
@@ -205,7 +237,7 @@ HSYNC BASS_ChannelSetSync(DWORD channel, DWORD type, QWORD, SYNCPROC proc, DWORD
 BOOL BASS_ChannelGetAttributes(DWORD channel, DWORD* freq, DWORD* volume, int* pan) {
     Stream* s = findStream(channel);
     if (!s) return FALSE;
-    if (freq) *freq = s->audio->sourceRate;
+    if (freq) *freq = s->buffer->format().sourceRate;
     if (volume) *volume = 100;
     if (pan) *pan = 0;
     return TRUE;
@@ -219,21 +251,38 @@ DWORD BASS_ChannelGetFlags(DWORD channel) {
 BOOL BASS_ChannelSetPosition(DWORD channel, QWORD pos) {
     Stream* s = findStream(channel);
     if (!s) return FALSE;
-    const DecodedAudio& a = *s->audio;
-    std::uint64_t frame = pos / (a.sourceChannels * 2);
-    if (frame >= a.sourceFrames) return FALSE;
-    std::uint64_t out = frame * a.outputRate / a.sourceRate;
-    DeviceLock lock;
-    s->position = std::min(out, a.outputFrames() - 1);
-    return TRUE;
+    const AudioFormat& f = s->buffer->format();
+    const std::uint64_t frame = pos / (f.sourceChannels * 2);
+    if (frame >= f.sourceFrames) return FALSE;
+    return seekStream(*s, frame) ? TRUE : FALSE;
 }
 
 BOOL BASS_ChannelStop(DWORD channel) {
     Stream* s = findStream(channel);
     if (!s) return FALSE;
-    DeviceLock lock;
-    s->playing = false;
+    {
+        DeviceLock lock;
+        s->playing = false;
+    }
+    freeStoppedReleased();
     return TRUE;
+}
+
+BOOL audioReleaseStream(HSTREAM handle) {
+    Stream* s = findStream(handle);
+    if (!s) return FALSE;
+    {
+        DeviceLock lock;
+        s->released = true;
+    }
+    freeStoppedReleased();
+    return TRUE;
+}
+
+DWORD audioStreamCount() {
+    if (!g_lib.device) return 0;
+    freeStoppedReleased();
+    return static_cast<DWORD>(g_lib.streams.size());
 }
 
 BOOL BASS_ChannelIsPlaying(DWORD channel) {
@@ -243,18 +292,21 @@ BOOL BASS_ChannelIsPlaying(DWORD channel) {
     return s->playing ? TRUE : FALSE;
 }
 
-DWORD audioRenderStream(HSTREAM handle, QWORD pos, std::int16_t* out, DWORD frames) {
+std::unique_ptr<AudioDecoder> audioRenderFrom(HSTREAM handle, QWORD pos) {
     Stream* s = findStream(handle);
-    if (!s || !out) return 0;
-    const DecodedAudio& a = *s->audio;
-    std::uint64_t frame = pos / (a.sourceChannels * 2);
-    if (frame >= a.sourceFrames) return 0;
-    Stream copy;  // the offline cursor; the live stream stays untouched
-    copy.audio = s->audio;
-    copy.flags = BASS_SAMPLE_LOOP;
-    copy.playing = true;
-    copy.position = std::min(frame * a.outputRate / a.sourceRate, a.outputFrames() - 1);
-    std::fill(out, out + std::uint64_t{frames} * 2, std::int16_t{0});
-    mixStream(copy, out, frames);
+    if (!s) return nullptr;
+    const AudioFormat& f = s->buffer->format();
+    const std::uint64_t frame = pos / (f.sourceChannels * 2);
+    if (frame >= f.sourceFrames) return nullptr;
+    auto decoder = AudioDecoder::open(s->origin->clone(), g_lib.outputRate);
+    if (decoder) decoder->seek(frame);
+    return decoder;
+}
+
+DWORD audioRenderStream(HSTREAM handle, QWORD pos, std::int16_t* out, DWORD frames) {
+    if (!out) return 0;
+    auto decoder = audioRenderFrom(handle, pos);
+    if (!decoder) return 0;
+    decoder->read(out, frames);
     return frames;
 }

@@ -1,12 +1,17 @@
 // The audio library the music module plays through: the BASS-shaped operations it calls,
 // over SDL2 audio (44100 Hz, 16-bit, stereo output) and libsndfile decoding.
 //
-// A stream is decoded whole when it is created, to 16-bit samples at the file's own rate
-// and channel count (files with more than two channels are mixed down to stereo), so its
-// length in bytes is frames x channels x 2 and mono files carry BASS_SAMPLE_MONO. Byte
-// positions count in that decoded format. Playback converts to the output format once, at
-// creation, so the audio callback only copies samples and never waits for a decoder.
+// A stream decodes to 16-bit samples at the file's own rate and channel count (files with
+// more than two channels are mixed down to stereo), so its length in bytes is frames x
+// channels x 2 and mono files carry BASS_SAMPLE_MONO. Byte positions count in that decoded
+// format. Each stream decodes its file a piece at a time on a thread of its own, a little
+// ahead of where it plays, into a buffer of fixed size (platform/audio/stream_buffer.h): the
+// audio callback only copies samples and never waits for a decoder, and a stream's memory
+// does not grow with the length of its music. Positioning a stream seeks in the file.
 #pragma once
+#include <memory>
+
+#include "platform/audio/decode.h"
 #include "platform/wintypes.h"
 
 using QWORD = std::uint64_t;
@@ -33,8 +38,10 @@ BOOL BASS_Free();
 BOOL BASS_Start();
 BOOL BASS_Stop();
 
-// mem FALSE: `file` is a zero-terminated path; offset and length 0 mean the whole file.
-// Returns 0 on failure (no device, unreadable or undecodable file, memory input).
+// mem FALSE: `file` is a zero-terminated path, and `length` bytes from `offset` on are
+// the sound (0: to the end of the file). mem TRUE: `file` points at `length` bytes in
+// memory (from `offset` on) that the caller keeps as long as the stream lives. Returns 0 on
+// failure (no device, unreadable or undecodable data).
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length,
                               DWORD flags);
 DWORD BASS_StreamGetLength(HSTREAM stream);
@@ -50,8 +57,18 @@ BOOL BASS_ChannelSetPosition(DWORD channel, QWORD pos);
 BOOL BASS_ChannelStop(DWORD channel);
 BOOL BASS_ChannelIsPlaying(DWORD channel);
 
-// Our own addition, for offline capture: the output samples (BASS_OUTPUT_FREQUENCY Hz,
-// interleaved stereo, 16-bit) that the stream plays when started at byte position `pos` of
-// its decoded format, looping at the end: `frames` frames into `out`. Returns the frames
-// written (0 for an unknown stream or a position past the end).
+// Our own additions.
+// The caller gives `stream` up: it is freed at once when it does not play, else once it
+// stops (BASS_ChannelStop, or its end without a loop); from then on its handle names nothing.
+BOOL audioReleaseStream(HSTREAM stream);
+// The streams the library holds (released ones that still play included).
+DWORD audioStreamCount();
+
+// For offline capture: a decoder of its own over the stream's bytes, at byte position `pos`
+// of the decoded format, whose reads give the output samples (BASS_OUTPUT_FREQUENCY Hz,
+// interleaved stereo, 16-bit) the stream plays from there, looping at the end, a piece at a
+// time. Null for an unknown stream or a position past the end.
+std::unique_ptr<AudioDecoder> audioRenderFrom(HSTREAM stream, QWORD pos);
+// The same in one go: `frames` frames into `out`. Returns the frames written (0 for an
+// unknown stream or a position past the end).
 DWORD audioRenderStream(HSTREAM stream, QWORD pos, std::int16_t* out, DWORD frames);

@@ -2,128 +2,254 @@
 
 #include <SDL.h>
 #include <sndfile.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <map>
-#include <string>
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr std::uint64_t kMaxSourceBytes = 0xFFFFFFFFull;
-constexpr sf_count_t kChunkFrames = 16384;
+constexpr sf_count_t kChunkFrames = 4096;  // source frames decoded at a time
 
-struct FileKey {
-    std::string path;
-    off_t size;
-    std::int64_t mtimeNs;
-    bool operator<(const FileKey& o) const {
-        if (path != o.path) return path < o.path;
-        if (size != o.size) return size < o.size;
-        return mtimeNs < o.mtimeNs;
-    }
+// libsndfile's view of an AudioReader.
+struct VirtualFile {
+    std::unique_ptr<AudioReader> reader;
+    sf_count_t at = 0;
 };
 
-// A show reloaded during development opens its music again on every run; the decoded
-// samples of an unchanged file are shared instead of decoded and held once per run.
-std::map<std::pair<FileKey, std::uint32_t>, std::weak_ptr<const DecodedAudio>> g_cache;
-
-bool readSamples(SNDFILE* file, int channels, std::vector<std::int16_t>& samples) {
-    std::vector<std::int16_t> chunk(static_cast<size_t>(kChunkFrames) * channels);
-    for (;;) {
-        sf_count_t got = sf_readf_short(file, chunk.data(), kChunkFrames);
-        if (got <= 0) break;
-        std::uint64_t frames = samples.size() / channels + static_cast<std::uint64_t>(got);
-        if (frames * (channels == 1 ? 2 : 4) > kMaxSourceBytes) return false;
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + got * channels);
-    }
-    return sf_error(file) == SF_ERR_NO_ERROR;
+sf_count_t vLength(void* user) { return static_cast<VirtualFile*>(user)->reader->size(); }
+sf_count_t vSeek(sf_count_t offset, int whence, void* user) {
+    auto* f = static_cast<VirtualFile*>(user);
+    const sf_count_t base = whence == SEEK_CUR ? f->at : whence == SEEK_END ? f->reader->size() : 0;
+    if (offset < 0 ? base < -offset : offset > INT64_MAX - base) return -1;
+    f->at = base + offset;
+    return f->at;
 }
-
-bool drain(SDL_AudioStream* stream, std::vector<std::int16_t>& out) {
-    const int available = SDL_AudioStreamAvailable(stream);
-    if (available <= 0) return true;
-    const size_t at = out.size();
-    out.resize(at + static_cast<size_t>(available) / 2);
-    const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
-    if (got < 0) return false;
-    out.resize(at + static_cast<size_t>(got) / 4 * 2);
-    return true;
+sf_count_t vRead(void* out, sf_count_t count, void* user) {
+    auto* f = static_cast<VirtualFile*>(user);
+    const std::int64_t got = f->reader->readAt(f->at, out, count);
+    if (got <= 0) return 0;
+    f->at += got;
+    return got;
 }
+sf_count_t vWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t vTell(void* user) { return static_cast<VirtualFile*>(user)->at; }
 
-// Mono is doubled by hand and 44100 Hz stereo passes untouched, so those keep their exact
-// sample values; everything else goes through SDL's converter.
-bool convert(std::vector<std::int16_t>&& in, int channels, int rate, std::uint32_t outRate,
-             std::vector<std::int16_t>& out) {
-    if (channels == 1) {
-        std::vector<std::int16_t> doubled(in.size() * 2);
-        for (size_t i = 0; i < in.size(); ++i) doubled[2 * i] = doubled[2 * i + 1] = in[i];
-        in = std::move(doubled);
-        channels = 2;
-    }
-    if (channels == 2 && static_cast<std::uint32_t>(rate) == outRate) {
-        out = std::move(in);
-        return true;
-    }
-    SDL_AudioStream* stream =
-        SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate, AUDIO_S16SYS, 2,
-                           static_cast<int>(outRate));
-    if (!stream) return false;
-    // Fed in pieces: the converter counts bytes in int.
-    const size_t piece = static_cast<size_t>(kChunkFrames) * channels;
-    bool ok = true;
-    for (size_t at = 0; ok && at < in.size(); at += piece) {
-        const size_t n = std::min(piece, in.size() - at);
-        ok = SDL_AudioStreamPut(stream, in.data() + at, static_cast<int>(n * 2)) == 0 &&
-             drain(stream, out);
-    }
-    ok = ok && SDL_AudioStreamFlush(stream) == 0 && drain(stream, out);
-    SDL_FreeAudioStream(stream);
-    return ok;
-}
-
-std::shared_ptr<DecodedAudio> decode(const char* path, std::uint32_t outputRate) {
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
-    if (!file) return nullptr;
-    std::shared_ptr<DecodedAudio> audio;
-    if (info.channels >= 1 && info.channels <= 8 && info.samplerate > 0) {
-        sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
-        std::vector<std::int16_t> samples;
-        if (readSamples(file, info.channels, samples) && !samples.empty()) {
-            audio = std::make_shared<DecodedAudio>();
-            audio->sourceRate = static_cast<std::uint32_t>(info.samplerate);
-            audio->sourceChannels = info.channels == 1 ? 1 : 2;
-            audio->sourceFrames = samples.size() / info.channels;
-            audio->outputRate = outputRate;
-            if (audio->sourceBytes() > kMaxSourceBytes ||
-                !convert(std::move(samples), info.channels, info.samplerate, outputRate, audio->output) ||
-                audio->output.empty())
-                audio.reset();
-        }
-    }
-    sf_close(file);
-    return audio;
-}
+SF_VIRTUAL_IO g_io = {vLength, vSeek, vRead, vWrite, vTell};
 
 }  // namespace
 
+std::uint64_t AudioFormat::outputFrameOf(std::uint64_t sourceFrame) const {
+    const std::uint64_t out = sourceFrame * outputRate / sourceRate;
+    return outputFrames ? std::min(out, outputFrames - 1) : 0;
+}
+
+struct AudioDecoder::Impl {
+    VirtualFile file;
+    SNDFILE* sndfile = nullptr;
+    int fileChannels = 0;
+    // Mono doubled by hand, 44100 Hz stereo passed as it is: those keep their exact sample
+    // values. Everything else goes through SDL's converter.
+    SDL_AudioStream* converter = nullptr;
+    std::vector<std::int16_t> fileSamples;    // one chunk as the file has it
+    // Sound coded as floating point (float WAV, Vorbis, Opus, MP3) is read as such and
+    // clipped to 16 bits here: libsndfile's own conversion wraps values past full scale,
+    // and its scaling option reads the whole file at open for the peak.
+    bool floatData = false;
+    std::vector<float> floatSamples;
+    std::vector<std::int16_t> stereoSamples;  // the same chunk in stereo, for the converter
+    std::vector<std::int16_t> pending;        // output frames not handed out yet
+    std::size_t pendingAt = 0, pendingCount = 0;
+    std::uint64_t sourceAt = 0;
+    bool sourceEnded = false, flushed = false;
+    // Frames decoded and dropped before a seek's frame: libsndfile's MPEG decoder gives
+    // silence for a few thousand frames after a seek (the coder's bit reservoir), and exact
+    // samples when it starts eight of its frames (9216) earlier.
+    std::uint64_t preroll = 0;
+
+    ~Impl() {
+        if (sndfile) sf_close(sndfile);
+        if (converter) SDL_FreeAudioStream(converter);
+    }
+    // Up to a chunk of source frames, in stereo into `stereo` when the file has one or two
+    // channels (more stay in fileSamples for the converter): how many.
+    sf_count_t readSource(std::uint64_t totalFrames, std::int16_t* stereo);
+    // `frames` frames as 16-bit samples into fileSamples: how many came.
+    sf_count_t readFile(sf_count_t frames);
+};
+
+sf_count_t AudioDecoder::Impl::readFile(sf_count_t frames) {
+    if (!floatData) return sf_readf_short(sndfile, fileSamples.data(), frames);
+    const sf_count_t got = sf_readf_float(sndfile, floatSamples.data(), frames);
+    for (sf_count_t i = 0; i < std::max<sf_count_t>(got, 0) * fileChannels; ++i)
+        fileSamples[i] = static_cast<std::int16_t>(std::clamp(std::lrintf(floatSamples[i] * 32768.0f), -32768L, 32767L));
+    return got;
+}
+
+sf_count_t AudioDecoder::Impl::readSource(std::uint64_t totalFrames, std::int16_t* stereo) {
+    if (sourceEnded || sourceAt >= totalFrames) return 0;
+    const sf_count_t want =
+        static_cast<sf_count_t>(std::min<std::uint64_t>(kChunkFrames, totalFrames - sourceAt));
+    const sf_count_t got = readFile(want);
+    if (fileChannels == 2 && got > 0)
+        std::copy_n(fileSamples.data(), 2 * got, stereo);
+    else if (fileChannels == 1)
+        for (sf_count_t i = 0; i < got; ++i) stereo[2 * i] = stereo[2 * i + 1] = fileSamples[i];
+    if (got <= 0) {
+        sourceEnded = true;  // cut short or damaged: the rest of the pass is silent
+        return 0;
+    }
+    sourceAt += static_cast<std::uint64_t>(got);
+    return got;
+}
+
+AudioDecoder::AudioDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AudioDecoder::~AudioDecoder() = default;
+
+std::unique_ptr<AudioDecoder> AudioDecoder::open(std::unique_ptr<AudioReader> reader,
+                                                 std::uint32_t outputRate) {
+    if (!reader || outputRate == 0) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->file.reader = std::move(reader);
+    SF_INFO info{};
+    impl->sndfile = sf_open_virtual(&g_io, SFM_READ, &info, &impl->file);
+    if (!impl->sndfile || info.channels < 1 || info.channels > 8 || info.samplerate <= 0 ||
+        info.frames <= 0)
+        return nullptr;
+    AudioFormat format;
+    format.sourceRate = static_cast<std::uint32_t>(info.samplerate);
+    format.sourceChannels = info.channels == 1 ? 1 : 2;
+    format.sourceFrames = static_cast<std::uint64_t>(info.frames);
+    format.outputRate = outputRate;
+    if (format.sourceFrames > kMaxSourceBytes / 2 || format.sourceBytes() > kMaxSourceBytes)
+        return nullptr;
+    format.outputFrames = format.sourceFrames * outputRate / format.sourceRate;
+    if (format.outputFrames == 0) return nullptr;
+    impl->fileChannels = info.channels;
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) impl->preroll = 9216;
+    impl->fileSamples.resize(static_cast<size_t>(kChunkFrames) * info.channels);
+    switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS:
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        impl->floatData = true;
+        impl->floatSamples.resize(impl->fileSamples.size());
+        break;
+    default: break;
+    }
+    const bool converted = info.channels > 2 || format.sourceRate != outputRate;
+    if (converted) {
+        const int inChannels = info.channels > 2 ? info.channels : 2;
+        impl->converter = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(inChannels),
+                                             info.samplerate, AUDIO_S16SYS, 2,
+                                             static_cast<int>(outputRate));
+        if (!impl->converter) return nullptr;
+        impl->stereoSamples.resize(static_cast<size_t>(kChunkFrames) * 2);
+    }
+    // Room for what one chunk becomes at the output rate, and more.
+    const std::uint64_t pendingFrames =
+        static_cast<std::uint64_t>(kChunkFrames) * outputRate / format.sourceRate + kChunkFrames;
+    impl->pending.resize(static_cast<size_t>(pendingFrames) * 2);
+    auto decoder = std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(impl)));
+    decoder->format_ = format;
+    return decoder;
+}
+
+void AudioDecoder::seek(std::uint64_t sourceFrame) {
+    Impl& m = *impl_;
+    sourceFrame = std::min(sourceFrame, format_.sourceFrames - 1);
+    m.pendingAt = m.pendingCount = 0;
+    m.flushed = false;
+    if (m.converter) SDL_AudioStreamClear(m.converter);
+    std::uint64_t from = sourceFrame > m.preroll ? sourceFrame - m.preroll : 0;
+    m.sourceEnded = sf_seek(m.sndfile, static_cast<sf_count_t>(from), SEEK_SET) < 0;
+    while (!m.sourceEnded && from < sourceFrame) {
+        const auto n = static_cast<sf_count_t>(std::min<std::uint64_t>(kChunkFrames, sourceFrame - from));
+        const sf_count_t got = m.readFile(n);
+        if (got <= 0) m.sourceEnded = true;
+        from += static_cast<std::uint64_t>(std::max<sf_count_t>(got, 0));
+    }
+    m.sourceAt = sourceFrame;
+    outPos_ = format_.outputFrameOf(sourceFrame);
+}
+
+void AudioDecoder::silence() {
+    Impl& m = *impl_;
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(m.pending.size() / 2, format_.outputFrames - outPos_));
+    std::fill(m.pending.begin(), m.pending.begin() + static_cast<std::ptrdiff_t>(2 * n), 0);
+    m.pendingAt = 0;
+    m.pendingCount = n;
+}
+
+void AudioDecoder::refill() {
+    Impl& m = *impl_;
+    m.pendingAt = m.pendingCount = 0;
+    if (!m.converter) {
+        const sf_count_t got = m.readSource(format_.sourceFrames, m.pending.data());
+        if (got > 0)
+            m.pendingCount = static_cast<std::size_t>(got);
+        else
+            silence();
+        return;
+    }
+    const int room = static_cast<int>(m.pending.size() * 2);
+    while (m.pendingCount == 0) {
+        const int available = SDL_AudioStreamAvailable(m.converter);
+        if (available > 0) {
+            const int got = SDL_AudioStreamGet(m.converter, m.pending.data(), std::min(available, room));
+            if (got < 4) return silence();
+            m.pendingCount = static_cast<std::size_t>(got) / 4;
+            continue;
+        }
+        if (m.flushed) return silence();
+        const sf_count_t got = m.fileChannels > 2
+                                   ? m.readSource(format_.sourceFrames, nullptr)
+                                   : m.readSource(format_.sourceFrames, m.stereoSamples.data());
+        const int channels = m.fileChannels > 2 ? m.fileChannels : 2;
+        const std::int16_t* in = m.fileChannels > 2 ? m.fileSamples.data() : m.stereoSamples.data();
+        if (got > 0) {
+            if (SDL_AudioStreamPut(m.converter, in, static_cast<int>(got * channels * 2)) != 0)
+                return silence();
+        } else {
+            m.flushed = true;
+            if (SDL_AudioStreamFlush(m.converter) != 0) return silence();
+        }
+    }
+}
+
+void AudioDecoder::read(std::int16_t* out, std::size_t frames) {
+    Impl& m = *impl_;
+    while (frames > 0) {
+        if (outPos_ >= format_.outputFrames) seek(0);  // the loop's jump to the start
+        if (m.pendingAt == m.pendingCount) refill();
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
+            {frames, m.pendingCount - m.pendingAt, format_.outputFrames - outPos_}));
+        std::memcpy(out, m.pending.data() + 2 * m.pendingAt, n * 4);
+        out += 2 * n;
+        frames -= n;
+        m.pendingAt += n;
+        outPos_ += n;
+        if (outPos_ >= format_.outputFrames) m.pendingAt = m.pendingCount;  // the rest is past the end
+    }
+}
+
 std::shared_ptr<const DecodedAudio> decodeAudioFile(const char* path, std::uint32_t outputRate) {
-    struct stat st {};
-    if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    auto key = std::make_pair(
-#ifdef _WIN32
-        FileKey{path, st.st_size, std::int64_t(st.st_mtime) * 1000000000ll},
-#else
-        FileKey{path, st.st_size, st.st_mtim.tv_sec * 1000000000ll + st.st_mtim.tv_nsec},
-#endif
-        outputRate);
-    if (auto cached = g_cache[key].lock()) return cached;
-    std::erase_if(g_cache, [](const auto& entry) { return entry.second.expired(); });
-    std::shared_ptr<const DecodedAudio> audio = decode(path, outputRate);
-    if (audio)
-        g_cache[key] = audio;
-    else
-        g_cache.erase(key);
+    auto decoder = AudioDecoder::open(openFileReader(path, 0, 0), outputRate);
+    if (!decoder) return nullptr;
+    const AudioFormat& f = decoder->format();
+    auto audio = std::make_shared<DecodedAudio>();
+    audio->sourceRate = f.sourceRate;
+    audio->sourceChannels = f.sourceChannels;
+    audio->sourceFrames = f.sourceFrames;
+    audio->outputRate = f.outputRate;
+    audio->output.resize(static_cast<size_t>(f.outputFrames) * 2);
+    decoder->read(audio->output.data(), static_cast<size_t>(f.outputFrames));
     return audio;
 }

@@ -1,9 +1,9 @@
 #include "platform/lua4/libcheck.h"
 
-#include <climits>
 #include <cstdio>
 
 #include "platform/lua4/host.h"
+#include "platform/lua4/number_int.h"
 
 namespace lua4::host {
 
@@ -46,7 +46,7 @@ double checkNumber(lua_State* L, int narg) {
     return lua_tonumber(L, narg);
 }
 
-int checkInt(lua_State* L, int narg) { return toInt(checkNumber(L, narg)); }
+int checkInt(lua_State* L, int narg) { return numberToInt(checkNumber(L, narg)); }
 
 int optInt(lua_State* L, int narg, int def) {
     return lua_isnoneornil(L, narg) ? def : checkInt(L, narg);
@@ -63,20 +63,13 @@ const char* optString(lua_State* L, int narg, const char* def) {
     return lua_isnoneornil(L, narg) ? def : checkString(L, narg);
 }
 
-int toInt(double d) {
-    if (!(d == d)) return 0;
-    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(d);
-}
-
 void formatNumber(double n, char (&out)[32]) { std::snprintf(out, sizeof out, "%.16g", n); }
 
 int getn(lua_State* L, int table) {
     lua_pushliteral(L, "n");
     lua_rawget(L, table);
     if (lua_type(L, -1) == LUA_TNUMBER) {
-        int n = toInt(lua_tonumber(L, -1));
+        int n = numberToInt(lua_tonumber(L, -1));
         lua_pop(L, 1);
         return n;
     }
@@ -87,7 +80,7 @@ int getn(lua_State* L, int table) {
         if (lua_type(L, -2) == LUA_TNUMBER && lua_tonumber(L, -2) > max) max = lua_tonumber(L, -2);
         lua_pop(L, 1);
     }
-    return toInt(max);
+    return numberToInt(max);
 }
 
 int absIndex(lua_State* L, int index) {

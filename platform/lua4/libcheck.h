@@ -11,13 +11,11 @@ namespace lua4::host {
 void checkType(lua_State* L, int narg, int type);
 void checkAny(lua_State* L, int narg);
 double checkNumber(lua_State* L, int narg);
+// The number converted by numberToInt (number_int.h), as 4.0.1's luaL_check_int does.
 int checkInt(lua_State* L, int narg);
 int optInt(lua_State* L, int narg, int def);
 const char* checkString(lua_State* L, int narg, size_t* len = nullptr);
 const char* optString(lua_State* L, int narg, const char* def);
-
-// Truncation toward zero that stays defined for NaN and out-of-range values.
-int toInt(double d);
 
 // "%.16g", the 4.0 conversion of numbers to text. 32 bytes hold any double.
 void formatNumber(double n, char (&out)[32]);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/lua4/libcheck.h"
+#include "platform/lua4/number_int.h"
 
 namespace lua4::host {
 
@@ -91,7 +92,7 @@ int tableInsert(lua_State* L) {
 int tableRemove(lua_State* L) {
     checkType(L, 1, LUA_TTABLE);
     double n = getn(L, 1);
-    double pos = optInt(L, 2, static_cast<int>(n));
+    double pos = optInt(L, 2, numberToInt(n));
     if (n <= 0) return 0;
     rawGetAt(L, 1, pos);
     if (pos < n) shift(L, 1, pos + 1, n, -1);

@@ -180,9 +180,10 @@ namespace {
 
 LoadFailureNote gLoadFailureNote = nullptr;
 
-void printFailure(const char* format, const std::string& name) {
-    std::printf(format, name.c_str());
-    std::printf("\n");
+void printFailure(const char* format, const std::string& name, std::FILE* out = stdout) {
+    if (out == stderr) std::fflush(stdout);  // the lines in the order they arose
+    std::fprintf(out, format, name.c_str());
+    std::fprintf(out, "\n");
     if (!gLoadFailureNote) return;
     char line[160];  // as much as a line of the overlay shows
     std::snprintf(line, sizeof line, format, name.c_str());
@@ -203,5 +204,7 @@ void printTextureLoadFailed(const std::string& name) { printFailure("Failed to l
 void printSceneOpenFailed(const std::string& fullPath) {
     printFailure("Couldn't open scene %s, does file exist?", fullPath);
 }
+
+void printMusicLoadFailed(const std::string& path) { printFailure("Failed to load music %s", path, stderr); }
 
 }  // namespace DataSource

@@ -84,5 +84,8 @@ void noteDataRead(const std::string& path);
 void printUnpackFailed(const std::string& name);          // "Failed to unpack %s\n"
 void printTextureLoadFailed(const std::string& name);     // "Failed to load texture %s\n"
 void printSceneOpenFailed(const std::string& fullPath);   // "Couldn't open scene %s, does file exist?\n"
+// "Failed to load music %s\n" on standard error (the music's own failure has no console line
+// of its own on standard output), and to the load failure note.
+void printMusicLoadFailed(const std::string& path);
 
 }  // namespace DataSource

@@ -2,6 +2,7 @@
 #include "platform/lua4/lua4.h"
 #include "resources/textures/texture_library.h"
 #include "script/args.h"
+#include "script/script_function.h"
 
 namespace TextureLibrary {
 namespace {
@@ -35,12 +36,16 @@ int scriptCreateCaptureTexture(lua_State* L) {
     return 0;
 }
 
+constexpr ScriptFunction kFunctions[] = {
+    {"loadtexture", scriptLoadTexture, {.reads = 1, .exact = true, .loads = Loads::Texture}},
+    {"loadalphatexture", scriptLoadAlphaTexture,
+     {.reads = 2, .exact = true, .loads = Loads::AlphaTexture}},
+    {"createcapturetexture", scriptCreateCaptureTexture,
+     {.reads = 3, .exact = true, .loads = Loads::CaptureTexture}},
+};
+
 }  // namespace
 
-void registerTextureFunctions(lua_State* L) {
-    lua_register(L, "loadtexture", scriptLoadTexture);
-    lua_register(L, "loadalphatexture", scriptLoadAlphaTexture);
-    lua_register(L, "createcapturetexture", scriptCreateCaptureTexture);
-}
+std::span<const ScriptFunction> textureFunctions() { return kFunctions; }
 
 }  // namespace TextureLibrary

@@ -8,12 +8,13 @@
 // released and re-created around a device reset.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/d3d/d3d8.h"
 #include "platform/d3dx/d3dx8tex.h"
 
-struct lua_State;
+struct ScriptFunction;
 
 enum TextureKind : int {
     TEXTURE_FILE = 0,
@@ -56,6 +57,6 @@ void restoreCaptureTextures();
 void deleteAllTextures();
 
 // loadtexture, loadalphatexture, createcapturetexture.
-void registerTextureFunctions(lua_State* L);
+std::span<const ScriptFunction> textureFunctions();
 
 }  // namespace TextureLibrary

@@ -85,7 +85,9 @@ TEST(CaptureOptions, VideoNamesAndRates) {
     for (const auto& [text, bits] : rates) {
         long long got = -1;
         EXPECT_EQ(parseBitrate(text, got), bits > 0) << text;
-        if (bits > 0) EXPECT_EQ(got, bits) << text;
+        if (bits > 0) {
+            EXPECT_EQ(got, bits) << text;
+        }
     }
     CaptureOptions o;
     std::string error;
@@ -94,6 +96,31 @@ TEST(CaptureOptions, VideoNamesAndRates) {
     EXPECT_EQ(o.video, "v.webm");
     EXPECT_EQ(o.crf, 40);
     EXPECT_TRUE(o.outDir.empty());  // a video alone needs no folder
+}
+
+// H.264 takes a constant quality of 0 to 51, VP9 0 to 63.
+TEST(CaptureOptions, CrfFollowsTheCodecsRange) {
+    const struct {
+        const char* video;
+        const char* crf;
+        bool ok;
+    } cases[] = {
+        {"v.mp4", "0", true},   {"v.mp4", "51", true},  {"v.mp4", "52", false},
+        {"v.MKV", "63", false}, {"v.webm", "63", true}, {"v.webm", "64", false},
+    };
+    for (const auto& c : cases) {
+        CaptureOptions o;
+        std::string error;
+        EXPECT_EQ(parse({"--video", c.video, "--crf", c.crf}, o, error), c.ok) << c.video << " " << c.crf;
+        if (!c.ok) {
+            EXPECT_NE(error.find("--crf"), std::string::npos) << error;
+        }
+    }
+    CaptureOptions o;
+    std::string error;
+    ASSERT_FALSE(parse({"--video", "v.mp4", "--crf", "52"}, o, error));
+    EXPECT_EQ(error, "--crf 52 is out of H.264's range 0 to 51 (.mp4 videos are H.264; 0 to 63 is "
+                     "VP9's, for .webm)");
 }
 
 }  // namespace

@@ -103,7 +103,6 @@ struct ProbeModule : EffectModule {
         void shutdown(int) override {}
         ProbeModule& module;
     };
-    void registerFunctions(lua_State*) override {}
     int kindCount() const override { return 1; }
     int kindId(int) const override { return 7; }
     std::unique_ptr<Effect> create(int) override { return std::make_unique<Probe>(*this); }

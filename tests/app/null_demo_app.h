@@ -54,7 +54,6 @@ struct QuietModule : EffectModule {
         void render(float, float) override {}
         void shutdown(int) override {}
     };
-    void registerFunctions(lua_State*) override {}
     int kindCount() const override { return 1; }
     int kindId(int) const override { return 7; }
     std::unique_ptr<Effect> create(int) override { return std::make_unique<Quiet>(); }

@@ -54,10 +54,12 @@ protected:
 
 const std::filesystem::path kFixtures = std::filesystem::path(DEMO_SOURCE_DIR) / "tests/resources/fixtures";
 
-// A camera at (0, 0, -10) looking at a square of corners at +-half in the plane z = 0.
-std::string squareScene(float half) {
+// A camera at (0, 0, -10) looking at a square of corners at +-half in the plane z = 0;
+// with `source`, an import record naming it and the option --fps 25.
+std::string squareScene(float half, const std::string& source = "") {
     Y3dWriter w;
     w.begin(y3d::TAG_GROUP);
+    if (!source.empty()) w.importRecord(source, {"--fps", "25"});
     w.animationRange(0, 100, 160);
     w.beginDummy();
     w.nodeHeader("origin", 100, -1, -1);
@@ -155,7 +157,9 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         folder_->write(c.path, c.bytes);
         ASSERT_TRUE(waitForReload(*app_));
         spaceSpace();
-        if (loads) EXPECT_TRUE(c.loaded());
+        if (loads) {
+            EXPECT_TRUE(c.loaded());
+        }
         EXPECT_TRUE(quiet());
         app_.reset();
         SceneList::clear();
@@ -216,6 +220,47 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     EXPECT_FALSE(hasNullViolation(NullRule::LeakedObject)) << describeNullViolations();
 }
 
+// A scene made by y3d-import: an edit of its source runs the import again in the scene's
+// folder with the recorded options (here a stand-in program that writes the next scene),
+// and the new scene file is then loaded as an edited scene is.
+std::string textOf(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(Reload, AnEditedImportSourceIsImportedAgain) {
+    ASSERT_TRUE(openShow("reimport", "setendtime(40) loady3d(\"room.y3d\")\n"
+                                     "l = layer(2, \"room.y3d\", \"cam\") start(0, l)\n"));
+    folder_->write("data/room.y3d", squareScene(1, "../room.gltf"));
+    folder_->write("room.gltf", "the source, as a 3D tool saved it");
+    folder_->write("next.y3d", squareScene(2, "../room.gltf"));
+    folder_->write("import.sh", "#!/bin/sh\necho \"$(basename \"$PWD\") $*\" >> ../imports.txt\ncp ../next.y3d \"$4\"\n");
+    std::filesystem::permissions("import.sh", std::filesystem::perms::owner_all);
+    const std::string program = (std::filesystem::current_path() / "import.sh").string();
+    ASSERT_EQ(setenv("DEMO_Y3D_IMPORT", program.c_str(), 1), 0);
+    NullDemoApp& app = *app_;
+    app.drawOverlay = false;
+    advance(0.1);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    advance(0.1);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    EXPECT_EQ(std::fabs(drawnX(app)), 1.0f);
+    EXPECT_TRUE(quiet());
+    EXPECT_FALSE(std::filesystem::exists("imports.txt"));
+
+    folder_->write("room.gltf", "the source, edited");
+    bumpModificationTime("room.gltf");
+    ASSERT_TRUE(waitForReload(app));
+    spaceSpace();
+    advance(0.1);
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    unsetenv("DEMO_Y3D_IMPORT");
+    EXPECT_EQ(textOf("imports.txt"), "data --fps 25 ../room.gltf room.y3d\n");
+    EXPECT_EQ(std::fabs(drawnX(app)), 2.0f);
+    EXPECT_TRUE(quiet());
+    EXPECT_EQ(textOf("imports.txt"), "data --fps 25 ../room.gltf room.y3d\n");  // once
+}
+
 // The player with DEMO_RELOAD=keep-time.
 class KeepTime : public Reload {
 protected:
@@ -256,10 +301,12 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     app.renderFrame();
     EXPECT_FLOAT_EQ(app.showTime(), 8.1f);
     if (musicLibraryReady()) {
-        // Only the new stream sounds.
+        // Only the new stream sounds, and the old one is gone.
         EXPECT_NE(currentMusicStream(), oldStream);
         EXPECT_TRUE(BASS_ChannelIsPlaying(currentMusicStream()));
         EXPECT_FALSE(BASS_ChannelIsPlaying(oldStream));
+        for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(edit(script(2, 1)));
+        EXPECT_EQ(audioStreamCount(), 1u);
     }
 
     // A start time moved past the show time: the show goes on from there.
@@ -273,7 +320,9 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     ASSERT_NO_FATAL_FAILURE(edit(script(2, 1, "nosuchfunction()")));
     EXPECT_FALSE(app.scriptLoaded());
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
-    if (musicLibraryReady()) EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    if (musicLibraryReady()) {
+        EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    }
     ASSERT_NO_FATAL_FAILURE(edit(script(2, 1)));
     EXPECT_TRUE(app.scriptLoaded());
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
@@ -283,7 +332,9 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     advance(1.0);
     app.renderFrame();
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
-    if (musicLibraryReady()) EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    if (musicLibraryReady()) {
+        EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    }
 }
 
 }  // namespace

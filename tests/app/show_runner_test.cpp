@@ -42,8 +42,12 @@ TEST(ShowRunner, TheScriptSeesTheShowModulesAndTheExtraOnesAsAsked) {
         lua_dostring(runner.script(), "layer(7)");
         testing::internal::GetCapturedStderr();
         std::size_t made = 0;
-        if (c.imageKind) EXPECT_EQ(findLayer(made++)->effect()->kindId(), 0) << c.name;
-        if (c.extraKind) EXPECT_EQ(findLayer(made++)->effect()->kindId(), 7) << c.name;
+        if (c.imageKind) {
+            EXPECT_EQ(findLayer(made++)->effect()->kindId(), 0) << c.name;
+        }
+        if (c.extraKind) {
+            EXPECT_EQ(findLayer(made++)->effect()->kindId(), 7) << c.name;
+        }
         EXPECT_EQ(layerCount(), made) << c.name;
         runner.close();
     }

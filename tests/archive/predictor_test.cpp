@@ -67,6 +67,16 @@ TEST(AudioPredictor, WeightAdaptsEvery32Bytes) {
         v.k[c.weight] = c.before;
         for (int i = 0; i < 11; ++i) v.dif[i] = (c.smallest < 0 || i != c.smallest) ? 1000 : 10;
         int channelDelta = 0;
+#if defined(__SSE2__)
+        PackedAudioChannel packed;
+        ASSERT_TRUE(packAudioChannel(v, packed));
+        int packedDelta = 0;
+        predictPackedAudioByte(packed, packedDelta, 0);
+        EXPECT_EQ(packed.k[c.weight], c.after) << c.name << " (packed)";
+        std::uint32_t sums[11];
+        packed.sums(sums);
+        for (auto dif : sums) EXPECT_EQ(dif, 0u) << c.name << " (packed)";
+#endif
         predictAudioByte(v, channelDelta, 0);  // a zero delta against zero history adds nothing
         EXPECT_EQ(v.k[c.weight], c.after) << c.name;
         for (auto dif : v.dif) EXPECT_EQ(dif, 0u) << c.name;

@@ -105,7 +105,9 @@ TEST_F(ReasonTest, EveryFailureNamesItsCause) {
         Extracted x = extract(c.archive, c.member, c.password);
         EXPECT_EQ(x.reason, c.reason) << c.what << ": " << rarextract::reasonText(x.reason);
         EXPECT_EQ(x.result, c.reason == ExtractReason::Ok) << c.what;
-        if (!x.result) EXPECT_TRUE(x.nullOnFailure) << c.what;
+        if (!x.result) {
+            EXPECT_TRUE(x.nullOnFailure) << c.what;
+        }
     }
     // Each reason reads differently.
     std::set<std::string> texts;

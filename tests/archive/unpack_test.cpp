@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "archive/audio_predictor.h"
 #include "tests/archive/archive_test_support.h"
@@ -170,6 +171,51 @@ TEST_F(UnpackTest, TwoChannelAudioAlternatesPredictors) {
         e.bytes.push_back(rarextract::predictAudioByte(channels[i % 2], channelDelta, deltas[i]));
     }
     expectDecodes(s, e, "audio");
+}
+
+// Long multimedia runs against the plain predictor: whole frames, switches in the middle of
+// a frame, channel counts that change (and with them the channels' byte counts fall out of
+// step), a member that ends inside a frame, and more than a window of output.
+TEST_F(UnpackTest, LongAudioRunsMatchThePlainPredictor) {
+    struct Part {
+        unsigned channels;
+        std::size_t bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Part> parts;
+    } cases[] = {
+        {"one channel", {{1, 70001}}},
+        {"two channels, switch inside a frame", {{2, 30001}, {2, 40000}}},
+        {"three channels", {{3, 50000}, {3, 20002}}},
+        {"four channels, switches at every position of a frame", {{4, 20000}, {4, 20001}, {4, 20002}, {4, 20003}}},
+        {"four, two, four channels", {{4, 30001}, {2, 1001}, {4, 40002}}},
+        {"four channels beyond the window", {{4, 1100003}}},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        PackedStream s;
+        s.lzTable();
+        s.mainSymbol(269);
+        rarextract::AudioChannel channels[4] = {};
+        int channelDelta = 0;
+        unsigned channel = 0;
+        Expected e;
+        for (std::size_t p = 0; p < c.parts.size(); ++p) {
+            const Part& part = c.parts[p];
+            if (p > 0) s.audioSwitch(channel);
+            s.audioTable(part.channels, p > 0);
+            if (channel >= part.channels) channel = 0;
+            for (std::size_t n = 0; n < part.bytes; ++n) {
+                // Stretches of one delta push the weights to their bounds.
+                unsigned delta = (n / 700) % 4 == 1 ? 0x7F : rng() & 0xFF;
+                s.audioDelta(channel, delta);
+                e.bytes.push_back(rarextract::predictAudioByte(channels[channel], channelDelta, delta));
+                channel = (channel + 1) % part.channels;
+            }
+        }
+        expectDecodes(s, e, c.name);
+    }
 }
 
 TEST_F(UnpackTest, SolidMembersDecodeLikeOnePiece) {

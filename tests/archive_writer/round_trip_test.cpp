@@ -127,6 +127,34 @@ TEST(WriterChoices, FarMatchesAtTheBonusThresholdsRoundTrip) {
 
 namespace {
 
+// The cheapest-path parser of -m5 where its shortcuts and limits are: runs long enough to be
+// taken at once (with bytes that break them), a two-byte pattern repeated at one remembered
+// distance, matches across the 64 KB stretches it parses at a time, files too short for a
+// match, each alone and in one solid stream.
+TEST(WriterChoices, CheapestPathsRoundTripOnRunsAndRepeats) {
+    Bytes runs(300000, 0);
+    for (std::size_t i = 1000; i < runs.size(); i += 7919) runs[i] = static_cast<std::uint8_t>(i);
+    Bytes pattern;
+    for (int i = 0; i < 50000; ++i) pattern.push_back(i % 2 ? 'b' : 'a');
+    Bytes stretches = wordText(40000, 21);
+    stretches.insert(stretches.end(), stretches.begin(), stretches.begin() + 40000);
+    Corpus c = {{"runs.bin", runs},  {"pattern.txt", pattern}, {"stretches.txt", stretches},
+                {"two.bin", {1, 2}}, {"three.bin", {7, 7, 7}}, {"records.bin", records(30000)}};
+    for (bool solid : {false, true}) {
+        SCOPED_TRACE(solid ? "solid" : "alone");
+        rartest::ScratchDir dir;
+        writeCorpus(dir.file("in"), c);
+        rarwriter::WriteOptions options;
+        options.pack = {5, solid, false};
+        expectRoundTrip(dir.file("in"), c, dir.file("a.rar"), options);
+    }
+    EXPECT_LT(packAlone(runs, {5, false, false}).data.size(), runs.size() / 100);
+    // Records of slowly changing fields: the cheapest path takes the remembered distances
+    // that the best single steps miss.
+    Bytes r = records(30000);
+    EXPECT_LT(packAlone(r, {5, false, false}).data.size() * 100, packAlone(r, {4, false, false}).data.size() * 92);
+}
+
 // Packing in windows of any size gives the bytes of packing the member whole, in a solid
 // stream too (the second member continues the first's).
 TEST(WriterWindows, AnyWindowSizeGivesTheBytesOfTheWholeMember) {

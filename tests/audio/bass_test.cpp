@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 
 #include "platform/audio/decode.h"
 #include "tests/audio/tone_files.h"
@@ -104,22 +106,6 @@ TEST_F(AudioTest, AFailedDeviceSaysNothing) {
     EXPECT_EQ(said, "");
 }
 
-// Reloading a show opens its music again each run: an unchanged file is decoded once and
-// shared, a changed one decoded afresh.
-TEST_F(AudioTest, StreamsOfAnUnchangedFileShareTheirSamples) {
-    std::string path = tone::scratchPath("shared.wav");
-    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(1000)));
-    auto first = decodeAudioFile(path.c_str(), 44100);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(decodeAudioFile(path.c_str(), 44100), first);
-    EXPECT_NE(decodeAudioFile(path.c_str(), 48000), first);
-    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(2000)));
-    auto changed = decodeAudioFile(path.c_str(), 44100);
-    ASSERT_NE(changed, nullptr);
-    EXPECT_NE(changed, first);
-    EXPECT_EQ(changed->sourceFrames, 2000u);
-}
-
 std::atomic<int> g_endSyncs{0};
 
 // The device must play the stream's frames from the byte position on, wrap to frame 0 at
@@ -188,6 +174,136 @@ TEST_F(AudioTest, ConvertedStreamsKeepTheirTiming) {
     EXPECT_NEAR(step - first, (11025 - 5512) * 2, 24);
     EXPECT_NEAR(out[2 * (first + 100)], 1000, 50);
     EXPECT_EQ(out[2 * (step + 100)], out[2 * (step + 100) + 1]);  // mono on both sides
+}
+
+// Seeks while the stream plays: playback must jump from one run of consecutive frames
+// straight to the next target, with no silent frame and no frame out of order between.
+TEST_F(AudioTest, SeeksWhilePlayingNeitherFallSilentNorSkip) {
+    tone::DiskCapture capture("seek.raw");
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
+    const std::uint64_t frames = 441000;  // 10 s, far more than the stream keeps decoded
+    std::string path = tone::scratchPath("seek.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(frames)));
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(s, 0u);
+    const std::uint64_t targets[] = {1000, 300000, 5, 440990, 123457, 200000};
+    ASSERT_TRUE(BASS_ChannelSetPosition(s, targets[0] * 4));
+    ASSERT_TRUE(BASS_StreamPlay(s, FALSE, BASS_SAMPLE_LOOP));
+    std::uint64_t heard = 0;
+    for (std::size_t i = 1; i < std::size(targets); ++i) {
+        heard += 20000;
+        capture.waitForSound(heard);
+        ASSERT_TRUE(BASS_ChannelSetPosition(s, targets[i] * 4));
+    }
+    capture.waitForSound(heard + 20000);
+    BASS_Free();
+
+    std::vector<std::int16_t> out = capture.samples();
+    const std::int64_t first = tone::firstSoundingFrame(out);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(out.size() / 2, first + heard + 20000);
+    std::vector<std::int64_t> runStarts;
+    std::int64_t expect = -1;
+    for (std::uint64_t f = first; f < first + heard + 20000; ++f) {
+        const std::int64_t got = tone::patternFrame(out[2 * f], out[2 * f + 1]);
+        ASSERT_GE(got, 0) << "output frame " << f - first << " is no frame of the stream";
+        if (got != expect) runStarts.push_back(got);
+        expect = (got + 1) % static_cast<std::int64_t>(frames);
+    }
+    // The wrap from the last frame to the first (after 440990) is no seek: not a new run.
+    ASSERT_EQ(runStarts.size(), std::size(targets));
+    for (std::size_t i = 0; i < std::size(targets); ++i)
+        EXPECT_EQ(runStarts[i], static_cast<std::int64_t>(targets[i])) << "seek " << i;
+}
+
+// An MP3 decoder seeking in its file gives silence for a while unless it starts a little
+// earlier: after each seek the music must sound at once.
+TEST_F(AudioTest, SeeksInAnMp3SoundAtOnce) {
+    tone::DiskCapture capture("seek-mp3.raw");
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
+    std::string path = tone::scratchPath("seek.mp3");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2,
+                                     tone::sine(441000, 2, 44100, 441, 12000)));
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(s, 0u);
+    ASSERT_TRUE(BASS_ChannelSetPosition(s, 100000 * 4));
+    ASSERT_TRUE(BASS_StreamPlay(s, FALSE, BASS_SAMPLE_LOOP));
+    std::uint64_t heard = 0;
+    for (std::uint64_t target : {300000, 50000, 200000}) {
+        heard += 15000;
+        capture.waitForSound(heard);
+        ASSERT_TRUE(BASS_ChannelSetPosition(s, target * 4));
+    }
+    capture.waitForSound(heard + 15000);
+    BASS_Free();
+
+    std::vector<std::int16_t> out = capture.samples();
+    const std::int64_t first = tone::firstSoundingFrame(out);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(out.size() / 2, first + heard + 15000);
+    int silent = 0, longest = 0;
+    for (std::uint64_t f = first; f < first + heard + 15000; ++f) {
+        silent = std::abs(out[2 * f]) < 64 && std::abs(out[2 * f + 1]) < 64 ? silent + 1 : 0;
+        longest = std::max(longest, silent);
+    }
+    EXPECT_LT(longest, 16) << "frames of silence in a row";
+}
+
+// The bytes of a sound from memory, or from a window of a larger file, play as the file does.
+TEST_F(AudioTest, StreamsFromMemoryAndFromAWindowOfAFile) {
+    initWith("dummy");
+    const std::uint64_t frames = 3000;
+    std::string path = tone::scratchPath("window.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(frames)));
+    std::ifstream in(path, std::ios::binary);
+    const std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string padded = std::string(100, 'x') + wav + std::string(50, 'y');
+    std::string packed = tone::scratchPath("packed.bin");
+    std::ofstream(packed, std::ios::binary) << padded;
+    struct Case {
+        const char* name;
+        HSTREAM stream;
+    };
+    const Case cases[] = {
+        {"memory", BASS_StreamCreateFile(TRUE, wav.data(), 0, static_cast<DWORD>(wav.size()), 0)},
+        {"memory_offset", BASS_StreamCreateFile(TRUE, padded.data(), 100, static_cast<DWORD>(wav.size()), 0)},
+        {"file_window", BASS_StreamCreateFile(FALSE, packed.c_str(), 100, static_cast<DWORD>(wav.size()), 0)},
+    };
+    std::vector<std::int16_t> out(2 * 4000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.stream, 0u);
+        EXPECT_EQ(BASS_StreamGetLength(c.stream), frames * 4);
+        ASSERT_EQ(audioRenderStream(c.stream, 2500 * 4, out.data(), 4000), 4000u);
+        for (std::uint64_t i = 0; i < 4000; ++i)
+            ASSERT_EQ(tone::patternFrame(out[2 * i], out[2 * i + 1]), static_cast<std::int64_t>((2500 + i) % frames)) << i;
+    }
+    EXPECT_EQ(BASS_StreamCreateFile(TRUE, wav.data(), 0, 0, 0), 0u);  // memory of no length
+    EXPECT_EQ(BASS_StreamCreateFile(FALSE, packed.c_str(), 100, static_cast<DWORD>(padded.size()), 0), 0u);
+    BASS_Free();  // the streams read the memory until they are gone
+}
+
+// A music file cut short while its stream is open (an editor writing it in place) plays
+// silence where its samples are gone, and the stream goes on looping.
+TEST_F(AudioTest, AFileCutShortUnderAnOpenStreamGivesSilence) {
+    initWith("dummy");
+    const std::uint64_t frames = 100000;
+    std::string path = tone::scratchPath("cut.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(frames)));
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_NE(s, 0u);
+    std::filesystem::resize_file(path, 44 + 4 * 1000);  // the header and 1000 frames
+    std::vector<std::int16_t> out(2 * 2 * frames);
+    ASSERT_EQ(audioRenderStream(s, 500 * 4, out.data(), 2 * frames), 2 * frames);
+    for (std::uint64_t i = 0; i < 2 * frames; ++i) {
+        const std::uint64_t at = (500 + i) % frames;
+        if (at < 1000)
+            ASSERT_EQ(tone::patternFrame(out[2 * i], out[2 * i + 1]), static_cast<std::int64_t>(at)) << i;
+        else
+            ASSERT_EQ(out[2 * i] | out[2 * i + 1], 0) << i;
+    }
+    ASSERT_TRUE(BASS_ChannelSetPosition(s, 50000 * 4));  // the playing stream's decoder too
+    ASSERT_TRUE(BASS_StreamPlay(s, FALSE, BASS_SAMPLE_LOOP));
 }
 
 TEST_F(AudioTest, OfflineRenderingMatchesWhatThePositionPlays) {

@@ -69,9 +69,11 @@ TEST_F(DemoCheck, TheGoodShowRunsAndIsSummarised) {
               "clear colour: 0xFF000040\n"
               "layers: 2\n"
               "  layer 0: kind 0 (image)\n"
+              "    arguments: texture \"colour.png\" (0), blend 5, 6, filter linear\n"
               "    intervals: [0, 10] clears target and depth\n"
               "    keys: colour 1 position 3 scale 1 pivot 0 rotation 1\n"
               "  layer 1: kind 0 (image)\n"
+              "    arguments: texture \"overlay.png\" (1), blend 2, 1, filter linear\n"
               "    intervals: [5, end of show] [8, 9]\n"
               "    keys: colour 2 position 1 scale 1 pivot 0 rotation 1\n"
               "textures: 3\n"
@@ -137,7 +139,9 @@ TEST_F(DemoCheck, ScriptProblemsPrintThePlayersMessages) {
         {"bad-params", "layer(0, 'colour.png')\nloadtexture('a', 'b')\nprint('no')\n", 1, "",
          "error: Bad params for loadtexture\n"},
         {"bad-layer", "start(0, 3)\n", 1, "", "error: Invalid layer id for 'start'\n"},
-        {"bad-kind", "layer(1)\n", 1, "", "error: Invalid effect id for 'layer'\n"},
+        {"bad-kind", "layer(1)\n", 1, "",
+         "error: Invalid effect id for 'layer'\nwarning: data/script.lua line 1: layer: there is no effect kind 1; "
+         "the kinds are 0 image, 2 scene, 3 capture, 4 muglu (grid warp)\n"},
         {"bad-key-layer", "setimagepos(0, 5, 10, 10)\n", 1, "",
          "error: Invalid layer id for some effect method (out of range)\n"},
         {"runtime", "x = 1\nx()\n", 1, "",
@@ -187,7 +191,7 @@ TEST_F(DemoCheck, DemoIniVariants) {
         const char* err = kGoodShowWarning;
     };
     const Case cases[] = {
-        {"no-ini", nullptr, 0, "No demo.ini, defaulting to unpacked data\nlayers\t0\t1\n"},
+        {"no-ini", nullptr, 0, "layers\t0\t1\n"},  // --quiet: not even the missing demo.ini
         {"empty-ini", "", 0, "layers\t0\t1\n"},
         {"setup-only", "setup 1\n", 0, "layers\t0\t1\n"},
         {"packed-two", "packed 2\n", 0, "layers\t0\t1\n"},
@@ -204,6 +208,10 @@ TEST_F(DemoCheck, DemoIniVariants) {
         EXPECT_EQ(r.exit, c.exit) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
+        // Without --quiet the player's own line stays.
+        if (!c.ini) {
+            EXPECT_EQ(run(folder, "").out.rfind("No demo.ini, defaulting to unpacked data\n", 0), 0u);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "scene/y3d_writer.h"
 #include "tests/democheck/demo_check_run.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +51,8 @@ TEST(DemoCheckLint, WarnsAboutEveryMistakeWithItsLine) {
               p + "13: setimagecolor is given 4 arguments but reads 6: the missing ones read as 0\n" +
               p + "15: setimagepos: the key at 2 comes after one at 5 (keys of a track are best given in "
                   "time order)\n" +
+              p + "15: setimagepos: the first position key of layer 0 is at 2, after the layer starts at 0 "
+                  "(data/script.lua line 10): until then the track runs from its default key (320, 240 at 0)\n" +
               p + "16: setimagescale is given the show time nan\n" +
               p + "17: scene file \"gone.y3d\" fails to load: it is missing\n" +
               p + "18: music file \"gone.ogg\" fails to load: it is missing\n" +
@@ -58,7 +62,7 @@ TEST(DemoCheckLint, WarnsAboutEveryMistakeWithItsLine) {
                   "neighbouring channel\n");
     // The player's own console output is unchanged.
     EXPECT_EQ(r.out,
-              "No demo.ini, defaulting to unpacked data\nFailed to load texture missing.png\n"
+              "Failed to load texture missing.png\n"
               "Failed to load texture fake.png\nCouldn't open scene data/gone.y3d, does file exist?\n");
     EXPECT_EQ(check(kLintShow, "--quiet --strict").exit, 1);
 }
@@ -158,6 +162,105 @@ TEST(DemoCheckLint, TexturesThatCannotBeMadeSayWhyWithTheirSize) {
               p + "3: capture texture \"big\" of 5000 x 5000 could not be created: larger than the "
                   "device's largest texture side, 4096\n" +
               p + "4: capture texture \"flat\" of 0 x 64 could not be created: sides must be 1 or more\n");
+    fs::remove_all(show);
+}
+
+// README's first show (the lua block under "## Writing a show") runs without a warning.
+TEST(DemoCheckLint, TheReadmesFirstShowRunsWithoutWarnings) {
+    const std::string readme = democheck::slurp(fs::path(DEMO_SOURCE_DIR) / "README.md");
+    const std::size_t section = readme.find("\n## Writing a show\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t begin = readme.find("```lua\n", section), end = readme.find("```\n", begin + 7);
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string script = readme.substr(begin + 7, end - begin - 7);
+    EXPECT_LE(std::count(script.begin(), script.end(), '\n'), 10) << script;
+    const fs::path show = fs::temp_directory_path() / ("lint-first-" + std::to_string(::getpid()));
+    fs::create_directories(show / "data");
+    fs::copy_file(kLintShow / "data/colour.png", show / "data/logo.png", fs::copy_options::overwrite_existing);
+    std::ofstream(show / "data/script.lua") << script;
+    const Result r = check(show, "--strict");
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("arguments: texture \"logo.png\" (0), blend 5, 6, filter linear"), std::string::npos)
+        << r.out;
+    fs::remove_all(show);
+}
+
+// A scene with the cameras "front" and "side" and nothing else.
+void writeTwoCameraScene(const fs::path& path) {
+    Y3dWriter w;
+    w.begin(y3d::TAG_GROUP);
+    for (const char* name : {"front", "side"}) {
+        w.beginCamera({});
+        w.nodeHeader(name, name[0] == 'f' ? 1 : 2, -1, -1);
+        w.end();
+    }
+    w.end();
+    ASSERT_TRUE(w.writeFile(path.string()));
+}
+
+// The mistakes whose first message leaves the author guessing: each gets the line and what
+// would be right (the kinds there are, the scene's cameras, the nearest name, the folder a
+// function reads from), and a fade-in that first fades out is told from its default key.
+TEST(DemoCheckLint, HintsNameTheLineAndWhatWouldBeRight) {
+    const fs::path show = fs::temp_directory_path() / ("lint-hints-" + std::to_string(::getpid()));
+    fs::create_directories(show / "data");
+    fs::copy_file(kLintShow / "data/colour.png", show / "data/colour.png", fs::copy_options::overwrite_existing);
+    writeTwoCameraScene(show / "data/room.y3d");
+    democheck::writeWav(show / "data/tune.wav", 8000, 8000);
+    fs::copy_file(kLintShow / "data/colour.png", show / "logo.png", fs::copy_options::overwrite_existing);
+    std::ofstream(show / "demo.ini") << "";
+    const std::string p = "warning: data/script.lua line ";
+    struct Case {
+        const char* script;
+        std::string warnings;
+    } const cases[] = {
+        {"l = layer(0)\nsetimagecolour(0, l, 1, 2, 3, 4)\n",
+         p + "2: setimagecolour is not a script function: did you mean setimagecolor?\n"},
+        {"x = 1\nl = layer(5, 'colour.png')\n",
+         p + "2: layer: there is no effect kind 5; the kinds are 0 image, 2 scene, 3 capture, 4 muglu (grid warp)\n"},
+        {"loadtexture('colour.png')\nl = layer(0, 'color.png')\nstart(0, l)\n",
+         p + "2: layer names texture \"color.png\", which is never loaded: did you mean \"colour.png\"?\n"},
+        {"l = layer(2, 'room.y3d', 'front')\nloady3d('room.y3d')\n",
+         p + "1: layer names scene \"room.y3d\", which is loaded only later, at data/script.lua line 2\n"},
+        {"loady3d('room.y3d')\nl = layer(2, 'rom.y3d', 'front')\n",
+         p + "2: layer names scene \"rom.y3d\", which is never loaded: did you mean \"room.y3d\"?\n"},
+        // A scene whose file failed to load is no scene "loaded only later": the player's
+        // "Couldn't open scene" line says it all (the script stops at the layer).
+        {"loady3d('gone.y3d')\nl = layer(2, 'gone.y3d', 'front')\n", ""},
+        {"loady3d('room.y3d')\nl = layer(2, 'room.y3d', 'back')\n",
+         p + "2: layer names camera \"back\", which scene \"room.y3d\" lacks: its cameras are \"front\", \"side\"\n"},
+        {"loady3d('room.y3d')\nl = layer(2, 'room.y3d')\n",
+         p + "2: layer names scene \"room.y3d\" but no camera: its cameras are \"front\", \"side\"\n"},
+        {"loadtexture('data/colour.png')\n",
+         p + "1: texture file \"data/colour.png\" fails to load: it is missing: loadtexture reads from data/, so "
+             "this is data/data/colour.png; \"colour.png\" names data/colour.png\n"},
+        {"loadtexture('logo.png')\n",
+         p + "1: texture file \"logo.png\" fails to load: it is missing: loadtexture reads from data/, and "
+             "logo.png lies in the show folder, outside data/\n"},
+        {"loadmusic('tune.wav')\n",
+         p + "1: music file \"tune.wav\" fails to load: it is missing: loadmusic paths are relative to the show "
+             "folder, not data/; \"data/tune.wav\" names data/tune.wav\n"},
+        // A fade-in from the layer's start: the default key (alpha 255 at 0) shows it first.
+        {"loadtexture('colour.png')\nl = layer(0, 'colour.png')\nstart(0, l)\n"
+         "setimagecolor(5, l, 255, 255, 255, 255)\nsetimagecolor(2, l, 255, 255, 255, 0)\n",
+         p + "5: setimagecolor: the key at 2 comes after one at 5 (keys of a track are best given in time order)\n" +
+             p + "5: setimagecolor: the first colour key of layer 0 is at 2, after the layer starts at 0 "
+                 "(data/script.lua line 3): until then the track runs from its default key (255, 255, 255, 255 at 0)\n"},
+        // No warning: a first key at the start, one equal to the default, a layer starting later.
+        {"loadtexture('colour.png')\nl = layer(0, 'colour.png')\nstart(0, l)\n"
+         "setimagecolor(0, l, 255, 255, 255, 0)\nsetimagecolor(2, l, 255, 255, 255, 255)\n"
+         "setimagepos(3, l, 320, 240)\nm = layer(0, 'colour.png')\nstart(4, m)\nsetimagescale(1, m, 2, 2)\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(show / "data/script.lua") << c.script;
+        const Result r = check(show, "--quiet");
+        EXPECT_EQ(r.err.substr(r.err.find("warning:") == std::string::npos ? r.err.size() : r.err.find("warning:")),
+                  c.warnings)
+            << c.script << r.err;
+    }
     fs::remove_all(show);
 }
 

@@ -134,7 +134,8 @@ TEST_F(DemoCheckTimelinePicture, LabelsLieUnderTheirMarksAndBesideTheirRows) {
         }
     }
     EXPECT_GT(widths[10].second - widths[10].first, 2 * (widths[5].second - widths[5].first) - 2);
-    // "0 image" and "1 image", ending before the bars begin.
+    // "0 colour.png" and "1 colour.png" (the textures: "0 image colour.png" is wider than the
+    // margin), ending before the bars begin.
     for (int row = 0; row < 2; ++row) {
         const int top = kTimelineTop + row * kTimelineRowHeight;
         const auto span = textColumns(p_, 0, kTimelineLeft, top - 2, top + kTimelineBarHeight + 2, greyInk);

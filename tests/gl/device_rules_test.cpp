@@ -28,7 +28,9 @@ protected:
     }
     void TearDown() override {
         owner.close();
-        if (isNull()) EXPECT_TRUE(nullLiveObjects().empty());
+        if (isNull()) {
+            EXPECT_TRUE(nullLiveObjects().empty());
+        }
         clearNullViolations();
     }
     bool isNull() const { return GetParam().factory == &createNullDirect3D8; }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "tests/import/import_helpers.h"
+#include "tools/y3d-import/convert/import_internal.h"
 
 namespace importtest {
 namespace {
@@ -33,6 +35,64 @@ std::string spinning(bool twoAnimations, const std::string& translation = "[0,0,
     // "min" on the input accessor is required by some readers: add it by hand.
     return g.json(mesh + ",\"materials\":[{}],\"nodes\":[{\"name\":\"spin\",\"mesh\":0,\"translation\":" + translation +
                   "}],\"scenes\":[{\"nodes\":[0]}],\"scene\":0,\"animations\":[" + animations + "]");
+}
+
+// The key search that sampling walks with against the plain scan from key 1, on random keys
+// (equal times among them, some tracks out of order) at rising and at random times.
+TEST(ImportAnimation, KeyCursorFindsThePlainScansSegment) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        const unsigned n = 2 + random() % 40;
+        std::vector<aiVectorKey> keys(n);
+        double time = 0;
+        for (aiVectorKey& k : keys) k.mTime = time += (random() % 3) * 0.5;
+        if (round % 4 == 3) std::swap(keys[random() % n].mTime, keys[random() % n].mTime);
+        y3dimport::KeyCursor cursor;
+        cursor.ordered = y3dimport::inTimeOrder(keys.data(), n);
+        std::vector<double> times;
+        for (int i = 0; i < 60; ++i) times.push_back(keys.back().mTime * i / 60.0);
+        for (int i = 0; i < 60; ++i) times.push_back(keys.back().mTime * (random() % 1000) / 1000.0);
+        for (double t : times) {
+            if (!(t > keys[0].mTime && t < keys[n - 1].mTime)) continue;
+            unsigned plain = 1;
+            while (plain < n - 1 && keys[plain].mTime <= t) ++plain;
+            ASSERT_EQ(y3dimport::segmentEnd(keys.data(), n, t, cursor), plain) << "round " << round << " t " << t;
+        }
+    }
+}
+
+// Nodes that share one channel's keys: each keeps its own track (the format has no other
+// way), and a note says how much of the file they take before it is written. An animation
+// whose keys would pass the player's budget is refused before it is sampled.
+TEST(ImportAnimation, SharedChannelsAreNotedAndLongAnimationsRefused) {
+    auto scene = [](int nodes, float seconds) {
+        Gltf g;
+        const std::string mesh = quadMesh(g);
+        const int times = g.floats({0, seconds}, "SCALAR"), moves = g.floats({0, 0, 0, 1, 0, 0}, "VEC3");
+        std::string list = "{\"name\":\"quad\",\"mesh\":0}", roots = "0", channels;
+        for (int i = 1; i <= nodes; ++i) {
+            list += ",{\"name\":\"n" + std::to_string(i) + "\"}";
+            roots += "," + std::to_string(i);
+            channels += std::string(i > 1 ? "," : "") + "{\"sampler\":0,\"target\":{\"node\":" + std::to_string(i) +
+                        ",\"path\":\"translation\"}}";
+        }
+        return g.json(mesh + ",\"materials\":[{}],\"nodes\":[" + list + "],\"scenes\":[{\"nodes\":[" + roots +
+                      "]}],\"scene\":0,\"animations\":[{\"samplers\":[{\"input\":" + std::to_string(times) +
+                      ",\"output\":" + std::to_string(moves) + "}],\"channels\":[" + channels + "]}]");
+    };
+    Imported shared = importGltf(scene(3, 1));
+    ASSERT_EQ(shared.error, "");
+    ASSERT_EQ(shared.report.notes.size(), 1u);
+    EXPECT_EQ(shared.report.notes[0].rfind("3 nodes (\"n1\" and others) share one animation channel of 2 keys; the format "
+                                           "keeps a track for each node, so their 31 sampled frames take 0.0 MB", 0), 0u)
+        << shared.report.notes[0];
+    for (const char* name : {"n1", "n2", "n3"}) EXPECT_EQ(shared.node(name)->positionTrack.keyCount(), 31u) << name;
+    EXPECT_TRUE(importGltf(scene(1, 1)).report.notes.empty());
+
+    // 100 000 frames of 80 moving nodes: 544 MB of keys in the player.
+    const Imported longer = importGltf(scene(80, 3333.3f));
+    EXPECT_EQ(longer.error, "the animation's keys (100000 frames of 80 animated nodes) would take the scene past 512 MB, "
+                            "what the player reads of one scene (use a lower --fps)");
 }
 
 TEST(ImportAnimation, TurnOfMoreThan360DegreesAtThreeTimes) {

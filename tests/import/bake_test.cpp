@@ -179,6 +179,43 @@ TEST(ImportBake, BadSkinsStopTheConversion) {
     EXPECT_TRUE(reported);
 }
 
+// A skinned mesh of 11 202 vertices sampled 2001 times (2 s at 1000 frames per second) would
+// hold 538 MB in the player: the importer refuses it before baking, as the reader would.
+TEST(ImportBake, MorphMeshPastTheReadersBudgetIsRefused) {
+    constexpr int kVertices = 11202;
+    Gltf g;
+    std::vector<float> positions, weights;
+    for (int v = 0; v < kVertices; ++v) {
+        positions.insert(positions.end(), {v * 1e-3f, static_cast<float>(v % 3), 0});
+        weights.insert(weights.end(), {1, 0, 0, 0});
+    }
+    std::vector<std::uint16_t> corners(kVertices);
+    for (int v = 0; v < kVertices; ++v) corners[v] = static_cast<std::uint16_t>(v);
+    const int p = g.floats(positions, "VEC3", true), i = g.indices(corners);
+    const int j = g.shorts(std::vector<std::uint16_t>(4 * kVertices, 0), "VEC4"), w = g.floats(weights, "VEC4");
+    const int bind = g.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, "MAT4");
+    const int t = g.floats({0, 2}, "SCALAR"), move = g.floats({0, 0, 0, 2, 0, 0}, "VEC3");
+    auto s = [](int n) { return std::to_string(n); };
+    const std::string json =
+        g.json("\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + s(p) + ",\"JOINTS_0\":" + s(j) + ",\"WEIGHTS_0\":" + s(w) +
+               "},\"indices\":" + s(i) + ",\"material\":0}]}],\"materials\":[{}],\"skins\":[{\"joints\":[1],\"inverseBindMatrices\":" +
+               s(bind) + "}],\"nodes\":[{\"name\":\"big\",\"mesh\":0,\"skin\":0},{\"name\":\"root\"}],\"scenes\":[{\"nodes\":[0,1]}],"
+               "\"scene\":0,\"animations\":[{\"samplers\":[{\"input\":" + s(t) + ",\"output\":" + s(move) +
+               "}],\"channels\":[{\"sampler\":0,\"target\":{\"node\":1,\"path\":\"translation\"}}]}]");
+    ImportOptions options;
+    options.fps = 1000;
+    const Imported im = importGltf(json, options);
+    EXPECT_EQ(im.error, "mesh \"big\": 2001 frames of 11202 vertices would take the scene past 512 MB, what the player reads "
+                        "of one scene (use a lower --fps)");
+    options.fps = 30;
+    const Imported fewer = importGltf(json, options);
+    ASSERT_EQ(fewer.error, "");
+    EXPECT_EQ(fewer.damage, "");
+    auto* big = dynamic_cast<MeshNode*>(fewer.node("big"));
+    ASSERT_TRUE(big && big->isMorph);
+    EXPECT_EQ(big->frames.size(), 61u);
+}
+
 // One mesh of two primitives (two materials, so two source meshes on one node), each with
 // one target: the left quad's corner (-1, -1) lifts by 1 along z, the right quad's corner
 // (4, 1) rises by 2; the weight goes from 0 to 1 in one second.

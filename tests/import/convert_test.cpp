@@ -52,7 +52,9 @@ TEST(ImportGltf, QuadLandsWhereTheSourceCameraPutsItFrontFacing) {
     for (const MeshVertex& v : quad->vertices) EXPECT_NEAR(v.normal.z, -1, 1e-5);
     // Texture coordinates keep the image's top at v = 0: source uv (0, 0) at the top left.
     for (const MeshVertex& v : quad->vertices)
-        if (v.position.x < 0 && v.position.y > 0) EXPECT_EQ(std::make_pair(v.u, v.v), std::make_pair(0.0f, 0.0f));
+        if (v.position.x < 0 && v.position.y > 0) {
+            EXPECT_EQ(std::make_pair(v.u, v.v), std::make_pair(0.0f, 0.0f));
+        }
 }
 
 TEST(ImportGltf, HierarchyNamesParentsAndSharedMeshAsInstance) {

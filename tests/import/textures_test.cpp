@@ -80,7 +80,7 @@ TEST(ImportTextures, ImagesThePlayerCannotReadBecomePng) {
     fs::create_directories(dir);
     const std::vector<std::pair<std::string, std::string>> images = {
         {"a.tif", tiff()}, {"b.psd", psd()}, {"c.hdr", hdr()}, {"d.dds", dds()},
-        {"e.png", "kept as it is"}, {"g.exr", exrFile()}, {"f.ktx2", "\xABKTX 20\xBB\r\n\x1A\n not decodable here"}};
+        {"e.png", "no image, though named so"}, {"g.exr", exrFile()}, {"f.ktx2", "\xABKTX 20\xBB\r\n\x1A\n not decodable here"}};
     std::string obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n", mtl;
     for (const auto& [name, bytes] : images) {
         writeText((dir / name).string(), bytes);
@@ -96,9 +96,11 @@ TEST(ImportTextures, ImagesThePlayerCannotReadBecomePng) {
     ImportOptions options;
     options.convertImages = true;
     ImportReport report;
+    const std::vector<TextureFile> files = planTextures(*source, dir.string(), (dir / "out").string(), options, report);
     const ImportResult r = convertScene(*source, options, report);
     ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_TRUE(copyTextures(*source, dir.string(), (dir / "out").string(), options, report));
+    std::string why;
+    ASSERT_TRUE(writeTextures(files, (dir / "out").string(), report, why)) << why;
 
     std::unique_ptr<Y3dScene> scene = Y3dReader().read(r.bytes.data(), r.bytes.size());
     std::vector<std::string> names;
@@ -125,11 +127,13 @@ TEST(ImportTextures, ImagesThePlayerCannotReadBecomePng) {
         ASSERT_EQ(image.height, k.size);
         EXPECT_EQ(image.pixels, k.pixels);
     }
-    EXPECT_EQ(bytesOf(dir / "out/e.png").size(), 13u);
+    EXPECT_FALSE(fs::exists(dir / "out/e.png"));
     EXPECT_FALSE(fs::exists(dir / "out/f.png"));
-    bool reported = false;
-    for (const std::string& line : report.dropped) reported = reported || line.find("image \"f.ktx2\": cannot convert it to PNG") == 0;
-    EXPECT_TRUE(reported);
+    for (const char* line : {"image \"f.ktx2\": cannot convert it to PNG", "image \"e.png\": it is not an image the player reads"}) {
+        bool reported = false;
+        for (const std::string& d : report.dropped) reported = reported || d.find(line) == 0;
+        EXPECT_TRUE(reported) << line;
+    }
 }
 
 }  // namespace

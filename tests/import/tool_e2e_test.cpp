@@ -146,6 +146,52 @@ TEST(Y3dImportTool, FileTheLibraryFailsOn) {
     EXPECT_EQ(r.err.rfind("y3d-import: cannot read skin.gltf: ", 0), 0u) << r.err;
 }
 
+// Files on which the import library loops or allocates without end, stopped by small
+// limits; a sound file still imports under the same limits.
+TEST(Y3dImportTool, TimeAndMemoryLimitsStopTheImportLibrary) {
+    player::ShowFolder show;
+    const std::string ply = "ply\nformat ascii 1.0\n";
+    show.write("header.ply", ply);
+    show.write("corners.ply", ply + "element vertex 3\nproperty float x\nproperty float y\nproperty float z\nelement face 1\n"
+                                    "property list uint int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n2147483648 0 1 2\n");
+    std::string glb = "glTF";
+    const std::string json = "{\"asset\":{\"version\":\"2.0\"}}  ";
+    auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) glb += static_cast<char>(v >> (8 * i) & 0xFF); };
+    u32(2), u32(static_cast<std::uint32_t>(20 + json.size())), u32(0xFFFFFFF0u), u32(0x4E4F534A);
+    show.write("chunk.glb", glb + json);
+    show.write("inf.dae",
+               "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">"
+               "<library_geometries><geometry id=\"g\"><mesh><source id=\"p\"><float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0"
+               "</float_array><technique_common><accessor source=\"#pa\" count=\"3\" stride=\"3\"><param name=\"X\" type=\"float\"/>"
+               "<param name=\"Y\" type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>"
+               "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices><triangles count=\"1\">"
+               "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 inf</p></triangles></mesh></geometry>"
+               "</library_geometries><library_visual_scenes><visual_scene id=\"s\"><node id=\"n\"><instance_geometry url=\"#g\"/>"
+               "</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>");
+    show.write("fine.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    struct Case {
+        const char* file;
+        const char* seconds;
+        const char* message;  // after "y3d-import: FILE: "
+    };
+    for (const Case& c : {Case{"header.ply", "0.5", "the import library gave up after 0.5 s\n"},
+                          Case{"corners.ply", "20", "the import library needed more than 1.5 GB\n"},
+                          Case{"chunk.glb", "20", "the import library needed more than 1.5 GB\n"},
+                          Case{"inf.dae", "20", "the import library needed more than 1.5 GB\n"}}) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> args{"--time-limit", c.seconds, "--memory-limit", "1.5"};
+        args.insert(args.end(), {c.file, "out.y3d"});
+        const RunResult r = run(show.path(), args);
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, std::string("y3d-import: ") + c.file + ": " + c.message);
+    }
+    const RunResult fine = run(show.path(), {"--time-limit", "0.5", "--memory-limit", "1.5", "fine.obj", "out.y3d"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.err;
+    for (const char* bad : {"--time-limit", "--memory-limit"})
+        EXPECT_EQ(run(show.path(), {bad, "0", "fine.obj", "out.y3d"}).exitCode, 2) << bad;
+}
+
 struct Captured {
     RunResult import, capture;
     std::map<std::string, player::Picture> at;
@@ -270,7 +316,7 @@ TEST(Y3dImportTool, ReportAndTextures) {
     player::ShowFolder show;
     show.write("src/cube.obj", "mtllib cube.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nvt 0 0\nusemtl a\nf 1/1 2/1 3/1\nl 1 4\n");
     show.write("src/cube.mtl", "newmtl a\nKd 1 0 0\nmap_Kd maps/wood.png\nmap_bump bump.png\n");
-    show.write("src/maps/wood.png", "not really a picture, copied as it is");
+    ASSERT_TRUE(show.png("src/maps/wood.png", 2, 2, 0xFF804020u));
     const RunResult r = run(show.path(), {"--report", "--textures", "data/tex", "--texture-prefix", "tex/", "src/cube.obj", "data/c.y3d"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line : {"converted: material \"a\"", "converted: image \"wood.png\" copied",
@@ -280,6 +326,63 @@ TEST(Y3dImportTool, ReportAndTextures) {
     const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "data/c.y3d"}, {}, 20);
     EXPECT_NE(dump.out.find("tex/wood.png"), std::string::npos) << dump.out;
     EXPECT_NE(dump.out.find("damage: none"), std::string::npos) << dump.out;
+    // The import record, as seen from data/ where development mode runs the import again.
+    EXPECT_NE(dump.out.find("0x7F01 import record"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("imported from: ../src/cube.obj, options: --textures tex --texture-prefix tex/\n"), std::string::npos)
+        << dump.out;
+}
+
+// --textures copies images only, only from the input's folder (unless --allow-outside), and
+// never over another file: a name of its own instead, in the scene and on standard error.
+TEST(Y3dImportTool, TexturesAreCheckedAndNeverOverwriteAFile) {
+    player::ShowFolder show;
+    std::string obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\n", mtl;
+    const char* maps[] = {"a/wood.png", "b/wood.png", "../secret.png", "notes.png", "a/wood.png"};
+    for (int i = 0; i < 5; ++i) {
+        mtl += "newmtl m" + std::to_string(i) + "\nKd 1 1 1\nmap_Kd " + maps[i] + "\n";
+        obj += "usemtl m" + std::to_string(i) + "\nf 1/1 2/1 3/1\n";
+    }
+    show.write("src/m.obj", obj);
+    show.write("src/m.mtl", mtl);
+    ASSERT_TRUE(show.png("src/a/wood.png", 2, 2, 0xFFFF0000u));
+    ASSERT_TRUE(show.png("src/b/wood.png", 2, 2, 0xFF00FF00u));
+    ASSERT_TRUE(show.png("secret.png", 2, 2, 0xFF0000FFu));
+    show.write("src/notes.png", "a text file named like an image");
+    ASSERT_TRUE(show.png("data/wood.png", 3, 3, 0xFFFFFFFFu));  // the show's own, kept
+    const std::string own = show.read("data/wood.png");
+
+    RunResult r = run(show.path(), {"--textures", "data", "src/m.obj", "data/m.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "y3d-import: data/m.y3d: image \"a/wood.png\" is written as \"wood-2.png\": \"wood.png\" is another file in data\n"
+              "y3d-import: data/m.y3d: image \"b/wood.png\" is written as \"wood-3.png\": \"wood.png\" is another file in data\n");
+    EXPECT_EQ(show.read("data/wood.png"), own);
+    EXPECT_EQ(show.read("data/wood-2.png"), show.read("src/a/wood.png"));
+    EXPECT_EQ(show.read("data/wood-3.png"), show.read("src/b/wood.png"));
+    EXPECT_FALSE(fs::exists(show / "data/secret.png"));
+    EXPECT_FALSE(fs::exists(show / "data/notes.png"));
+    const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "data/m.y3d"}, {}, 20);
+    for (const char* line : {"\"m0\"", "colour map \"wood-2.png\"", "colour map \"wood-3.png\"", "colour map \"secret.png\""})
+        EXPECT_NE(dump.out.find(line), std::string::npos) << line << "\n" << dump.out;
+
+    // Again: the same images are there already and stay; the report says why the others
+    // were not copied.
+    r = run(show.path(), {"--report", "--textures", "data", "src/m.obj", "data/m.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line : {"converted: image \"wood-2.png\": already in data",
+                             "dropped: image \"../secret.png\": it lies outside the folder of the input (--allow-outside copies it)",
+                             "dropped: image \"notes.png\": it is not an image the player reads"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    r = run(show.path(), {"--allow-outside", "--textures", "data", "src/m.obj", "data/m.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(show.read("data/secret.png"), show.read("secret.png"));
+
+    // Into an empty folder: the second image of the name is renamed, the first keeps it.
+    r = run(show.path(), {"--textures", "other", "src/m.obj", "other.y3d"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "y3d-import: other.y3d: image \"b/wood.png\" is written as \"wood-2.png\": \"wood.png\" is another image of this scene\n");
+    EXPECT_EQ(show.read("other/wood.png"), show.read("src/a/wood.png"));
+    EXPECT_EQ(show.read("other/wood-2.png"), show.read("src/b/wood.png"));
 }
 
 // The quad and a camera in a binary .glb file: the same scene as from the text form.
@@ -293,6 +396,8 @@ TEST(Y3dImportTool, BinaryGltf) {
     const RunResult r = run(show.path(), {"--report", "quad.glb", "q.y3d"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("converted: mesh \"quad\": 4 vertices, 2 triangles"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("converted: unnamed material 0\n"), std::string::npos) << r.out;  // glTF's material has no name
+    EXPECT_EQ(r.out.find("\"\""), std::string::npos) << r.out;
     const RunResult dump = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/y3d-dump", "q.y3d"}, {}, 20);
     for (const char* line : {"mesh \"quad\" id 1 parent root", "vertices 4, faces 2, groups 1", "camera \"cam\" id 2 parent root",
                              "field of view 1.5708 rad", "damage: none"})

@@ -31,6 +31,10 @@ const Case kMath[] = {
      "error: bad argument #1 to `random' (interval is empty)\n", LUA_ERRRUN},
     {"random_lower_above_upper", "random(5, 4)", "",
      "error: bad argument #2 to `random' (interval is empty)\n", LUA_ERRRUN},
+    // Integer arguments past the int range convert to INT_MIN, as 4.0.1's cast does on x86.
+    {"random_bound_past_int_range", "random(1e30)", "",
+     "error: bad argument #1 to `random' (interval is empty)\n", LUA_ERRRUN},
+    {"ldexp_exponent_past_int_range", "print(ldexp(1, 1e30), ldexp(1, 0/0))", "0\t0\n", ""},
     {"random_too_many_arguments", "random(1, 2, 3)", "", "error: wrong number of arguments\n",
      LUA_ERRRUN},
 };

@@ -97,7 +97,9 @@ print(big.n, tremove({1, 2; n = 1e300}, -1e300))
 )";
     Output o = run(script);
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.out, "2147483648\tnil\n");
+    // n = 1e300 reads as INT_MIN, as 4.0.1's cast gives it on x86: the two inserts count up
+    // from there, and tremove on a table of no elements returns nothing.
+    EXPECT_EQ(o.out, "-2147483646\n");
 }
 
 // Elements that compare equal end up in the places 4.0's quicksort puts them. The script

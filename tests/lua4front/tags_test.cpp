@@ -54,6 +54,16 @@ const Case kTags[] = {
      "nil.y\t6\tnothing\tadded\t3\n"},
     {"bad_event", "settagmethod(newtag(), 'foo', print)", "", "error: `foo' is not a valid event name\n", LUA_ERRRUN},
     {"bad_tag", "settag({}, 999)", "", "error: 999 is not a valid tag\n", LUA_ERRRUN},
+    // Numbers outside the int range and NaN convert as 4.0.1's cast does on x86: INT_MIN.
+    {"huge_tag_is_int_min", "settagmethod(1e30, 'index', function() end)", "",
+     "error: -2147483648 is not a valid tag\n", LUA_ERRRUN},
+    {"nan_tag_is_int_min", "settag({}, 0/0)", "", "error: -2147483648 is not a valid tag\n", LUA_ERRRUN},
+    {"minus_infinite_tag_is_int_min", "copytagmethods(newtag(), -1/0)", "",
+     "error: -2147483648 is not a valid tag\n", LUA_ERRRUN},
+    {"tag_just_past_int_max", "gettagmethod(2147483648, 'index')", "",
+     "error: -2147483648 is not a valid tag\n", LUA_ERRRUN},
+    {"tag_truncates_toward_zero",
+     "T = newtag() settagmethod(T + 0.9, 'index', function(t, k) return k end) print(settag({}, T).x)", "x\n"},
     {"bad_method", "settagmethod(newtag(), 'index', 1)", "",
      "error: bad argument #3 to `settagmethod' (function or nil expected)\n", LUA_ERRRUN},
 };

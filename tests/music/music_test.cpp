@@ -201,4 +201,30 @@ TEST_F(MusicTest, TheLatestLoadDecidesEvenWhenItFails) {
     EXPECT_FALSE(BASS_ChannelIsPlaying(second));
 }
 
+// A show reloaded during development loads its music again on every run: the library must
+// hold one stream however often that happens, and a replaced stream still playing must play
+// on until it is stopped, and be freed then.
+TEST_F(MusicTest, ReplacedStreamsAreFreedOnceNothingPlaysThem) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    initMusic(nullptr);
+    ASSERT_TRUE(musicLibraryReady());
+    const std::string path = writePattern("reloaded.wav", 4410);
+    for (int i = 0; i < 200; ++i) loadMusic(path.c_str());
+    EXPECT_EQ(audioStreamCount(), 1u);
+
+    playMusicFrom(0.0f);
+    const DWORD playing = currentMusicStream();
+    loadMusic(path.c_str());
+    EXPECT_EQ(audioStreamCount(), 2u);
+    EXPECT_TRUE(BASS_ChannelIsPlaying(playing));
+    EXPECT_TRUE(BASS_ChannelStop(playing));
+    EXPECT_EQ(audioStreamCount(), 1u);
+    EXPECT_FALSE(BASS_ChannelIsPlaying(playing));
+    EXPECT_EQ(BASS_StreamGetLength(playing), 0xFFFFFFFFu);  // the handle names nothing now
+    EXPECT_EQ(BASS_StreamGetLength(currentMusicStream()), 4410u * 4);
+
+    loadMusic("missing.ogg");  // the failed load leaves no stream, and frees the last one
+    EXPECT_EQ(audioStreamCount(), 0u);
+}
+
 }  // namespace

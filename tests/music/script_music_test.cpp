@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "music/music.h"
+#include "resources/data/data_access.h"
 #include "platform/lua4/lua4.h"
+#include "script/script_function.h"
 #include "tests/audio/tone_files.h"
 
 namespace {
@@ -16,7 +22,7 @@ protected:
         ASSERT_TRUE(musicLibraryReady());
         L = lua_open(0);
         lua_baselibopen(L);
-        registerMusicFunctions(L);
+        registerScriptTable(L, musicFunctions());
     }
     void TearDown() override {
         lua_close(L);
@@ -51,18 +57,27 @@ TEST_F(LoadMusicScript, BadArgumentsStopTheScriptAndKeepTheStream) {
     }
 }
 
-TEST_F(LoadMusicScript, OpensTheFileNamedByTheArgumentEvenANumber) {
+TEST_F(LoadMusicScript, OpensTheFileNamedByTheArgumentAndSaysWhenItCannot) {
     std::string dir = tone::scratchPath("");
     std::string previous = std::filesystem::current_path().string();
     ASSERT_TRUE(tone::writeSoundFile(dir + "/7", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(441)));
     ASSERT_EQ(chdir(dir.c_str()), 0);
     EXPECT_EQ(run("loadmusic(7)"), "ok");
     const DWORD seven = currentMusicStream();
-    EXPECT_EQ(run("loadmusic('missing.wav')"), "ok");  // a resource problem, not a script error
+    // A resource problem, not a script error: said on standard error and to the overlay's
+    // error lines, for a missing file and for one that is no sound.
+    static std::vector<std::string> noted;
+    noted.clear();
+    DataSource::setLoadFailureNote([](const char* line) { noted.push_back(line); });
+    EXPECT_EQ(run("loadmusic('missing.wav')"), "Failed to load music missing.wav\n");
     const DWORD missing = currentMusicStream();
+    std::ofstream("noise.wav") << "not a sound";
+    EXPECT_EQ(run("loadmusic('noise.wav')"), "Failed to load music noise.wav\n");
+    DataSource::setLoadFailureNote(nullptr);
     ASSERT_EQ(chdir(previous.c_str()), 0);
     EXPECT_NE(seven, 0u);
     EXPECT_EQ(missing, 0u);
+    EXPECT_EQ(noted, (std::vector<std::string>{"Failed to load music missing.wav", "Failed to load music noise.wav"}));
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ const BadCase kBadCases[] = {
      "", "Failed to load texture gone.png\n", true},
     {"TextureNotAnImage", "packed 0\n", kEnd + "loadtexture(\"script.lua\")\n", "",
      "Failed to load texture script.lua\n", true},
-    {"MissingMusic", "packed 0\n", kEnd + "loadmusic(\"gone.ogg\")\n", "", "", true},
-    {"MusicNotASoundFile", "packed 0\n", kEnd + "loadmusic(\"data/script.lua\")\n", "", "", true},
+    {"MissingMusic", "packed 0\n", kEnd + "loadmusic(\"gone.ogg\")\n", "", "Failed to load music gone.ogg\n", true},
+    {"MusicNotASoundFile", "packed 0\n", kEnd + "loadmusic(\"data/script.lua\")\n", "",
+     "Failed to load music data/script.lua\n", true},
     {"LayerOfANameNeverLoaded", "packed 0\n", kEnd + "l = layer(0, \"never.png\", 5, 6, 1) start(0, l)\n",
      "", "", true},
     // The script does not run: the timer stays at 0 and only closing ends the program.
@@ -65,7 +66,8 @@ TEST_P(BadInput, IsReportedAndThePlayerCarriesOn) {
     const RunResult r = player.result();
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    // Resource messages go to standard output, script errors to standard error.
+    // Resource messages go to standard output (music's to standard error), script errors to
+    // standard error.
     if (*c.message) EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << r.out << r.err;
     else EXPECT_EQ(r.out.find("Failed"), std::string::npos) << r.out;
 }

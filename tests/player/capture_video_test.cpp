@@ -3,9 +3,12 @@
 // the music from the first frame's show time on.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,6 +213,69 @@ TEST(CaptureVideo, InterruptedCaptureLeavesAPlayableFileOfTheWholeFrames) {
     ASSERT_EQ(v.error, "");
     EXPECT_EQ(v.frames.size(), frames);
     EXPECT_NEAR(v.samples.size() / 2.0 / v.sampleRate, frames / 30.0, 0.03);
+}
+
+// A full disk, as a file size limit makes it: a video whose index cannot be written plays
+// nowhere and is removed, as is a music.wav cut short; the tool says so and exits 1.
+TEST(CaptureVideo, OutputsThatCannotBeCompletedAreRemoved) {
+    ShowFolder show;
+    makeShow(show, true);
+    const struct {
+        const char* name;
+        const char* args;
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"mp4", "--video v.mp4 --size 320x240 --fps 10 --to 5", "v.mp4", "the unfinished v.mp4 was removed"},
+        {"mkv", "--video v.mkv --size 320x240 --fps 10 --to 5", "v.mkv", "the unfinished v.mkv was removed"},
+        {"wav", "--out out --size 100x100 --fps 2 --to 2", "out/music.wav",
+         "cannot write out/music.wav (the unfinished file was removed)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show.remove("out");
+        std::vector<std::string> argv = {captureProgram()};
+        for (const char* a = c.args; *a;) {
+            const char* end = std::strchr(a, ' ');
+            argv.emplace_back(a, end ? end : a + std::strlen(a));
+            a = end ? end + 1 : a + std::strlen(a);
+        }
+        RunResult r;
+        {
+            // Inherited by the tool; this process writes nothing that large meanwhile.
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            const rlimit small{30000, old.rlim_max};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            r = runProgram(show.path(), argv, {}, 60);
+            setrlimit(RLIMIT_FSIZE, &old);
+        }
+        ASSERT_TRUE(r.exited) << r.err;
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(show / c.file));
+    }
+}
+
+// The sound of a long span goes to the encoder a piece at a time: ten minutes of it take no
+// more memory than four seconds (whole, they would be 106 MB of samples).
+TEST(CaptureVideo, LongSpansTakeNoMoreMemoryThanShortOnes) {
+    ShowFolder show;
+    makeShow(show, true);
+    show.script(show.read("data/script.lua") + "setendtime(1000)\n");
+    auto peakKb = [&](const char* to) {
+        const RunResult r = runProgram(show.path(),
+                                       {captureProgram(), "--video", "v.mkv", "--size", "160x120",
+                                        "--fps", "0.5", "--to", to, "--no-overlay"},
+                                       {}, 120);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);  // the largest child so far: the short run goes first
+        return usage.ru_maxrss;
+    };
+    const long shortKb = peakKb("4");
+    const long longKb = peakKb("600");
+    EXPECT_LT(longKb - shortKb, 40 * 1024) << "short span " << shortKb << " kB, long " << longKb << " kB";
 }
 
 }  // namespace

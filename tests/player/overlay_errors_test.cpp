@@ -54,7 +54,9 @@ TEST_P(OverlayErrorsInCapture, ShowsOneLinePerFailure) {
     const Picture p = loadPng(show / "out/at-1.000.png");
     ASSERT_TRUE(p.valid());
     EXPECT_EQ(redLines(p), c.lines);
-    if (c.lines > 0) EXPECT_GE(firstRedRow(p), 40);
+    if (c.lines > 0) {
+        EXPECT_GE(firstRedRow(p), 40);
+    }
 }
 
 const CaptureCase kCaptureCases[] = {
@@ -64,6 +66,7 @@ const CaptureCase kCaptureCases[] = {
     {"twelve_missing_textures", missingTextures(12), "", 8},
     {"without_overlay", missingTextures(2), "--no-overlay", 0},
     {"missing_scene", "setclearcolor(0, 0, 128, 255) setendtime(5) loady3d(\"gone.y3d\")\n", "", 1},
+    {"missing_music", "setclearcolor(0, 0, 128, 255) setendtime(5) loadmusic(\"gone.ogg\")\n", "", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shows, OverlayErrorsInCapture, testing::ValuesIn(kCaptureCases),

@@ -187,9 +187,12 @@ TEST_F(SceneEffects, FogKeysSwitchFogOnFromTheirShowTime) {
                     EXPECT_NEAR(std::bit_cast<float>(call.arg(1)), k.start, 1e-4f) << k.time;
                     startSeen = true;
                 }
-                if (call.arg(0) == D3DRS_FOGEND)
+                if (call.arg(0) == D3DRS_FOGEND) {
                     EXPECT_NEAR(std::bit_cast<float>(call.arg(1)), k.end, 1e-3f) << k.time;
-                if (call.arg(0) == D3DRS_FOGCOLOR) EXPECT_EQ(call.arg(1), 0xFF80FF00u) << k.time;
+                }
+                if (call.arg(0) == D3DRS_FOGCOLOR) {
+                    EXPECT_EQ(call.arg(1), 0xFF80FF00u) << k.time;
+                }
                 EXPECT_NE(call.arg(0), static_cast<DWORD>(D3DRS_FOGDENSITY));
             }
             EXPECT_TRUE(startSeen);

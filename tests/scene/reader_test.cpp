@@ -447,6 +447,83 @@ TEST(Y3dReader, DamagedFilesLoadWhatIsSound) {
     EXPECT_EQ(cut.scene->meshes[0]->groups.size(), 2u);  // only the keys were lost
 }
 
+// V vertices, F frames and `faces` faces over vertices 0, 1, 2 each in a smoothing group of
+// its own, so that every face after the first splits three vertices (at most 65536 in all).
+Y3dMorphDesc splitting(std::uint32_t frames, std::uint16_t faces) {
+    Y3dMorphDesc m;
+    m.vertexCount = 3;
+    for (std::uint32_t f = 0; f < frames; ++f)
+        m.frames.push_back({static_cast<std::int32_t>(f), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    for (std::uint16_t i = 0; i < faces; ++i) {
+        m.faces.push_back({0, 1, 2});
+        m.materials.push_back(0);
+        m.smoothing.push_back(i);
+    }
+    return m;
+}
+
+TEST(Y3dReader, OneBudgetForTheWholeFile) {
+    // Two morph meshes of 65535 final vertices and 170 frames (272 MB each): the first loads,
+    // the second passes the budget and is left out with everything after it.
+    Read two = read(file([](Y3dWriter& w) {
+        w.beginMaterial({});
+        w.end();
+        for (int i = 0; i < 2; ++i) {
+            w.beginMorph(splitting(170, 21845));
+            w.end();
+        }
+        w.beginDummy();
+        w.end();
+    }));
+    EXPECT_NE(two.damage.find("morph mesh at offset"), std::string::npos) << two.damage;
+    EXPECT_NE(two.damage.find("past 512 MB"), std::string::npos) << two.damage;
+    ASSERT_EQ(two.scene->meshes.size(), 2u);
+    EXPECT_EQ(two.scene->meshes[0]->vertices.size(), 65535u);
+    EXPECT_TRUE(two.scene->meshes[1]->frames.empty());
+    EXPECT_TRUE(two.scene->dummies.empty());
+
+    // One mesh whose split vertices alone pass it is refused before they are made.
+    Read one = read(file([](Y3dWriter& w) {
+        w.beginMaterial({});
+        w.end();
+        w.beginMorph(splitting(400, 21845));
+        w.end();
+    }));
+    EXPECT_NE(one.damage.find("its split vertices would take the scene past 512 MB"), std::string::npos) << one.damage;
+
+    // Nodes are counted: a file of 70 000 empty dummies keeps the first 65536.
+    Read many = read(file([](Y3dWriter& w) {
+        for (int i = 0; i < 70000; ++i) w.beginDummy(), w.end();
+    }));
+    EXPECT_NE(many.damage.find("more than 65536 nodes"), std::string::npos) << many.damage;
+    EXPECT_EQ(many.scene->nodes.size(), 65536u);
+}
+
+// The writer charges what it writes as the reader charges what it reads, so the importer
+// can refuse a scene the reader would cut.
+TEST(Y3dReader, WriterAndReaderChargeTheSame) {
+    Y3dWriter w;
+    w.begin(TAG_GROUP);
+    for (int i = 0; i < 2; ++i) w.beginMaterial({}), w.end();
+    writeMesh(w, "m", 1, -1, 0);
+    w.beginCamera({});
+    w.fovKeys({{0, 1}, {10, 2}});
+    w.rotationKeys({{0, 0, 0, 0, 1}});
+    w.end();
+    w.beginLight({});
+    w.end();
+    w.beginMorph(twoTriangles(1, 0));
+    w.scaleKeys({{0, 1, 1, 1}});
+    w.end();
+    w.end();
+    Y3dReader reader;
+    const std::vector<std::uint8_t> bytes = w.bytes();
+    reader.read(bytes.data(), bytes.size());
+    ASSERT_EQ(reader.damage(), "");
+    EXPECT_GT(w.budget().used(), 0u);
+    EXPECT_EQ(reader.budget().used(), w.budget().used());
+}
+
 TEST(Y3dReader, DamageNamesTheFirstProblemOnly) {
     Read r = read(file([](Y3dWriter& w) {
         w.textureMap(0, "a.png");

@@ -63,6 +63,63 @@ TEST(Y3dDump, TreeSceneAndCheck) {
     EXPECT_EQ(r.out, "usage: y3d-dump [--check] FILE\n");
 }
 
+// A sound file by the reader's rules whose camera targets itself and whose material's map
+// names an image that is not there.
+std::string oddScene() {
+    Y3dWriter w;
+    w.begin(y3d::TAG_GROUP);
+    Y3dMaterialDesc m;
+    m.name = "wood";
+    w.beginMaterial(m);
+    w.textureMap(0, "missing.png");
+    w.end();
+    w.beginCamera({});
+    w.nodeHeader("view", 2, -1, 2);
+    w.end();
+    Y3dLightDesc l;
+    l.attenuationMode = 1;
+    l.attenuationDistance = 0;
+    w.beginLight(l);
+    w.nodeHeader("lamp", 3, -1, -1);
+    w.end();
+    w.end();
+    return std::string(w.bytes().begin(), w.bytes().end());
+}
+
+TEST(Y3dDump, CheckListsValuesAndLinksNoSceneMeans) {
+    ShowFolder show;
+    show.write("odd.y3d", oddScene());
+    const RunResult r = runProgram(show.path(), {program("y3d-dump"), "--check", "odd.y3d"}, {}, 20);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "odd.y3d: damaged: node \"view\" targets itself\n"
+                     "odd.y3d: damaged: node \"lamp\" has an attenuation distance of 0 (1.3 / distance is infinite)\n");
+}
+
+// demo-check warns about a damaged scene and a scene texture that does not load, and
+// --strict makes those warnings fail the check.
+TEST(DemoCheck, DamagedScenesAndTheirTexturesWarn) {
+    ShowFolder show;
+    show.write("demo.ini", "[demo]\npacked=0\nsetup=0\n");
+    show.write("data/odd.y3d", oddScene());
+    show.write("data/cut.y3d", smallScene(true));
+    show.write("data/good.y3d", smallScene(false));
+    show.script("loady3d('odd.y3d') loady3d('cut.y3d') loady3d('good.y3d') s = layer(2, 'good.y3d', 'view') start(0, s)\n");
+    RunResult r = runProgram(show.path(), {program("demo-check"), "--quiet"}, {}, 20);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* line : {"warning: scene odd.y3d: damaged: node \"view\" targets itself\n",
+                             "warning: scene odd.y3d: damaged: node \"lamp\" has an attenuation distance of 0",
+                             "warning: scene odd.y3d: material \"wood\": colour map \"missing.png\" fails to load: it is missing\n",
+                             "warning: scene cut.y3d: damaged: chunk 0x1000 at offset 0 has length"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_EQ(r.err.find("scene good.y3d"), std::string::npos) << r.err;
+    r = runProgram(show.path(), {program("demo-check"), "--quiet", "--strict"}, {}, 20);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+
+    show.script("loady3d('good.y3d') s = layer(2, 'good.y3d', 'view') start(0, s)\n");
+    r = runProgram(show.path(), {program("demo-check"), "--quiet", "--strict"}, {}, 20);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
 TEST(DemoCheck, SummaryListsScenesWithCamerasAndNodes) {
     ShowFolder show;
     show.write("demo.ini", "[demo]\npacked=0\nsetup=0\n");

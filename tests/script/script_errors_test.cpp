@@ -181,7 +181,6 @@ TEST_F(ScriptHost, KeyFunctionsActOnlyOnTheirKind) {
         void shutdown(int) override {}
     };
     struct OtherModule final : EffectModule {
-        void registerFunctions(lua_State*) override {}
         int kindCount() const override { return 1; }
         int kindId(int) const override { return 9; }
         std::unique_ptr<Effect> create(int) override { return std::make_unique<OtherEffect>(); }

@@ -21,6 +21,10 @@ int scriptSetTestKey(lua_State* L) {
     effect->track.addKey({argFloat(L, 1), argFloat(L, 3)});
     return 0;
 }
+constexpr ScriptFunction kFunctions[] = {
+    {"settestkey", scriptSetTestKey, {.reads = 3, .time = 1, .track = "value"}},
+};
+
 }  // namespace
 
 TestEffectLog& testEffectLog() {
@@ -51,4 +55,4 @@ void TestEffect::shutdown(int flag) {
     testEffectLog().events.push_back(format("shutdown %g", flag, 0));
 }
 
-void TestModule::registerFunctions(lua_State* L) { lua_register(L, "settestkey", scriptSetTestKey); }
+std::span<const ScriptFunction> TestModule::functions() const { return kFunctions; }

@@ -40,7 +40,7 @@ private:
 
 class TestModule final : public EffectModule {
 public:
-    void registerFunctions(lua_State* L) override;
+    std::span<const ScriptFunction> functions() const override;
     int kindCount() const override { return 2; }
     int kindId(int j) const override { return j == 0 ? TEST_KIND : TEST_FAILING_KIND; }
     std::unique_ptr<Effect> create(int j) override {

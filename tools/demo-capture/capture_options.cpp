@@ -76,6 +76,10 @@ bool checkVideoOptions(const CaptureOptions& o, std::string& error) {
     } else if (videoContainerOf(o.video) == VideoContainer::Unknown) {
         error = "cannot tell the kind of video from the name " + o.video +
                 ": use .mp4, .mkv or .webm";
+    } else if (o.crf > kMaxH264Crf && videoContainerOf(o.video) != VideoContainer::Webm) {
+        error = "--crf " + std::to_string(o.crf) + " is out of H.264's range 0 to " +
+                std::to_string(kMaxH264Crf) + " (." + videoExtensionOf(o.video) +
+                " videos are H.264; 0 to 63 is VP9's, for .webm)";
     } else {
         return true;
     }
@@ -126,7 +130,7 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& o,
             ++i;
         } else if (arg == "--crf") {
             double q = 0;
-            if (!parseNumber(value, q) || q < 0 || q > 63 || q != std::floor(q))
+            if (!parseNumber(value, q) || q < 0 || q > kMaxVp9Crf || q != std::floor(q))
                 return needs("a whole number from 0 to 63");
             o.crf = static_cast<int>(q);
             ++i;

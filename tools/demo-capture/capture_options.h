@@ -45,6 +45,10 @@ VideoContainer videoContainerOf(const std::string& path);
 // The extension in lower case, "" when there is none.
 std::string videoExtensionOf(const std::string& path);
 
+// Constant quality: H.264 (.mp4, .mkv) takes 0 to 51, VP9 (.webm) 0 to 63.
+constexpr int kMaxH264Crf = 51;
+constexpr int kMaxVp9Crf = 63;
+
 // Largest picture a video is written at (in pixels; each side at most kMaxVideoSide).
 constexpr unsigned kMaxVideoSide = 3840;
 constexpr unsigned long kMaxVideoPixels = 3840ul * 2160ul;

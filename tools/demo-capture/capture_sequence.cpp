@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "platform/audio/bass.h"
 #include "tools/demo-capture/frame_workers.h"
@@ -22,10 +24,15 @@ int fail(const std::string& why) {
     return 1;
 }
 
-// Stereo frames of music from the first frame's time to frame `k`'s.
-std::size_t musicFramesBefore(unsigned k, double fps) {
-    return static_cast<std::size_t>(std::llround(k / fps * kMusicRate));
+// Stereo frames of music from the first frame's time to frame `k`'s (64 bits: a long show
+// has more samples than 32 bits count).
+std::uint64_t musicFramesBefore(unsigned k, double fps) {
+    return static_cast<std::uint64_t>(std::llround(k / fps * kMusicRate));
 }
+
+// The music goes to its outputs in pieces of this many frames: memory stays the same
+// whatever the span's length.
+constexpr std::size_t kMusicPiece = 16384;
 
 class PngSink : public FrameSink {
 public:
@@ -45,21 +52,57 @@ private:
 // Frames in order (one worker); after each, the music up to the next frame's time.
 class VideoSink : public FrameSink {
 public:
-    VideoSink(VideoEncoder& encoder, const std::vector<std::int16_t>& music, double fps)
-        : encoder_(encoder), music_(music), fps_(fps) {}
+    VideoSink(VideoEncoder& encoder, MusicRender music, double fps)
+        : encoder_(encoder), music_(std::move(music)), piece_(music_ ? 2 * kMusicPiece : 0), fps_(fps) {}
     bool consume(const CaptureFrame& f, std::string& error) override {
         if (!encoder_.addFrame(f.pixels.data(), error)) return false;
-        const std::size_t have = music_.size() / 2;
-        const std::size_t from = std::min(musicFramesBefore(f.index, fps_), have);
-        const std::size_t to = std::min(musicFramesBefore(f.index + 1, fps_), have);
-        return encoder_.addAudio(music_.data() + 2 * from, to - from, error);
+        if (!music_) return true;
+        std::uint64_t frames = musicFramesBefore(f.index + 1, fps_) - musicFramesBefore(f.index, fps_);
+        while (frames > 0) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kMusicPiece));
+            music_.read(piece_.data(), n);
+            if (!encoder_.addAudio(piece_.data(), n, error)) return false;
+            frames -= n;
+        }
+        return true;
     }
 
 private:
     VideoEncoder& encoder_;
-    const std::vector<std::int16_t>& music_;
+    MusicRender music_;
+    std::vector<std::int16_t> piece_;
     double fps_;
 };
+
+// music.wav: `frames` frames of the music from the span's start, as far as a WAV file holds
+// them. False with the reason in `error`; a file that could not be completed is removed.
+bool writeMusicWav(MusicRender music, const std::string& path, std::uint64_t frames,
+                   std::string& error) {
+    const std::uint64_t fits = std::min(frames, WavFile::maxFrames(2));
+    WavFile wav;
+    bool ok = wav.open(path, 2, kMusicRate);
+    std::vector<std::int16_t> piece(2 * kMusicPiece);
+    for (std::uint64_t left = fits; ok && left > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kMusicPiece));
+        music.read(piece.data(), n);
+        ok = wav.append(piece.data(), n);
+        left -= n;
+    }
+    ok = wav.close() && ok;
+    if (!ok) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        error = "cannot write " + path + " (the unfinished file was removed)";
+        return false;
+    }
+    std::fprintf(stderr, "demo-capture: music.wav, %.3f s\n", double(fits) / kMusicRate);
+    if (fits < frames) {
+        error = "music.wav holds only the first " + std::to_string(fits / kMusicRate) + " s of the " +
+                std::to_string(frames / kMusicRate) + " s captured: a WAV file holds at most 4 GB";
+        return false;
+    }
+    return true;
+}
 
 struct Span {
     double from = 0, to = 0;
@@ -100,15 +143,29 @@ struct Outputs {
     std::vector<std::unique_ptr<FrameWorkers>> workers;
 };
 
-bool finishAll(Outputs& out, std::string& error) {
+// A video that cannot be completed plays nowhere: removed when it is a file (never a
+// device or whatever else the name leads to). What to add to the message.
+std::string removeUnfinished(const std::string& path) {
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(path, ec).type();
+    if (type == std::filesystem::file_type::not_found) return "";
+    if (type == std::filesystem::file_type::regular && std::filesystem::remove(path, ec))
+        return "; the unfinished " + path + " was removed";
+    return "; " + path + " is unfinished";
+}
+
+// `videoComplete`: the video file was completed (its index written), so it plays.
+bool finishAll(Outputs& out, std::string& error, bool& videoComplete) {
     bool ok = true;
     for (auto& w : out.workers) {
         std::string e;
         if (!w->finish(e) && ok) ok = false, error = e;
     }
+    videoComplete = false;
     if (out.videoSink) {
         std::string e;
-        if (!out.encoder.finish(e) && ok) ok = false, error = e;
+        videoComplete = out.encoder.finish(e);
+        if (!videoComplete && ok) ok = false, error = e;
     }
     return ok;
 }
@@ -118,7 +175,7 @@ bool finishAll(Outputs& out, std::string& error) {
 int captureSequence(CaptureSession& session, const CaptureOptions& o, StopCheck stopped) {
     Span span;
     if (!spanOf(session, o, span)) return 1;
-    const std::vector<std::int16_t> music = session.music(span.from, span.count / o.fps);
+    const bool hasMusic = static_cast<bool>(session.music(span.from));
     const std::size_t pixels = std::size_t(session.width()) * session.height();
     Outputs out;
     if (!o.video.empty()) {
@@ -129,10 +186,13 @@ int captureSequence(CaptureSession& session, const CaptureOptions& o, StopCheck 
         v.fps = o.fps;
         v.crf = o.crf;
         v.bitrate = o.bitrate;
-        v.audioRate = music.empty() ? 0 : kMusicRate;
+        v.audioRate = hasMusic ? kMusicRate : 0;
         std::string error;
-        if (!out.encoder.open(v, error)) return fail(error);
-        out.videoSink = std::make_unique<VideoSink>(out.encoder, music, o.fps);
+        if (!out.encoder.open(v, error)) {
+            // A header half written (a full disk) leaves a file of ours.
+            return fail(error + (out.encoder.openedFile() ? removeUnfinished(o.video) : ""));
+        }
+        out.videoSink = std::make_unique<VideoSink>(out.encoder, session.music(span.from), o.fps);
         // The encoder has its own threads; three frames keep it fed.
         out.workers.push_back(std::make_unique<FrameWorkers>(*out.videoSink, 1, 3, pixels));
     }
@@ -173,15 +233,21 @@ int captureSequence(CaptureSession& session, const CaptureOptions& o, StopCheck 
     }
     progress.end();
     std::string error;
-    if (!finishAll(out, error)) return fail(error);
-    resets.reportUnused();
-    if (!o.outDir.empty() && !music.empty()) {
-        const std::size_t frames = std::min(musicFramesBefore(rendered, o.fps), music.size() / 2);
-        if (!writeWav(o.outDir + "/music.wav", music.data(), static_cast<std::uint32_t>(frames), 2,
-                      kMusicRate))
-            return fail("cannot write " + o.outDir + "/music.wav");
-        std::fprintf(stderr, "demo-capture: music.wav, %.3f s\n", double(frames) / kMusicRate);
+    bool videoComplete = false;
+    if (!finishAll(out, error, videoComplete)) {
+        // A video without its index (a full disk, a file size limit) plays nowhere.
+        if (!o.video.empty() && !videoComplete) {
+            error += removeUnfinished(o.video);
+        } else if (!o.video.empty()) {
+            error += "; " + o.video + " holds the " + std::to_string(rendered) + " frames before";
+        }
+        return fail(error);
     }
+    resets.reportUnused();
+    if (!o.outDir.empty() && hasMusic &&
+        !writeMusicWav(session.music(span.from), o.outDir + "/music.wav",
+                       musicFramesBefore(rendered, o.fps), error))
+        return fail(error);
     if (!o.video.empty())
         std::fprintf(stderr, "demo-capture: %s, %u frames%s\n", o.video.c_str(), rendered,
                      out.encoder.hasAudio() ? " with music" : "");

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "app/demo/startup.h"
-#include "platform/audio/bass.h"
 #include "platform/d3d/gl/gl_d3d.h"
 #include "tools/demo-capture/png_writer.h"
 #include "platform/lua4/script_stop.h"
@@ -108,13 +107,4 @@ bool CaptureSession::resetDevice() {
 bool savePng(const std::uint32_t* pixels, unsigned width, unsigned height,
              const std::string& path) {
     return writePng(pixels, width, height, path);
-}
-
-std::vector<std::int16_t> CaptureSession::music(double from, double seconds) const {
-    if (seconds <= 0) return {};
-    const auto frames = static_cast<std::uint32_t>(std::llround(seconds * BASS_OUTPUT_FREQUENCY));
-    std::vector<std::int16_t> samples(std::size_t(frames) * 2);
-    const std::uint32_t written = app_.runner().renderMusic(from, samples.data(), frames);
-    samples.resize(std::size_t(written) * 2);
-    return samples;
 }

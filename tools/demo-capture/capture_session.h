@@ -69,9 +69,9 @@ public:
         return ::savePng(pixels_.data(), width_, height_, path);
     }
 
-    // The music that plays from show time `from` for `seconds`, at the output rate in
-    // interleaved stereo; empty when the show has no music.
-    std::vector<std::int16_t> music(double from, double seconds) const;
+    // The music that plays from show time `from` on, at the output rate in interleaved
+    // stereo, read a piece at a time; empty when the show has no music.
+    MusicRender music(double from) const { return app_.runner().openMusic(from); }
 
     const ShowState& show() const { return app_.show(); }
     unsigned width() const { return width_; }

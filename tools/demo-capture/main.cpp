@@ -1,4 +1,5 @@
 // demo-capture: renders a show to PNG files or a video exactly as the player draws it.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
+    // Past a file size limit a write fails (and the output is finished or removed) instead
+    // of the process being killed with the file half written.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Installed before the video system starts, which then leaves these signals alone.
     lua4::stopScriptsOnSignals();
     lua4::setScriptTimeLimit(options.scriptTime);

@@ -188,6 +188,7 @@ VideoEncoder::~VideoEncoder() {
 }
 
 bool VideoEncoder::hasAudio() const { return impl_ && impl_->audio; }
+bool VideoEncoder::openedFile() const { return impl_ && impl_->format && impl_->format->pb; }
 
 bool VideoEncoder::open(const VideoSettings& settings, std::string& error) {
     av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics are not ours to print

@@ -38,6 +38,8 @@ public:
     bool finish(std::string& error);
 
     bool hasAudio() const;
+    // Whether open() got as far as creating (or emptying) the file.
+    bool openedFile() const;
 
 private:
     struct Impl;

@@ -13,41 +13,22 @@
 
 #include "platform/lua4/lua4.h"
 #include "platform/lua4/script_errors.h"
+#include "scene/scene_list.h"
+#include "script/args.h"
+#include "script/effect.h"
+#include "script/host.h"
+#include "script/layers.h"
+#include "tools/demo-check/key_listing.h"
 #include "tools/demo-check/lint_files.h"
+#include "tools/demo-check/lint_names.h"
 #include "tools/demo-check/music_info.h"
 
 namespace {
 
-// How a script function reads its arguments (positions from 1; 0: none).
-struct FunctionRule {
-    const char* name;
-    int reads;        // arguments it reads; fewer given read as 0
-    int time;         // the show time it takes
-    int colourFrom;   // first of four colour components
-    bool key;         // a key of a track: (time, layer, values...)
-};
-
-constexpr FunctionRule kRules[] = {
-    {"layer", 1, 0, 0, false},           {"start", 2, 1, 0, false},
-    {"stop", 2, 1, 0, false},            {"clear", 1, 0, 0, false},
-    {"setmusicstarttime", 1, 1, 0, false}, {"setstarttime", 1, 1, 0, false},
-    {"setendtime", 1, 1, 0, false},      {"setclearcolor", 4, 0, 1, false},
-    {"loadtexture", 1, 0, 0, false},     {"loadalphatexture", 2, 0, 0, false},
-    {"createcapturetexture", 3, 0, 0, false}, {"loady3d", 1, 0, 0, false},
-    {"loadmusic", 1, 0, 0, false},       {"setimagepos", 4, 1, 0, true},
-    {"setimagepivot", 4, 1, 0, true},    {"setimagescale", 4, 1, 0, true},
-    {"setimagerot", 3, 1, 0, true},      {"setimagecolor", 6, 1, 3, true},
-    {"setmuglucolor", 6, 1, 3, true},    {"setmugluradius1", 4, 1, 0, true},
-    {"setmugluradius2", 4, 1, 0, true},  {"setmuglutrackoffset1", 4, 1, 0, true},
-    {"setmuglutrackoffset2", 4, 1, 0, true}, {"setmuglutrackradius1", 4, 1, 0, true},
-    {"setmuglutrackradius2", 4, 1, 0, true}, {"setfogdensity", 3, 1, 0, true},
-    {"setfogstart", 3, 1, 0, true},      {"setfogend", 3, 1, 0, true},
-    {"setfogcolor", 6, 1, 3, true},
-};
-
 constexpr int kArgsPassed = 8;  // the wrapper passes this many arguments on to the check
 
-// Every function in kRules gets a wrapper that shows its call to the linter first.
+// Every registered script function gets a wrapper that shows its call to the linter first;
+// __lintnames hands the linter the name of every global function, for its spelling hints.
 const char kPrelude[] =
     "function __lintwrap(name)\n"
     "  local f = getglobal(name)\n"
@@ -58,6 +39,11 @@ const char kPrelude[] =
     "    __lintresult(%name, r)\n"
     "    return r\n"
     "  end)\n"
+    "end\n"
+    "function __lintnames()\n"
+    "  for k, v in globals() do\n"
+    "    if type(v) == 'function' then __lintname(k) end\n"
+    "  end\n"
     "end\n";
 
 struct Interval {
@@ -70,8 +56,17 @@ struct LayerRecord {
     std::vector<Interval> intervals;
 };
 
+// The script key of a track with the earliest time, and the track's default key before it.
+struct FirstKey {
+    std::string function, place;
+    double time = 0;
+    std::vector<double> values, defaults;
+    double defaultTime = 0;
+};
+
 struct Loaded {
     std::string name, place;
+    const char* function;  // the function that loaded it
     bool file;          // a file to load (not a capture texture)
     std::string alpha;  // the alpha image of loadalphatexture
     double width = 0, height = 0;  // the size a capture texture asks for
@@ -81,8 +76,11 @@ struct Lint {
     std::vector<std::pair<std::string, std::string>> warnings;  // place, text
     std::vector<Loaded> textures;
     std::vector<std::pair<std::string, std::string>> layerTextures;  // name, place (not loaded then)
-    std::vector<std::pair<std::string, std::string>> otherFiles;     // "scene"/"music" + name, place
-    std::vector<std::string> otherKinds;
+    std::vector<std::pair<std::string, std::string>> layerScenes;    // name, place (not loaded then)
+    std::vector<std::pair<std::string, std::string>> otherFiles;     // name, place
+    std::vector<const ScriptFunction*> otherLoaders;                 // loady3d or loadmusic
+    std::map<std::pair<int, std::string>, FirstKey> firstKeys;       // (layer, track)
+    std::vector<std::string> functionNames;
     std::map<int, LayerRecord> layers;
     std::map<std::pair<std::string, int>, double> lastKeyTime;
     std::string pendingLayerPlace;
@@ -101,10 +99,12 @@ std::string number(double v) {
     return text;
 }
 
-const FunctionRule* ruleFor(const char* name) {
-    for (const FunctionRule& r : kRules)
-        if (std::strcmp(r.name, name) == 0) return &r;
-    return nullptr;
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// ": did you mean ...?" with the nearest candidate (quoted, for file names), or "".
+std::string didYouMean(const std::string& name, const std::vector<std::string>& candidates, bool quote = true) {
+    const std::string near = nearestName(name, candidates);
+    return near.empty() ? "" : ": did you mean " + (quote ? quoted(near) : near) + "?";
 }
 
 std::string lower(std::string s) {
@@ -123,74 +123,180 @@ std::string stringArg(lua_State* L, int i) {
     return s ? s : "";
 }
 
-void checkValues(lua_State* L, const FunctionRule& rule, int given, const std::string& place) {
+// Argument `i` of the checked call (from 1) as a number, as the script functions read it.
+double numberArg(lua_State* L, int i) { return lua_tonumber(L, i + 2); }
+std::int32_t intArg(lua_State* L, int i) { return truncateToInt(numberArg(L, i)); }
+
+void checkValues(lua_State* L, const ScriptFunction& f, int given, const std::string& place) {
+    const ArgRule& rule = f.rule;
+    const std::string name = f.name;
     if (given < rule.reads)
-        warn(place, std::string(rule.name) + " is given " + std::to_string(given) + " argument" +
-                        (given == 1 ? "" : "s") + " but reads " + std::to_string(rule.reads) +
-                        ": the missing ones read as 0");
+        warn(place, name + " is given " + std::to_string(given) + " argument" + (given == 1 ? "" : "s") +
+                        " but reads " + std::to_string(rule.reads) + ": the missing ones read as 0");
     if (rule.time && given >= rule.time) {
-        const double t = lua_tonumber(L, rule.time + 2);
-        if (!std::isfinite(t)) warn(place, std::string(rule.name) + " is given the show time " + number(t));
+        const double t = numberArg(L, rule.time);
+        if (!std::isfinite(t)) warn(place, name + " is given the show time " + number(t));
     }
     for (int c = 0; rule.colourFrom && c < 4 && rule.colourFrom + c <= given; ++c) {
-        const double v = lua_tonumber(L, rule.colourFrom + c + 2);
+        const double v = numberArg(L, rule.colourFrom + c);
         if (v < 0 || v > 255)
-            warn(place, std::string(rule.name) + ": colour component " + number(v) +
+            warn(place, name + ": colour component " + number(v) +
                             " lies outside 0 to 255 and spills into the neighbouring channel");
     }
-    if (rule.key && given >= 2) {
-        const double t = lua_tonumber(L, 3);
-        const auto track = std::make_pair(std::string(rule.name), int(lua_tonumber(L, 4)));
+    if (rule.track && given >= 2) {
+        const double t = numberArg(L, 1);
+        const auto track = std::make_pair(name, int(intArg(L, 2)));
         auto last = g_lint.lastKeyTime.find(track);
         if (last != g_lint.lastKeyTime.end() && t < last->second)
-            warn(place, std::string(rule.name) + ": the key at " + number(t) + " comes after one at " +
-                            number(last->second) + " (keys of a track are best given in time order)");
+            warn(place, name + ": the key at " + number(t) + " comes after one at " + number(last->second) +
+                            " (keys of a track are best given in time order)");
         if (last == g_lint.lastKeyTime.end() || t > last->second) g_lint.lastKeyTime[track] = t;
     }
 }
 
-void noteCall(lua_State* L, const FunctionRule& rule, int given, const std::string& place) {
-    const std::string name = rule.name;
-    // The loading functions take exactly their arguments; other counts are errors.
-    const bool loads = name.rfind("load", 0) == 0 || name == "createcapturetexture";
-    if (loads && given != rule.reads) return;
-    if (name == "loadtexture" || name == "loadalphatexture" || name == "createcapturetexture") {
-        g_lint.textures.push_back({stringArg(L, 1), place, name != "createcapturetexture",
-                                   name == "loadalphatexture" ? stringArg(L, 2) : "",
-                                   lua_tonumber(L, 4), lua_tonumber(L, 5)});
-    } else if (name == "loady3d" || name == "loadmusic") {
-        if (given >= 1) g_lint.otherFiles.emplace_back(stringArg(L, 1), place);
-        if (given >= 1) g_lint.otherKinds.push_back(name == "loady3d" ? "scene" : "music");
-        if (given >= 1 && name == "loadmusic") g_lint.musicPlace = place;
-    } else if (name == "layer") {
-        g_lint.pendingLayerPlace = place;
-        const int kind = int(lua_tonumber(L, 3));
-        // Image, capture and muglu layers name a texture.
-        if ((kind == 0 || kind == 3 || kind == 4) && given >= 2) {
-            const std::string texture = stringArg(L, 2);
-            if (!texture.empty() && !textureLoaded(texture)) g_lint.layerTextures.emplace_back(texture, place);
+// The track that key function `f` feeds in `effect`, or null when the effect's module does not
+// own `f` (a key function given a layer of another kind does nothing).
+const KeyTrack* trackFed(const Effect& effect, const ScriptFunction& f) {
+    EffectModule* module = nullptr;
+    int kindNumber = 0;
+    if (!findEffectKind(effect.kindId(), &module, &kindNumber)) return nullptr;
+    const auto owned = module->functions();
+    if (std::none_of(owned.begin(), owned.end(),
+                     [&](const ScriptFunction& o) { return std::strcmp(o.name, f.name) == 0; }))
+        return nullptr;
+    for (const NamedTrack& t : effect.tracks())
+        if (t.track && std::strcmp(t.name, f.rule.track) == 0) return t.track;
+    return nullptr;
+}
+
+// Keeps each track's earliest script key and, at its first key, the default key it had.
+void noteKey(lua_State* L, const ScriptFunction& f, int given, const std::string& place) {
+    const Layer* layer = findLayer(intArg(L, 2));
+    const KeyTrack* track = layer && layer->effect() ? trackFed(*layer->effect(), f) : nullptr;
+    if (!track) return;
+    const auto id = std::make_pair(int(intArg(L, 2)), std::string(f.rule.track));
+    auto found = g_lint.firstKeys.find(id);
+    const double time = numberArg(L, 1);
+    if (found != g_lint.firstKeys.end() && !(time < found->second.time)) return;
+    FirstKey key;
+    if (found != g_lint.firstKeys.end()) {
+        key = found->second;
+    } else if (track->keyCount() > 0) {
+        key.defaults = keyValues(*track, 0);
+        key.defaultTime = keyTime(*track, 0);
+    }
+    key.function = f.name;
+    key.place = place;
+    key.time = time;
+    key.values.clear();
+    for (int i = 3; i <= f.rule.reads; ++i) key.values.push_back(i <= given ? narrowToFloat(numberArg(L, i)) : 0.0);
+    g_lint.firstKeys[id] = key;
+}
+
+std::string kindList() {
+    std::string list;
+    for (EffectModule* m : effectModules())
+        for (int j = 0; j < m->kindCount(); ++j) {
+            const KindRule kind = m->kindRule(j);
+            list += (list.empty() ? "" : ", ") + std::to_string(m->kindId(j)) + " " + kind.name +
+                    (kind.about ? std::string(" (") + kind.about + ")" : "");
         }
+    return list;
+}
+
+std::string cameraList(const Y3dScene& scene) {
+    if (scene.cameras.empty()) return "it has no camera";
+    std::string list = scene.cameras.size() == 1 ? "its camera is " : "its cameras are ";
+    for (std::size_t i = 0; i < scene.cameras.size(); ++i)
+        list += (i ? ", " : "") + quoted(scene.cameras[i]->name);
+    return list;
+}
+
+// A scene layer's scene and camera as the scene effect will look them up.
+void noteSceneLayer(lua_State* L, int given, const std::string& place) {
+    if (given < 2) return;
+    const std::string name = stringArg(L, 2);
+    const Y3dScene* scene = SceneList::findByName(name);
+    bool failedLoad = false;  // given to loady3d already: the file's warning says why it failed
+    for (std::size_t i = 0; i < g_lint.otherFiles.size(); ++i)
+        failedLoad = failedLoad ||
+                     (g_lint.otherLoaders[i]->rule.loads == Loads::Scene && g_lint.otherFiles[i].first == name);
+    if (!scene) {
+        if (!failedLoad) g_lint.layerScenes.emplace_back(name, place);
+    } else if (given < 3) {
+        warn(place, "layer names scene " + quoted(name) + " but no camera: " + cameraList(*scene));
+    } else if (!scene->findCamera(stringArg(L, 3))) {
+        warn(place, "layer names camera " + quoted(stringArg(L, 3)) + ", which scene " + quoted(name) +
+                        " lacks: " + cameraList(*scene));
+    }
+}
+
+void noteLayer(lua_State* L, int given, const std::string& place) {
+    g_lint.pendingLayerPlace = place;
+    EffectModule* module = nullptr;
+    int kindNumber = 0;
+    if (!findEffectKind(intArg(L, 1), &module, &kindNumber)) {
+        warn(place, "layer: there is no effect kind " + number(numberArg(L, 1)) + "; the kinds are " + kindList());
+        return;
+    }
+    const LayerNames names = module->kindRule(kindNumber).names;
+    if (names == LayerNames::SceneAndCamera) noteSceneLayer(L, given, place);
+    if (names == LayerNames::Texture && given >= 2) {
+        const std::string texture = stringArg(L, 2);
+        if (!texture.empty() && !textureLoaded(texture)) g_lint.layerTextures.emplace_back(texture, place);
+    }
+}
+
+void noteLoad(lua_State* L, const ScriptFunction& f, const std::string& place) {
+    switch (f.rule.loads) {
+        case Loads::Texture:
+        case Loads::AlphaTexture:
+        case Loads::CaptureTexture:
+            g_lint.textures.push_back({stringArg(L, 1), place, f.name, f.rule.loads != Loads::CaptureTexture,
+                                       f.rule.loads == Loads::AlphaTexture ? stringArg(L, 2) : "",
+                                       numberArg(L, 2), numberArg(L, 3)});
+            break;
+        case Loads::Scene:
+        case Loads::Music:
+            g_lint.otherFiles.emplace_back(stringArg(L, 1), place);
+            g_lint.otherLoaders.push_back(&f);
+            if (f.rule.loads == Loads::Music) g_lint.musicPlace = place;
+            break;
+        case Loads::Nothing: break;
+    }
+}
+
+void noteCall(lua_State* L, const ScriptFunction& f, int given, const std::string& place) {
+    const std::string name = f.name;
+    // Functions that take exactly their arguments stop the script on other counts.
+    if (f.rule.exact && given != f.rule.reads) return;
+    if (f.rule.loads != Loads::Nothing) {
+        noteLoad(L, f, place);
+    } else if (f.rule.track && given >= 2) {
+        noteKey(L, f, given, place);
+    } else if (name == "layer") {
+        noteLayer(L, given, place);
     } else if (name == "start" && given >= 2) {
-        auto it = g_lint.layers.find(int(lua_tonumber(L, 4)));
+        auto it = g_lint.layers.find(intArg(L, 2));
         if (it != g_lint.layers.end()) {
             Interval interval;
-            interval.start = lua_tonumber(L, 3);
+            interval.start = numberArg(L, 1);
             interval.startPlace = place;
             it->second.intervals.push_back(interval);
         }
     } else if (name == "stop" && given >= 2) {
-        auto it = g_lint.layers.find(int(lua_tonumber(L, 4)));
+        auto it = g_lint.layers.find(intArg(L, 2));
         if (it != g_lint.layers.end() && !it->second.intervals.empty()) {
-            it->second.intervals.back().end = lua_tonumber(L, 3);
+            it->second.intervals.back().end = numberArg(L, 1);
             it->second.intervals.back().endPlace = place;
         }
     } else if (name == "setstarttime" && given >= 1) {
-        g_lint.startTime = lua_tonumber(L, 3);
+        g_lint.startTime = numberArg(L, 1);
         g_lint.startPlace = place;
     } else if (name == "setmusicstarttime" && given >= 1) {
         g_lint.musicStartPlace = place;
     } else if (name == "setendtime" && given >= 1) {
-        g_lint.endTime = lua_tonumber(L, 3);
+        g_lint.endTime = numberArg(L, 1);
         g_lint.endPlace = place;
     }
 }
@@ -198,13 +304,13 @@ void noteCall(lua_State* L, const FunctionRule& rule, int given, const std::stri
 // __lintcall(name, n, a1, ..., a8): the wrapper's report of a call, before it is made.
 int lintCall(lua_State* L) {
     const char* name = lua_tostring(L, 1);
-    const FunctionRule* rule = name ? ruleFor(name) : nullptr;
-    if (!rule) return 0;
-    const int given = std::min(int(lua_tonumber(L, 2)), kArgsPassed);
+    const ScriptFunction* f = name ? findScriptFunction(name) : nullptr;
+    if (!f) return 0;
+    const int given = std::clamp(int(truncateToInt(lua_tonumber(L, 2))), 0, kArgsPassed);
     char place[128] = "";
     lua4::scriptPlace(L, 1, place, sizeof place);
-    checkValues(L, *rule, given, place);
-    noteCall(L, *rule, given, place);
+    checkValues(L, *f, given, place);
+    noteCall(L, *f, given, place);
     return 0;
 }
 
@@ -212,24 +318,94 @@ int lintCall(lua_State* L) {
 int lintResult(lua_State* L) {
     const char* name = lua_tostring(L, 1);
     if (name && std::strcmp(name, "layer") == 0 && lua_tostring(L, 2))
-        g_lint.layers[int(lua_tonumber(L, 2))] = LayerRecord{g_lint.pendingLayerPlace, {}};
+        g_lint.layers[truncateToInt(lua_tonumber(L, 2))] = LayerRecord{g_lint.pendingLayerPlace, {}};
     return 0;
 }
 
-void checkLayerTextures() {
-    for (const auto& [name, place] : g_lint.layerTextures) {
-        auto later = std::find_if(g_lint.textures.begin(), g_lint.textures.end(),
-                                  [&](const Loaded& t) { return t.name == name; });
-        auto other = std::find_if(g_lint.textures.begin(), g_lint.textures.end(),
-                                  [&](const Loaded& t) { return lower(t.name) == lower(name); });
-        if (later != g_lint.textures.end())
-            warn(place, "layer names texture \"" + name + "\", which is loaded only later, at " + later->place);
-        else if (other != g_lint.textures.end())
-            warn(place, "layer names texture \"" + name + "\", which is never loaded; \"" + other->name +
-                            "\" differs only in letter case (names are case sensitive)");
+// __lintname(name): a global function's name.
+int lintName(lua_State* L) {
+    const char* name = lua_tostring(L, 1);
+    if (name && std::strncmp(name, "__lint", 6) != 0) g_lint.functionNames.push_back(name);
+    return 0;
+}
+
+// Layers naming a texture or scene that was not loaded when the layer was made: loaded later,
+// in another letter case, or never (with the nearest loaded name when it is close).
+void checkLayerNames(const std::string& what, const std::vector<std::pair<std::string, std::string>>& uses,
+                     const std::vector<std::pair<std::string, std::string>>& loads) {
+    std::vector<std::string> loaded;
+    for (const auto& load : loads) loaded.push_back(load.first);
+    for (const auto& [name, place] : uses) {
+        auto later = std::find_if(loads.begin(), loads.end(), [&](const auto& l) { return l.first == name; });
+        auto other = std::find_if(loads.begin(), loads.end(),
+                                  [&](const auto& l) { return lower(l.first) == lower(name); });
+        const std::string named = "layer names " + what + " " + quoted(name);
+        if (later != loads.end())
+            warn(place, named + ", which is loaded only later, at " + later->second);
+        else if (other != loads.end())
+            warn(place, named + ", which is never loaded; " + quoted(other->first) +
+                            " differs only in letter case (names are case sensitive)");
         else
-            warn(place, "layer names texture \"" + name + "\", which is never loaded");
+            warn(place, named + ", which is never loaded" + didYouMean(name, loaded));
     }
+}
+
+void checkLayerTextures() {
+    std::vector<std::pair<std::string, std::string>> textures;
+    for (const Loaded& t : g_lint.textures) textures.emplace_back(t.name, t.place);
+    checkLayerNames("texture", g_lint.layerTextures, textures);
+}
+
+// A scene layer naming a scene not loaded yet fails, and the script stops there: a load further
+// down is found in the text of the file the layer call is in.
+void checkLayerScenes() {
+    std::vector<std::pair<std::string, std::string>> scenes;
+    for (std::size_t i = 0; i < g_lint.otherFiles.size(); ++i)
+        if (g_lint.otherLoaders[i]->rule.loads == Loads::Scene) scenes.push_back(g_lint.otherFiles[i]);
+    for (const auto& [name, place] : g_lint.layerScenes) {
+        const std::size_t at = place.rfind(" line ");
+        if (at == std::string::npos) continue;
+        const std::string file = place.substr(0, at);
+        if (const int line = laterCallLine(file, std::atoi(place.c_str() + at + 6), "loady3d", name))
+            scenes.emplace_back(name, file + " line " + std::to_string(line));
+    }
+    checkLayerNames("scene", g_lint.layerScenes, scenes);
+}
+
+// A track whose earliest script key comes after the layer starts holds its default key until
+// then: a fade-in from 0 then first fades out.
+void checkFirstKeys() {
+    for (const auto& [id, key] : g_lint.firstKeys) {
+        auto layer = g_lint.layers.find(id.first);
+        if (layer == g_lint.layers.end() || layer->second.intervals.empty() || key.defaults.empty()) continue;
+        const Interval& first = *std::min_element(layer->second.intervals.begin(), layer->second.intervals.end(),
+                                                  [](const Interval& a, const Interval& b) { return a.start < b.start; });
+        if (!(key.time > first.start)) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < key.values.size() && i < key.defaults.size(); ++i)
+            same = same && float(key.values[i]) == float(key.defaults[i]);
+        if (same) continue;
+        std::string defaults;
+        for (std::size_t i = 0; i < key.values.size() && i < key.defaults.size(); ++i)
+            defaults += (i ? ", " : "") + number(key.defaults[i]);
+        warn(key.place, key.function + ": the first " + id.second + " key of layer " + std::to_string(id.first) +
+                            " is at " + number(key.time) + ", after the layer starts at " + number(first.start) +
+                            " (" + first.startPlace + "): until then the track runs from its default key (" +
+                            defaults + " at " + number(key.defaultTime) + ")");
+    }
+}
+
+// An unknown function's call stopped the script: the registered name it may have meant.
+void checkUnknownFunction() {
+    const lua4::ScriptErrorRecord& error = lua4::lastScriptError();
+    static const char kCall[] = "attempt to call global `";
+    if (!error.any || std::strncmp(error.message, kCall, sizeof kCall - 1) != 0) return;
+    const char* name = error.message + sizeof kCall - 1;
+    const char* end = std::strchr(name, '\'');
+    if (!end) return;
+    const std::string called(name, end);
+    const std::string hint = didYouMean(called, g_lint.functionNames, false);
+    if (!hint.empty()) warn(error.place, called + " is not a script function" + hint);
 }
 
 void checkIntervals() {
@@ -268,15 +444,20 @@ void checkFiles() {
     for (const Loaded& t : g_lint.textures) {
         if (t.file) {
             if (const std::string why = textureFailure(t.name, t.alpha); !why.empty())
-                warn(t.place, "texture file \"" + t.name + "\" " + why);
+                warn(t.place, "texture file " + quoted(t.name) + " " + why +
+                                  (why == "fails to load: it is missing" ? otherBaseHint(t.name, t.function, true) : ""));
         } else if (const std::string why = captureFailure(t.name, t.width, t.height); !why.empty()) {
-            warn(t.place, "capture texture \"" + t.name + "\" " + why);
+            warn(t.place, "capture texture " + quoted(t.name) + " " + why);
         }
     }
-    for (std::size_t i = 0; i < g_lint.otherFiles.size(); ++i)
-        if (const char* why = fileFailure(g_lint.otherFiles[i].first, g_lint.otherKinds[i] == "scene"))
-            warn(g_lint.otherFiles[i].second,
-                 g_lint.otherKinds[i] + " file \"" + g_lint.otherFiles[i].first + "\" " + why);
+    for (std::size_t i = 0; i < g_lint.otherFiles.size(); ++i) {
+        const auto& [name, place] = g_lint.otherFiles[i];
+        const ScriptFunction& f = *g_lint.otherLoaders[i];
+        const bool scene = f.rule.loads == Loads::Scene;
+        if (const char* why = fileFailure(name, scene))
+            warn(place, std::string(scene ? "scene" : "music") + " file " + quoted(name) + " " + why +
+                            otherBaseHint(name, f.name, scene));
+    }
 }
 
 // The player positions the music at musicStartPosition's byte; a byte at or past the end is
@@ -303,11 +484,13 @@ bool installLint(lua_State* L) {
     g_lint = Lint{};
     lua_register(L, "__lintcall", lintCall);
     lua_register(L, "__lintresult", lintResult);
-    if (lua_dostring(L, kPrelude) != 0) return false;
-    for (const FunctionRule& r : kRules) {
-        const std::string wrap = std::string("__lintwrap(\"") + r.name + "\")";
-        if (lua_dostring(L, wrap.c_str()) != 0) return false;
-    }
+    lua_register(L, "__lintname", lintName);
+    if (lua_dostring(L, kPrelude) != 0 || lua_dostring(L, "__lintnames()") != 0) return false;
+    for (std::span<const ScriptFunction> table : scriptFunctionTables())
+        for (const ScriptFunction& f : table) {
+            const std::string wrap = std::string("__lintwrap(\"") + f.name + "\")";
+            if (lua_dostring(L, wrap.c_str()) != 0) return false;
+        }
     return true;
 }
 
@@ -316,8 +499,12 @@ int printLintWarnings(std::FILE* out, bool ran, const ShowMusic& music) {
         checkLayerTextures();
         checkIntervals();
         checkFiles();
+        checkFirstKeys();
         checkMusicStart(music);
+    } else {
+        checkUnknownFunction();
     }
+    checkLayerScenes();
     // In the order of the script's lines; warnings without a place last.
     auto lineOf = [](const std::string& place) {
         const std::size_t at = place.rfind(" line ");

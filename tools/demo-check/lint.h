@@ -1,9 +1,13 @@
 // demo-check's linter: watches every call of the show's script functions (through wrappers
-// put around them before the script runs) and warns, with the script line of the call, about
-// what the player accepts silently but a show author did not mean: a layer naming a texture
-// that is not loaded at that point, a file that fails to load, too few arguments, colour
-// components outside 0..255, keys out of time order, overlapping intervals, layers never
-// started, an interval ending before it starts, a music start past the music's end, show times that are not finite.
+// put around each function of the host's tables before the script runs, checked by each
+// function's argument rule) and warns, with the script line of the call, about what the
+// player accepts silently but a show author did not mean: a layer naming a texture or scene
+// that is not loaded at that point, a scene layer's camera the scene lacks, an effect kind no
+// module makes, a file that fails to load (and the folder its function reads from), too few
+// arguments, colour components outside 0..255, keys out of time order, a track whose first key
+// comes after the layer's start, overlapping intervals, layers never started, an interval
+// ending before it starts, a music start past the music's end, show times that are not finite,
+// and a call of an unknown function that is close to a registered name.
 #pragma once
 #include <cstdio>
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/d3dx/image_size.h"
 #include "resources/data/data_access.h"
@@ -73,4 +74,41 @@ const char* fileFailure(const std::string& name, bool inDataFolder) {
     if (std::filesystem::is_regular_file(inDataFolder ? DataSource::dataPath(name) : name, error))
         return nullptr;
     return "fails to load: it is missing";
+}
+
+std::string otherBaseHint(const std::string& name, const char* function, bool inDataFolder) {
+    if (!DataSource::developmentMode()) return "";
+    std::error_code error;
+    const std::string folder = DataSource::dataPath("");
+    if (!inDataFolder) {
+        if (!std::filesystem::is_regular_file(DataSource::dataPath(name), error)) return "";
+        return std::string(": ") + function + " paths are relative to the show folder, not " + folder +
+               "; \"" + DataSource::dataPath(name) + "\" names " + DataSource::dataPath(name);
+    }
+    if (!std::filesystem::is_regular_file(name, error)) return "";
+    if (name.rfind(folder, 0) == 0)
+        return std::string(": ") + function + " reads from " + folder + ", so this is " + DataSource::dataPath(name) +
+               "; \"" + name.substr(folder.size()) + "\" names " + name;
+    return std::string(": ") + function + " reads from " + folder + ", and " + name +
+           " lies in the show folder, outside " + folder;
+}
+
+int laterCallLine(const std::string& file, int after, const std::string& function, const std::string& name) {
+    const std::string folder = DataSource::dataPath("");
+    if (file.rfind(folder, 0) != 0) return 0;
+    DataSource::DataBuffer text;
+    if (!DataSource::readAll(file.substr(folder.size()), text)) return 0;
+    const std::string_view source(text.chars(), text.size());
+    int line = 1;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\n') ++line;
+        if (line <= after || source.compare(i, function.size(), function) != 0) continue;
+        std::size_t j = i + function.size();
+        while (j < source.size() && (source[j] == ' ' || source[j] == '\t' || source[j] == '(')) ++j;
+        if (j < source.size() && (source[j] == '\'' || source[j] == '"') &&
+            source.compare(j + 1, name.size(), name) == 0 && j + 1 + name.size() < source.size() &&
+            source[j + 1 + name.size()] == source[j])
+            return line;
+    }
+    return 0;
 }

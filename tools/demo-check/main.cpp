@@ -22,6 +22,7 @@
 #include "tools/demo-check/data_names.h"
 #include "tools/demo-check/lint.h"
 #include "tools/demo-check/music_info.h"
+#include "tools/demo-check/scene_check.h"
 #include "tools/demo-check/summary.h"
 #include "tools/demo-check/timeline.h"
 
@@ -32,18 +33,23 @@ constexpr const char* kUsage =
     "       demo-check --music-files\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
-    "player prints while the script runs, then a summary of the show (--quiet: no summary;\n"
-    "--music-files: instead of the summary, a line \"music file: NAME\" for each file the\n"
-    "script hands to loadmusic, then \"script file: NAME\" for each file it runs with dofile).\n"
+    "player prints while the script runs, then a summary of the show (--quiet: no summary\n"
+    "and no line for a missing demo.ini; --music-files: instead of the summary, a line\n"
+    "\"music file: NAME\" for each file the script hands to loadmusic, then \"script file:\n"
+    "NAME\" for each file it runs with dofile).\n"
     "Warnings (\"warning: PLACE: ...\") name script calls the player accepts but that\n"
-    "are likely mistakes: textures used before they are loaded or in another letter case,\n"
-    "files that fail to load, missing arguments, colours outside 0..255, keys out of time\n"
-    "order, overlapping intervals, layers never started, ends before starts, a music start\n"
-    "past the music's end.\n"
+    "are likely mistakes: textures or scenes used before they are loaded, in another letter\n"
+    "case or misspelt, a camera the scene lacks, an effect kind no module makes, files that\n"
+    "fail to load (and the folder the function reads from), missing arguments, colours\n"
+    "outside 0..255, keys out of time order, a track's first key after the layer's start,\n"
+    "overlapping intervals, layers never started, ends before starts, a music start past\n"
+    "the music's end; after a call of an unknown function, the registered name it is near;\n"
+    "scenes that are damaged (also values that are not finite, parent cycles, ids used\n"
+    "twice, a camera targeting itself) or whose textures do not load.\n"
     "  --strict         exit 1 when there are warnings\n"
     "  --keys           after the summary, every key of every track with its time and values\n"
     "  --timeline FILE  draw the show as a PNG picture: a row per layer (labelled with its\n"
-    "                   number and kind) with its intervals as bars and its key times as\n"
+    "                   number, kind and texture) with its intervals as bars and its key times as\n"
     "                   ticks, red lines at the start and end time, the music's waveform\n"
     "                   along the bottom over a time axis labelled in seconds\n"
     "  --script-time S  stop the script when it runs longer than S seconds (default 10;\n"
@@ -140,7 +146,7 @@ int main(int argc, char** argv) {
 
     lua4::stopScriptsOnSignals();
     lua4::setScriptTimeLimit(scriptTime);
-    const DemoIniSettings settings = readDemoIni("demo.ini");
+    const DemoIniSettings settings = readDemoIni("demo.ini", quiet);
     if (settings.packedMode()) DataSource::setDevelopmentMode(false);
     DataSource::setUnpackFailureReport(reportUnpackFailure);
 
@@ -165,7 +171,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);  // the console output first, then the warnings about it
     const ShowMusic music =
         stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
-    const int warnings = stopped ? 0 : printLintWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr);
+    const int warnings = stopped ? 0
+                                 : printLintWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr) +
+                                       printSceneWarnings(stderr);
     if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
     if (keys && !stopped) printAllKeys(stdout);
     bool drawn = true;

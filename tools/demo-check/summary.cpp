@@ -7,20 +7,11 @@
 #include "resources/textures/texture_library.h"
 #include "scene/scene_list.h"
 #include "script/clear.h"
+#include "script/effect.h"
 #include "script/layers.h"
 #include "script/show_state.h"
 #include "tools/demo-check/effect_arguments.h"
 #include "tools/demo-check/music_info.h"
-
-const char* effectKindName(int kind) {
-    switch (kind) {
-    case EFFECT_IMAGE: return "image";
-    case EFFECT_SCENE: return "scene";
-    case EFFECT_CAPTURE: return "capture";
-    case EFFECT_MUGLU: return "muglu";
-    default: return "other";
-    }
-}
 
 namespace {
 

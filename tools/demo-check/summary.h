@@ -8,5 +8,3 @@ struct ShowMusic;
 
 // `music`: the show's music (see music_info.h), printed after the show's times.
 void printShowSummary(std::FILE* out, const ShowState& state, const ShowMusic& music, bool scriptRan);
-// "image", "scene", "capture", "muglu" (or "other") for an effect's kind.
-const char* effectKindName(int kind);

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "anim/tracks.h"
 #include "platform/audio/decode.h"
 #include "script/effect.h"
 #include "script/layers.h"
+#include "tools/demo-check/effect_arguments.h"
 #include "script/show_state.h"
 #include "tools/demo-capture/png_writer.h"
 #include "tools/demo-check/music_info.h"
@@ -47,10 +49,19 @@ std::vector<double> layerKeyTimes(const Effect& effect) {
 // The label left of the row ("3 image"), the intervals as bars, the key times as ticks.
 void drawLayer(TimelinePicture& p, const TimelineScale& s, int row, const Layer& layer) {
     const int top = kTimelineTop + row * kTimelineRowHeight;
-    char label[32];
-    std::snprintf(label, sizeof label, "%d %s", row, effectKindName(layer.effect()->kindId()));
-    if (p.textWidth(label) > kTimelineLeft - 8) std::snprintf(label, sizeof label, "%d", row);
-    p.text(4, top + kTimelineBarHeight / 2 - p.lineHeight() / 2, label, kLabel);
+    // "3 image logo.png" where it fits, else "3 logo.png", "3 image", "3".
+    const std::string number = std::to_string(row), kind = effectKindName(layer.effect()->kindId());
+    const std::string texture = effectTextureName(*layer.effect());
+    std::vector<std::string> labels;
+    if (!texture.empty()) labels = {number + " " + kind + " " + texture, number + " " + texture};
+    labels.push_back(number + " " + kind);
+    std::string label = number;
+    for (const std::string& l : labels)
+        if (p.textWidth(l.c_str()) <= kTimelineLeft - 8) {
+            label = l;
+            break;
+        }
+    p.text(4, top + kTimelineBarHeight / 2 - p.lineHeight() / 2, label.c_str(), kLabel);
     for (const LayerInterval& i : layer.intervals()) {
         const double end = std::isfinite(i.end) ? i.end : s.to;
         p.fill(s.column(i.start), top, s.column(end) + 1, top + kTimelineBarHeight, kBar);

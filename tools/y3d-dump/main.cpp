@@ -1,6 +1,7 @@
 // y3d-dump [--check] FILE: a scene file's chunk tree and what the player's reader makes of
-// it. With --check only the damage found is printed, and the exit code says whether there
-// was any (0 sound, 1 damaged or unreadable, 2 usage).
+// it. With --check only the damage found is printed (what the reader met, then the values
+// and links no scene means, y3d_check.h), and the exit code says whether there was any (0
+// sound, 1 damaged or unreadable, 2 usage).
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scene/y3d_check.h"
+#include "scene/y3d_import_record.h"
 #include "scene/y3d_reader.h"
 #include "tools/y3d-dump/scene_dump.h"
 
@@ -40,12 +43,22 @@ int main(int argc, char** argv) {
         std::printf("file: %s, %zu bytes\n", path, bytes.size());
         printChunkTree(stdout, reader.chunks());
         printScene(stdout, *scene);
+        y3d::ImportRecord record;
+        if (y3d::findImportRecord(bytes.data(), bytes.size(), record)) {
+            std::printf("imported from: %s, options:", record.source.c_str());
+            for (const std::string& a : record.arguments) std::printf(" %s", a.c_str());
+            std::printf("%s\n", record.arguments.empty() ? " none" : "");
+        }
     }
-    if (reader.damage().empty()) {
+    std::vector<std::string> damage = sceneProblems(*scene);
+    if (!reader.damage().empty()) damage.insert(damage.begin(), reader.damage());
+    if (damage.empty()) {
         std::printf(check ? "%s: sound\n" : "damage: none\n", path);
         return 0;
     }
-    if (check) std::printf("%s: damaged: %s\n", path, reader.damage().c_str());
-    else std::printf("damage: %s\n", reader.damage().c_str());
+    for (const std::string& line : damage) {
+        if (check) std::printf("%s: damaged: %s\n", path, line.c_str());
+        else std::printf("damage: %s\n", line.c_str());
+    }
     return check ? 1 : 0;
 }

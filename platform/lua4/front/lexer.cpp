@@ -201,7 +201,7 @@ void Lexer::readString(Token& t, int delimiter) {
 }
 
 void Lexer::readLongString(Token& t) {
-    lexeme_ = "[";
+    lexeme_.assign(1, '[');  // not = "[": GCC 12 then warns of an overlapping copy that cannot happen
     saveAdvance();
     if (cur() == '\n') newLine();
     int depth = 0;

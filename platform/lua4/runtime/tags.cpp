@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/lua4/number_int.h"
 #include "platform/lua4/runtime/runtime_internal.h"
 
 namespace lua4::runtime {
@@ -38,7 +39,7 @@ void pushRegistry(lua_State* L, const char* key) { lua_getfield(L, LUA_REGISTRYI
 int lastTag(lua_State* L) {
     pushRegistry(L, kTagsKey);
     lua_getfield(L, -1, "last");
-    int last = static_cast<int>(lua_tonumber(L, -1));
+    int last = numberToInt(lua_tonumber(L, -1));
     lua_pop(L, 2);
     return last;
 }
@@ -52,7 +53,7 @@ void checkType(lua_State* L, int narg, int type, const char* fname) {
 
 int checkTag(lua_State* L, int narg, const char* fname) {
     checkType(L, narg, LUA_TNUMBER, fname);
-    int tag = static_cast<int>(lua_tonumber(L, narg));
+    int tag = numberToInt(lua_tonumber(L, narg));
     if (tag < 0 || tag > lastTag(L)) luaL_error(L, "%d is not a valid tag", tag);
     return tag;
 }
@@ -78,7 +79,7 @@ int tagOf(lua_State* L, int i) {
     if (!lua_getmetatable(L, i)) return TagTable;
     lua_pushlightuserdata(L, const_cast<char*>(&kTagField));
     lua_rawget(L, -2);
-    int tag = lua_isnumber(L, -1) ? static_cast<int>(lua_tonumber(L, -1)) : TagTable;
+    int tag = lua_isnumber(L, -1) ? numberToInt(lua_tonumber(L, -1)) : TagTable;
     lua_pop(L, 2);
     return tag;
 }

@@ -4,7 +4,10 @@
 #include <assimp/anim.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <unordered_map>
 
 #include "tools/y3d-import/convert/import_internal.h"
 #include "tools/y3d-import/convert/import_math.h"
@@ -14,6 +17,9 @@ namespace {
 
 constexpr double kMaxFrames = 1e5;      // about an hour at 30 frames per second
 constexpr double kMaxSamples = 2e7;     // frames x nodes
+// A position, a rotation and a scale key in the file, and in the player's budget.
+constexpr double kKeyBytesPerSample = y3d::kVectorKeySize * 2 + y3d::kQuaternionKeySize;
+constexpr double kKeyBudgetPerSample = y3d::kVectorKeyBytes * 2 + y3d::kRotationKeyBytes;
 
 template <class Key>
 bool keysFinite(const Key* keys, unsigned n) {
@@ -24,11 +30,10 @@ bool keysFinite(const Key* keys, unsigned n) {
 
 // The key segment holding t: clamped at both ends; `mix` interpolates.
 template <class Key, class Value, class Mix>
-Value valueAt(const Key* keys, unsigned n, double t, Mix mix) {
+Value valueAt(const Key* keys, unsigned n, double t, Mix mix, KeyCursor& cursor) {
     if (n == 1 || t <= keys[0].mTime) return keys[0].mValue;
     if (t >= keys[n - 1].mTime) return keys[n - 1].mValue;
-    unsigned i = 1;
-    while (i < n - 1 && keys[i].mTime <= t) ++i;
+    const unsigned i = segmentEnd(keys, n, t, cursor);
     const double span = keys[i].mTime - keys[i - 1].mTime;
     const float u = span > 0 ? static_cast<float>((t - keys[i - 1].mTime) / span) : 1.0f;
     return mix(keys[i - 1].mValue, keys[i].mValue, u);
@@ -83,7 +88,12 @@ bool chooseAnimation(Converter& c) {
         if (!channelSound(c, *ch)) return false;
         bool used = false;
         for (NodeInfo& n : c.nodes)
-            if (!n.channel && n.node->mName == ch->mNodeName) n.channel = ch, used = true;
+            if (!n.channel && n.node->mName == ch->mNodeName) {
+                n.channel = ch, used = true;
+                n.positionAt.ordered = inTimeOrder(ch->mPositionKeys, ch->mNumPositionKeys);
+                n.rotationAt.ordered = inTimeOrder(ch->mRotationKeys, ch->mNumRotationKeys);
+                n.scalingAt.ordered = inTimeOrder(ch->mScalingKeys, ch->mNumScalingKeys);
+            }
         if (!used) c.report.dropped.push_back(std::string("animation channel \"") + ch->mNodeName.C_Str() + "\": no node of that name");
     }
     if (a->mNumMeshChannels)
@@ -93,6 +103,65 @@ bool chooseAnimation(Converter& c) {
     return true;
 }
 
+// FNV-1a over the values that make a key (not its padding).
+std::uint64_t mix(std::uint64_t h, const void* data, std::size_t size) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 0x100000001B3ull;
+    return h;
+}
+std::uint64_t digest(const aiVectorKey* keys, unsigned n, std::uint64_t h) {
+    for (unsigned i = 0; i < n; ++i) h = mix(mix(h, &keys[i].mTime, 8), &keys[i].mValue, sizeof(aiVector3D));
+    return h;
+}
+std::uint64_t digest(const aiQuatKey* keys, unsigned n, std::uint64_t h) {
+    for (unsigned i = 0; i < n; ++i) h = mix(mix(h, &keys[i].mTime, 8), &keys[i].mValue, sizeof(aiQuaternion));
+    return h;
+}
+
+template <class Key>
+bool sameKeys(const Key* a, const Key* b, unsigned n) {
+    for (unsigned i = 0; i < n; ++i)
+        if (a[i].mTime != b[i].mTime || !(a[i].mValue == b[i].mValue)) return false;
+    return true;
+}
+
+bool sameKeys(const aiNodeAnim& a, const aiNodeAnim& b) {
+    return a.mNumPositionKeys == b.mNumPositionKeys && a.mNumRotationKeys == b.mNumRotationKeys &&
+           a.mNumScalingKeys == b.mNumScalingKeys && sameKeys(a.mPositionKeys, b.mPositionKeys, a.mNumPositionKeys) &&
+           sameKeys(a.mRotationKeys, b.mRotationKeys, a.mNumRotationKeys) &&
+           sameKeys(a.mScalingKeys, b.mScalingKeys, a.mNumScalingKeys);
+}
+
+// Nodes whose channels hold the same keys (the source shares one set of keys between them):
+// the format has a track per node and no way to share one, so each keeps a copy; the note
+// says how much of the file that is before it is written.
+void noteSharedChannels(Converter& c) {
+    std::unordered_map<std::uint64_t, std::vector<const NodeInfo*>> groups;
+    for (const NodeInfo& n : c.nodes) {
+        if (!n.channel) continue;
+        const aiNodeAnim& ch = *n.channel;
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        h = digest(ch.mPositionKeys, ch.mNumPositionKeys, h);
+        h = digest(ch.mRotationKeys, ch.mNumRotationKeys, h);
+        h = digest(ch.mScalingKeys, ch.mNumScalingKeys, h);
+        groups[h].push_back(&n);
+    }
+    for (const auto& [h, nodes] : groups) {
+        std::size_t sharing = 0;
+        for (const NodeInfo* n : nodes) sharing += sameKeys(*n->channel, *nodes.front()->channel);
+        if (sharing < 2) continue;
+        const aiNodeAnim& ch = *nodes.front()->channel;
+        const unsigned keys = std::max({ch.mNumPositionKeys, ch.mNumRotationKeys, ch.mNumScalingKeys});
+        const double bytes = static_cast<double>(sharing) * static_cast<double>(c.sampleTicks.size()) * kKeyBytesPerSample;
+        char text[300];
+        std::snprintf(text, sizeof text,
+                      "%zu nodes (\"%s\" and others) share one animation channel of %u keys; the format keeps a track for "
+                      "each node, so their %zu sampled frames take %.1f MB of the file",
+                      sharing, nodeName(*nodes.front()->node).c_str(), keys, c.sampleTicks.size(), bytes / (1 << 20));
+        c.report.notes.push_back(text);
+    }
+}
+
 }  // namespace
 
 aiMatrix4x4 sourceLocal(const NodeInfo& n, double t) {
@@ -100,24 +169,53 @@ aiMatrix4x4 sourceLocal(const NodeInfo& n, double t) {
     const aiNodeAnim& ch = *n.channel;
     Decomposed base;
     n.node->mTransformation.Decompose(base.scaling, base.rotation, base.position);
-    aiVector3D p = ch.mNumPositionKeys ? valueAt<aiVectorKey, aiVector3D>(ch.mPositionKeys, ch.mNumPositionKeys, t, lerp) : base.position;
-    aiVector3D s = ch.mNumScalingKeys ? valueAt<aiVectorKey, aiVector3D>(ch.mScalingKeys, ch.mNumScalingKeys, t, lerp) : base.scaling;
+    aiVector3D p = ch.mNumPositionKeys ? valueAt<aiVectorKey, aiVector3D>(ch.mPositionKeys, ch.mNumPositionKeys, t, lerp, n.positionAt) : base.position;
+    aiVector3D s = ch.mNumScalingKeys ? valueAt<aiVectorKey, aiVector3D>(ch.mScalingKeys, ch.mNumScalingKeys, t, lerp, n.scalingAt) : base.scaling;
     aiQuaternion q = ch.mNumRotationKeys
         ? valueAt<aiQuatKey, aiQuaternion>(ch.mRotationKeys, ch.mNumRotationKeys, t,
               [](const aiQuaternion& a, const aiQuaternion& b, float u) {
                   aiQuaternion r;
                   aiQuaternion::Interpolate(r, a, b, u);
                   return r.Normalize();
-              })
+              }, n.rotationAt)
         : base.rotation;
     return n.axes * aiMatrix4x4(s, q.Normalize(), p);
 }
 
+namespace {
+
+// A node's samples: every frame for an animated node or a camera (whose roll follows its
+// target), one otherwise.
+std::size_t sampleCount(const Converter& c, const NodeInfo& n) {
+    return n.channel || n.kind == NodeKind::Camera ? c.sampleTicks.size() : 1;
+}
+
+// The keys the nodes will have, against the player's budget for a scene: refused before the
+// samples take their memory.
+bool keysFit(Converter& c) {
+    double bytes = 0;
+    std::size_t animated = 0;
+    for (const NodeInfo& n : c.nodes) {
+        bytes += static_cast<double>(sampleCount(c, n)) * kKeyBudgetPerSample;
+        animated += sampleCount(c, n) > 1;
+    }
+    if (bytes <= static_cast<double>(y3d::kBudgetBytes)) return true;
+    char text[200];
+    std::snprintf(text, sizeof text, "the animation's keys (%zu frames of %zu animated nodes) would take the scene past %llu MB, "
+                  "what the player reads of one scene (use a lower --fps)",
+                  c.sampleTicks.size(), animated, static_cast<unsigned long long>(y3d::kBudgetBytes >> 20));
+    return c.fail(text);
+}
+
+}  // namespace
+
 bool sampleAnimation(Converter& c) {
     if (!chooseAnimation(c)) return false;
+    noteSharedChannels(c);
+    if (!keysFit(c)) return false;
     const float k = c.options.scale;
     for (NodeInfo& n : c.nodes) {
-        const std::size_t count = n.channel || n.kind == NodeKind::Camera ? c.sampleTicks.size() : 1;
+        const std::size_t count = sampleCount(c, n);
         n.local.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
             aiMatrix4x4 m = mirror(sourceLocal(n, c.sampleTicks[i]));

@@ -26,8 +26,13 @@ std::string lower(std::string s) {
     return s;
 }
 
-bool writePng(const std::string& to, int width, int height, const std::vector<std::uint8_t>& rgba) {
-    return stbi_write_png(to.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
+bool encodePng(std::vector<std::uint8_t>& png, int width, int height, const std::vector<std::uint8_t>& rgba) {
+    png.clear();
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        out->insert(out->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    };
+    return stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) != 0;
 }
 
 // The player's own decoder: ARGB pixels to RGBA bytes.
@@ -87,23 +92,28 @@ bool playerReadsImageKind(const std::string& name) {
     return false;
 }
 
-bool imageToPng(const std::vector<std::uint8_t>& bytes, const std::string& kind, const std::string& to, std::string& why) {
+bool playerDecodes(const std::vector<std::uint8_t>& bytes) {
+    DecodedImage image;
+    return !bytes.empty() && decodeImage(bytes.data(), bytes.size(), &image);
+}
+
+bool imageToPng(const std::vector<std::uint8_t>& bytes, const std::string& kind, std::vector<std::uint8_t>& png, std::string& why) {
     if (bytes.empty() || bytes.size() > 0x7FFFFFFF) return why = "empty or too big", false;
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
     if (!fromPlayer(bytes, w, h, rgba) && !fromSdlImage(bytes, lower(kind), w, h, rgba) && !fromStb(bytes, w, h, rgba) &&
         !decodeWithFreeImage(bytes, lower(kind), kMaxPixels, w, h, rgba))
         return why = "no decoder here reads it", false;
-    if (!writePng(to, w, h, rgba)) return why = "cannot write " + to, false;
+    if (!encodePng(png, w, h, rgba)) return why = "cannot encode it as PNG", false;
     return true;
 }
 
-bool texelsToPng(const std::uint8_t* bgra, unsigned width, unsigned height, const std::string& to, std::string& why) {
+bool texelsToPng(const std::uint8_t* bgra, unsigned width, unsigned height, std::vector<std::uint8_t>& png, std::string& why) {
     if (!bgra || width == 0 || height == 0 || static_cast<long long>(width) * height > kMaxPixels)
         return why = "the image has no pixels or too many", false;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
     for (std::size_t i = 0; i < rgba.size(); i += 4)
         rgba[i] = bgra[i + 2], rgba[i + 1] = bgra[i + 1], rgba[i + 2] = bgra[i], rgba[i + 3] = bgra[i + 3];
-    if (!writePng(to, static_cast<int>(width), static_cast<int>(height), rgba)) return why = "cannot write " + to, false;
+    if (!encodePng(png, static_cast<int>(width), static_cast<int>(height), rgba)) return why = "cannot encode it as PNG", false;
     return true;
 }

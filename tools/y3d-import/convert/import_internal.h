@@ -2,6 +2,7 @@
 #pragma once
 #include <assimp/scene.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,31 @@ namespace y3dimport {
 
 enum class NodeKind { Dummy, Mesh, Camera, Light };
 
+// Where the last search of a key track ended. Sampling at rising times continues from there,
+// so a track is walked once however many samples it gives; keys out of time order are
+// searched from the start every time, as the plain rule does.
+struct KeyCursor {
+    unsigned at = 1;
+    bool ordered = true;
+};
+
+// For t strictly between the first and the last key's time: the smallest i >= 1 with
+// t < time of key i, n - 1 at most, as a scan from key 1 finds it.
+template <class Key>
+unsigned segmentEnd(const Key* keys, unsigned n, double t, KeyCursor& cursor) {
+    unsigned i = cursor.ordered && cursor.at < n && keys[cursor.at - 1].mTime <= t ? cursor.at : 1;
+    while (i < n - 1 && keys[i].mTime <= t) ++i;
+    cursor.at = i;
+    return i;
+}
+
+template <class Key>
+bool inTimeOrder(const Key* keys, unsigned n) {
+    for (unsigned i = 1; i < n; ++i)
+        if (keys[i].mTime < keys[i - 1].mTime) return false;
+    return true;
+}
+
 struct NodeInfo {
     const aiNode* node = nullptr;
     int id = 0;
@@ -23,6 +49,7 @@ struct NodeInfo {
     aiMatrix4x4 fix;            // local frame of a camera or light (column vectors)
     aiMatrix4x4 childFix;       // inverse of the parent's fix
     const aiNodeAnim* channel = nullptr;
+    mutable KeyCursor positionAt, rotationAt, scalingAt;  // in channel's tracks
     aiMatrix4x4 axes;           // the root's turn from the source's declared axes to y up
     std::vector<aiMatrix4x4> local;  // per sample, mirrored, scaled and fixed
     std::vector<aiMatrix4x4> world;
@@ -49,6 +76,13 @@ struct Converter {
 };
 
 std::string nodeName(const aiNode& n);
+// The name an image of the materials is written under without --textures' choices: its own
+// file name, or "textureN.EXT" for image N inside the file; with `convertImages`, kinds the
+// player cannot read as ".png".
+std::string defaultTextureName(const aiScene& scene, const std::string& source, bool convertImages);
+// The colour (diffuse, else base colour), alpha and reflection maps of a material, in the
+// order they are written: the format's slot and the path as the source names it.
+void forEachMap(const aiMaterial& m, const std::function<void(std::uint16_t slot, const std::string& path)>& use);
 // glTF keeps vertical fields of view and half cone angles, and its cameras have no position
 // of their own; the library passes on vertical fov x aspect, the half angles, and the node's
 // translation as the camera's position.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "tools/y3d-import/convert/import_images.h"
 #include "tools/y3d-import/convert/import_internal.h"
@@ -28,22 +29,23 @@ std::string baseName(std::string path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The written name: the image's own file name, or one made for an image inside the file.
-std::string textureName(const Converter& c, const std::string& source) {
+}  // namespace
+
+std::string defaultTextureName(const aiScene& scene, const std::string& source, bool convertImages) {
     std::string name = baseName(source);
     if (!source.empty() && source[0] == '*') {
-        const aiTexture* t = c.scene.GetEmbeddedTexture(source.c_str());
+        const aiTexture* t = scene.GetEmbeddedTexture(source.c_str());
         std::string hint = t && t->mHeight == 0 && t->achFormatHint[0] ? t->achFormatHint : "png";
         name = "texture" + source.substr(1) + "." + hint;
     }
-    if (c.options.convertImages && !playerReadsImageKind(name)) {
+    if (convertImages && !playerReadsImageKind(name)) {
         const std::size_t dot = name.rfind('.');
         name = (dot == std::string::npos ? name : name.substr(0, dot)) + ".png";
     }
-    return c.options.texturePrefix + name;
+    return name;
 }
 
-void maps(Converter& c, const aiMaterial& m, const std::string& name) {
+void forEachMap(const aiMaterial& m, const std::function<void(std::uint16_t slot, const std::string& path)>& use) {
     struct Slot {
         aiTextureType type;
         std::uint16_t slot;
@@ -55,16 +57,32 @@ void maps(Converter& c, const aiMaterial& m, const std::string& name) {
         if (m.GetTexture(s.type, 0, &path) != AI_SUCCESS || path.length == 0) continue;
         if (s.slot == 0 && colourDone) continue;
         colourDone = colourDone || s.slot == 0;
-        const std::string written = textureName(c, path.C_Str());
-        c.writer.textureMap(s.slot, written);
-        c.report.textures.emplace_back(path.C_Str(), written);
+        use(s.slot, path.C_Str());
     }
+}
+
+namespace {
+
+// The written name: the one --textures chose, else the image's own file name (or one made
+// for an image inside the file).
+std::string textureName(const Converter& c, const std::string& source) {
+    const auto chosen = c.options.textureNames.find(source);
+    return c.options.texturePrefix +
+           (chosen != c.options.textureNames.end() ? chosen->second : defaultTextureName(c.scene, source, c.options.convertImages));
+}
+
+void maps(Converter& c, const aiMaterial& m, const std::string& name) {
+    forEachMap(m, [&](std::uint16_t slot, const std::string& path) {
+        const std::string written = textureName(c, path);
+        c.writer.textureMap(slot, written);
+        c.report.textures.emplace_back(path, written);
+    });
     for (aiTextureType t : {aiTextureType_NORMALS, aiTextureType_SPECULAR, aiTextureType_EMISSIVE,
                             aiTextureType_HEIGHT, aiTextureType_LIGHTMAP, aiTextureType_METALNESS,
                             aiTextureType_DIFFUSE_ROUGHNESS, aiTextureType_AMBIENT_OCCLUSION})
         if (m.GetTextureCount(t) > 0)
-            c.report.dropped.push_back(std::string(aiTextureTypeToString(t)) + " map of material \"" + name +
-                                       "\": the format holds colour, alpha and reflection maps only");
+            c.report.dropped.push_back(std::string(aiTextureTypeToString(t)) + " map of " + name +
+                                       ": the format holds colour, alpha and reflection maps only");
 }
 
 }  // namespace
@@ -95,10 +113,12 @@ bool writeMaterials(Converter& c) {
         int twoSided = 0, blend = 0;
         if (m.Get(AI_MATKEY_TWOSIDED, twoSided) == AI_SUCCESS && twoSided) d.flags |= kTwoSided;
         if (m.Get(AI_MATKEY_BLEND_FUNC, blend) == AI_SUCCESS && blend == aiBlendMode_Additive) d.flags |= kAdditive;
+        // Named as the report names it: a material without a name by its number.
+        const std::string label = d.name.empty() ? "unnamed material " + std::to_string(i) : "material \"" + d.name + "\"";
         c.writer.beginMaterial(d);
-        maps(c, m, d.name);
+        maps(c, m, label);
         c.writer.end();
-        c.report.converted.push_back("material \"" + d.name + "\"");
+        c.report.converted.push_back(label);
     }
     return true;
 }

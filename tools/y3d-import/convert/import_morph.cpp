@@ -27,7 +27,7 @@ const aiMeshMorphAnim* morphChannel(const Converter& c, const aiNode& node) {
 }
 
 // The weight of every target at source time t (linear between keys, clamped at the ends).
-std::vector<float> weightsAt(const aiMeshMorphAnim& ch, unsigned targets, double t) {
+std::vector<float> weightsAt(const aiMeshMorphAnim& ch, unsigned targets, double t, KeyCursor& cursor) {
     auto of = [&](const aiMeshMorphKey& k) {
         std::vector<float> w(targets, 0.0f);
         for (unsigned j = 0; j < k.mNumValuesAndWeights && k.mValues && k.mWeights; ++j)
@@ -37,8 +37,7 @@ std::vector<float> weightsAt(const aiMeshMorphAnim& ch, unsigned targets, double
     const unsigned n = ch.mNumKeys;
     if (n == 1 || !(t > ch.mKeys[0].mTime)) return of(ch.mKeys[0]);
     if (t >= ch.mKeys[n - 1].mTime) return of(ch.mKeys[n - 1]);
-    unsigned i = 1;
-    while (i < n - 1 && ch.mKeys[i].mTime <= t) ++i;
+    const unsigned i = segmentEnd(ch.mKeys, n, t, cursor);
     const double span = ch.mKeys[i].mTime - ch.mKeys[i - 1].mTime;
     const float u = span > 0 ? static_cast<float>((t - ch.mKeys[i - 1].mTime) / span) : 1.0f;
     std::vector<float> a = of(ch.mKeys[i - 1]);
@@ -48,9 +47,7 @@ std::vector<float> weightsAt(const aiMeshMorphAnim& ch, unsigned targets, double
 }
 
 
-// Fits a long animation of a big mesh in memory: frames x vertices positions at most.
-constexpr double kMaxBaked = 3e7;
-constexpr unsigned kMaxVertices = 65536;
+constexpr unsigned kMaxVertices = y3d::kMaxMeshVertices;
 
 struct Baked {
     const aiMesh* mesh;
@@ -79,7 +76,7 @@ void sourceWorlds(const Converter& c, double t, std::vector<aiMatrix4x4>& world)
 }
 
 // Faces of every mesh (offset by its base), their materials, and the texture vertices.
-void addFaces(const Converter& c, const std::vector<Baked>& meshes, Y3dMorphDesc& d, unsigned& other) {
+void addFaces(const std::vector<Baked>& meshes, Y3dMorphDesc& d, unsigned& other) {
     bool uv = false;
     for (const Baked& b : meshes) uv = uv || b.mesh->mTextureCoords[0];
     for (const Baked& b : meshes) {
@@ -106,7 +103,7 @@ void addFaces(const Converter& c, const std::vector<Baked>& meshes, Y3dMorphDesc
 
 // One frame: the posed positions of every mesh, mirrored and scaled.
 bool bakeFrame(Converter& c, const NodeInfo& n, const std::vector<Baked>& meshes, const aiMeshMorphAnim* ch, double t,
-               Y3dMorphDesc::Frame& frame) {
+               KeyCursor& cursor, Y3dMorphDesc::Frame& frame) {
     std::vector<aiMatrix4x4> world, bones;
     aiMatrix4x4 meshInverse;
     std::vector<aiVector3D> shape, posed;
@@ -114,7 +111,7 @@ bool bakeFrame(Converter& c, const NodeInfo& n, const std::vector<Baked>& meshes
         const aiMesh& m = *b.mesh;
         shape.assign(m.mVertices, m.mVertices + m.mNumVertices);
         if (ch && m.mNumAnimMeshes && m.mAnimMeshes) {
-            const std::vector<float> w = weightsAt(*ch, m.mNumAnimMeshes, t);
+            const std::vector<float> w = weightsAt(*ch, m.mNumAnimMeshes, t, cursor);
             for (unsigned k = 0; k < m.mNumAnimMeshes; ++k)
                 for (unsigned i = 0; i < m.mNumVertices; ++i) shape[i] += (m.mAnimMeshes[k]->mVertices[i] - m.mVertices[i]) * w[k];
         }
@@ -188,9 +185,13 @@ bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiM
     if (!planBake(c, name, sources, ch, plan)) return true;
     const bool morphs = plan.morphs;
     const unsigned vertices = plan.vertices;
-    if (static_cast<double>(vertices) * static_cast<double>(c.sampleTicks.size()) > kMaxBaked)
+    // The reader's budget, checked before baking: the faces do not split (one smoothing
+    // group, texture corners the same as the vertex corners).
+    const std::uint64_t bytes = y3d::morphBytes(vertices, c.sampleTicks.size());
+    if (bytes > y3d::kBudgetBytes - std::min(c.writer.budget().used(), y3d::kBudgetBytes))
         return c.fail("mesh \"" + name + "\": " + std::to_string(c.sampleTicks.size()) + " frames of " + std::to_string(vertices) +
-                      " vertices are too many to bake (use a lower --fps)");
+                      " vertices would take the scene past " + std::to_string(y3d::kBudgetBytes >> 20) +
+                      " MB, what the player reads of one scene (use a lower --fps)");
     std::vector<Baked> meshes;
     unsigned base = 0;
     for (const aiMesh* m : sources) {
@@ -205,12 +206,14 @@ bool writeMorphMesh(Converter& c, const NodeInfo& n, const std::vector<const aiM
     Y3dMorphDesc d;
     d.vertexCount = vertices;
     unsigned other = 0;
-    addFaces(c, meshes, d, other);
+    addFaces(meshes, d, other);
     if (d.faces.empty()) return true;
+    KeyCursor weights;
+    weights.ordered = !ch || inTimeOrder(ch->mKeys, ch->mNumKeys);
     for (std::size_t s = 0; s < c.sampleTicks.size(); ++s) {
         d.frames.push_back({static_cast<std::int32_t>(s) * c.options.ticksPerFrame, {}});
         d.frames.back().positions.reserve(vertices);
-        if (!bakeFrame(c, n, meshes, morphs ? ch : nullptr, c.sampleTicks[s], d.frames.back())) return false;
+        if (!bakeFrame(c, n, meshes, morphs ? ch : nullptr, c.sampleTicks[s], weights, d.frames.back())) return false;
     }
     c.writer.beginMorph(d);
     c.writer.nodeHeader(name, n.id, n.parent >= 0 ? c.nodes[n.parent].id : -1, -1, rowMatrix(n.world[0]));

@@ -19,6 +19,7 @@ ImportResult convertScene(const aiScene& scene, const ImportOptions& options, Im
         return result;
     }
     c.writer.begin(y3d::TAG_GROUP);
+    if (!options.recordSource.empty()) c.writer.importRecord(options.recordSource, options.recordArguments);
     const bool ok = collectNodes(c) && sampleAnimation(c);
     if (ok) c.writer.animationRange(0, c.lastFrame, options.ticksPerFrame);
     if (!ok || !writeMaterials(c) || !writeNodes(c)) {

@@ -151,10 +151,18 @@ bool writeMesh(Converter& c, const NodeInfo& n) {
     return true;
 }
 
+// The player's reader stops at its budget: a scene past it is not written (and writing stops
+// at the first node past it, so the bytes never grow far beyond it).
+bool withinBudget(Converter& c) {
+    if (!c.writer.budget().passed()) return true;
+    return c.fail("the scene is larger than the player reads: " + c.writer.budget().problem());
+}
+
 }  // namespace
 
 bool writeNodes(Converter& c) {
     for (const NodeInfo& n : c.nodes) {
+        if (!withinBudget(c)) return false;
         switch (n.kind) {
         case NodeKind::Mesh:
             if (!writeMesh(c, n)) return false;
@@ -169,7 +177,7 @@ bool writeNodes(Converter& c) {
             break;
         }
     }
-    return true;
+    return withinBudget(c);
 }
 
 }  // namespace y3dimport

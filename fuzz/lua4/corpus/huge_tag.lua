@@ -1,0 +1,1 @@
+settagmethod(1e30, "index", function() end)
