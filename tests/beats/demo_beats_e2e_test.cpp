@@ -225,6 +225,13 @@ TEST_F(DemoBeats, BadInput) {
     EXPECT_EQ(help.exit, 0);
     EXPECT_EQ(help.out.rfind("usage: demo-beats MUSIC", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
+    // Silence has no beats, and says so.
+    ASSERT_TRUE(synth::write((root_ / "silence.wav").string(), std::vector<float>(synth::kRate * 5, 0.0f)));
+    const Result silence = runBeats(root_, dir + "silence.wav'");
+    EXPECT_EQ(silence.exit, 0) << silence.err;
+    EXPECT_EQ(field(silence.out, "bpm"), std::vector<double>{0});
+    EXPECT_NE(silence.out.find("\nbeats = {}\nbars = {}\n"), std::string::npos) << silence.out.substr(0, 300);
+    EXPECT_NE(silence.out.find("No beats were found"), std::string::npos);
     // Without --out the file goes to standard output.
     const Result stdoutRun = runBeats(root_, dir + "ok.wav'");
     EXPECT_EQ(stdoutRun.exit, 0) << stdoutRun.err;

@@ -10,6 +10,8 @@ namespace {
 constexpr unsigned kTempoWindow = 1024, kTempoHop = 512;
 constexpr unsigned kOnsetWindow = 512, kOnsetHop = 256;
 constexpr int kLockBeats = 4;           // the tracker's first beats, before it has locked on
+constexpr double kMaxFitChange = 0.1;   // a fit moves the period by less than this share
+constexpr double kMinPeriod = 60.0 / 400, kMaxPeriod = 60.0 / 20;  // seconds a beat
 constexpr double kBetterAttack = 1.1;   // a grid at 3:2 replaces the tracker's when this much stronger
 constexpr double kSteadySpan = 0.8;     // of the time from the first onset to the last
 constexpr double kSteadyShare = 0.6;    // of the fitted grid's beats with an onset on them
@@ -137,7 +139,7 @@ size_t fitGrid(const std::vector<double>& onsets, Grid& grid, bool fixedPeriod) 
         const double d = double(n) * skk - sk * sk;
         if (d <= 0) return n;
         const double period = (double(n) * sko - sk * so) / d;
-        if (period <= 0) return n;
+        if (!(std::fabs(period - grid.period) < kMaxFitChange * grid.period)) return n;
         grid.t0 = (so - period * sk) / double(n);
         grid.period = period;
     }
@@ -259,7 +261,7 @@ BeatAnalysis analyseBeats(const std::vector<float>& mono, unsigned rate, const B
         std::vector<double> intervals;
         for (size_t i = kLockBeats + 1; i < tracked.size(); ++i) intervals.push_back(tracked[i] - tracked[i - 1]);
         const double trackedPeriod = median(intervals);
-        if (trackedPeriod > 0) {
+        if (trackedPeriod >= kMinPeriod && trackedPeriod <= kMaxPeriod) {
             SteadyGrid best = steadyGrid(result.onsets, result.rms, trackedPeriod, length);
             // A tracker may lock onto a pattern of 3 against 2 (an arpeggio in threes over a
             // kick in twos): of the grids at those ratios, the one with the stronger attacks.

@@ -37,8 +37,9 @@ std::string beatsLua(const BeatAnalysis& a, const std::string& musicName) {
     for (char& c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     std::string out = "-- Made by demo-beats from " + name + ". Times are seconds of the music.\n";
-    out += a.steady ? "-- The beats are a steady grid fitted to the music's onsets.\n"
-                    : "-- The beats are as tracked (the tempo is not steady; bpm is their median).\n";
+    out += a.beats.empty() ? "-- No beats were found (bpm 0).\n"
+           : a.steady      ? "-- The beats are a steady grid fitted to the music's onsets.\n"
+                           : "-- The beats are as tracked (the tempo is not steady; bpm is their median).\n";
     out += "bpm = ";
     appendNumber(out, a.bpm);
     out += "\nmeter = " + std::to_string(a.meter) + "\n";
