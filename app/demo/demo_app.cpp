@@ -1,5 +1,6 @@
 #include "app/demo/demo_app.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "framework/overlay/overlay_font.h"
@@ -8,12 +9,15 @@
 #include "platform/lua4/script_stop.h"
 #include "platform/win/win.h"
 #include "resources/data/data_access.h"
+#include "script/script_load.h"
 
 DemoApp* DemoApp::s_demo = nullptr;
 
 DemoApp::DemoApp() {
-    creationWidth = 640;
-    creationHeight = 480;
+    creationWidth = kScreenWidth;
+    creationHeight = kScreenHeight;
+    pictureAspectWidth = kScreenWidth;  // a window of another shape: bars, not a stretched show
+    pictureAspectHeight = kScreenHeight;
     useDepthBuffer = true;
     s_demo = this;
 }
@@ -39,6 +43,17 @@ HRESULT DemoApp::confirmDevice(D3DCAPS8*, DWORD behavior, D3DFORMAT) {
 }
 
 HRESULT DemoApp::oneTimeInit() {
+    // A packed show that cannot read its script is a failed start, with the reason (on
+    // standard error first, then in a box) instead of a black window until the default end.
+    if (!DataSource::developmentMode()) {
+        const std::string problem = scriptReadProblem();
+        if (!problem.empty()) {
+            DataSource::printUnpackFailed("script.lua");
+            std::fflush(stdout);
+            MessageBoxA(nullptr, problem.c_str(), windowTitle, MB_ICONERROR | MB_OK);
+            return E_FAIL;
+        }
+    }
     ShowRunnerOptions options;
     options.music = true;
     options.musicWindow = window();
@@ -142,6 +157,9 @@ void DemoApp::reloadScript() {
     loadReport_.begin();
     runner_.loadScript();
     loadReport_.finish();
+    // Every load after the first one was asked for by an edit.
+    if (loadedOnce_) reloadedAt_ = timerCommand(TIMER_ABSOLUTETIME);
+    loadedOnce_ = true;
     if (DataSource::developmentMode()) watched_.fill(kScriptFile);
 }
 
@@ -173,28 +191,42 @@ const char* const kKeyHelp[] = {
 }  // namespace
 
 void DemoApp::drawOverlayText(float time) {
-    constexpr D3DCOLOR green = 0xff00ff00;
+    constexpr D3DCOLOR green = 0xff00ff00, red = 0xffff4040, yellow = 0xffffff40;
+    constexpr D3DCOLOR backdrop = 0xa0000000;  // dark, translucent
+    constexpr float kLineHeight = 14.0f, kMargin = 2.0f;
+    constexpr float kReloadedSeconds = 2.0f;  // how long "reloaded" stays
+    struct Line {
+        const char* text;
+        D3DCOLOR colour;
+    };
+    Line lines[kOverlayLines];
+    int count = 0;
+    const auto add = [&](const char* text, D3DCOLOR colour) {
+        if (count < kOverlayLines) lines[count++] = {text, colour};
+    };
     std::snprintf(timeLine_, sizeof timeLine_, "Total time: %f", time);
     std::snprintf(fpsLine_, sizeof fpsLine_, "fps: %f", frameRate());
-    font_->drawText(2, 0, green, timeLine_, 0);
-    font_->drawText(2, 14, green, fpsLine_, 0);
-    font_->drawText(2, 28, green, frameStats(), 0);
-    float y = 42;
-    constexpr D3DCOLOR red = 0xffff4040;
-    for (int i = 0; i < loadReport_.lineCount(); ++i, y += 14) font_->drawText(2, y, red, loadReport_.line(i), 0);
-    constexpr D3DCOLOR yellow = 0xffffff40;
+    add(timeLine_, green);
+    add(fpsLine_, green);
+    add(frameStats(), green);
+    for (int i = 0; i < loadReport_.lineCount(); ++i) add(loadReport_.line(i), red);
+    if (restartCounter_ == RESTART_PAUSED) add("held (Space): Space again restarts from the start time", yellow);
     if (clock_.paused() || clock_.speed() != 1.0f || clock_.loopOn()) {
         std::snprintf(clockLine_, sizeof clockLine_, "%s speed %g loop %.2f - %.2f %s",
                       clock_.paused() ? "paused" : "playing", double(clock_.speed()),
                       double(clock_.loopStart()), double(clock_.loopEnd()), clock_.loopOn() ? "on" : "off");
-        font_->drawText(2, y, yellow, clockLine_, 0);
-        y += 14;
+        add(clockLine_, yellow);
     }
+    if (reloadRequested_)
+        add(keepTimeOnReload ? "reloading data/script.lua" : "reloading data/script.lua at Space, Space", yellow);
+    else if (reloadedAt_ >= 0.0f && timerCommand(TIMER_ABSOLUTETIME) - reloadedAt_ < kReloadedSeconds)
+        add("reloaded data/script.lua", yellow);
     if (keysShown_)
-        for (const char* line : kKeyHelp) {
-            font_->drawText(2, y, yellow, line, 0);
-            y += 14;
-        }
+        for (const char* line : kKeyHelp) add(line, yellow);
+    float width = 0.0f;
+    for (int i = 0; i < count; ++i) width = std::max(width, font_->textWidth(lines[i].text));
+    font_->drawBox(0.0f, 0.0f, kMargin * 2 + width, kLineHeight * float(count) + kMargin, backdrop);
+    for (int i = 0; i < count; ++i) font_->drawText(kMargin, kLineHeight * float(i), lines[i].colour, lines[i].text, 0);
 }
 
 // Seeking, pausing, looping and the speed, while a loaded show runs (not while Space holds
@@ -226,6 +258,9 @@ LRESULT DemoApp::msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             pause(true);
             runner_.stopMusic();
             restartCounter_ = RESTART_PAUSED;
+            // No frames are drawn while the show is held: one more, with the overlay's line
+            // that says so, stays on screen.
+            if (device() && SUCCEEDED(render()) && presentFrames) presentFrame();
         } else if (restartCounter_ == RESTART_PAUSED) {
             pause(false);
             restartCounter_ = RESTART_PENDING;

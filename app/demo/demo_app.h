@@ -70,6 +70,9 @@ public:
     static DemoApp* instance() { return s_demo; }
 
     static constexpr const char* kScriptFile = "data/script.lua";
+    // The show's screen: the window's size unless demo.ini or the set-up dialog choose
+    // another, and the aspect its picture keeps.
+    static constexpr unsigned kScreenWidth = 640, kScreenHeight = 480;
     // How often a running script lets the window look at its events, in seconds.
     static constexpr double kScriptPollInterval = 0.02;
 
@@ -105,6 +108,10 @@ private:
     LoadReport loadReport_;
     ShowClock clock_;
     bool keysShown_ = false;
+    // When the last load after an edit finished (the frame timer's absolute time); -1: none.
+    float reloadedAt_ = -1.0f;
+    bool loadedOnce_ = false;
+    static constexpr int kOverlayLines = 24;
     bool restartFrame_ = false;
 };
 

@@ -17,6 +17,7 @@ int main() {
     // The script's print and the reports reach a pipe or a file line by line, as a terminal.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     DemoApp app;
+    enterShowFolder();
     applyDemoIni(app, readDemoIni("demo.ini"));
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
     setDirect3DFactory(createGLDirect3D8);

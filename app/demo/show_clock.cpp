@@ -26,9 +26,13 @@ void ShowClock::rebase(float appTime) {
 }
 
 // Seeks stay within the show: before the start time is the start time, and the furthest
-// forward is the end time (where the show then ends).
-void ShowClock::seekTo(float showTime, float appTime) {
-    if (showTime > endTime_) showTime = endTime_;
+// forward is the end time. A key's seek that reaches the end pauses there, so that only the
+// show playing past its end closes the player.
+void ShowClock::seekTo(float showTime, float appTime, bool holdAtEnd) {
+    if (showTime >= endTime_) {
+        showTime = endTime_;
+        if (holdAtEnd) paused_ = true;
+    }
     if (showTime < startTime_) showTime = startTime_;
     base_ = showTime;
     anchor_ = appTime;
@@ -38,10 +42,10 @@ void ShowClock::seekTo(float showTime, float appTime) {
 bool ShowClock::key(std::uint32_t vk, float appTime) {
     const float now = showTime(appTime);
     switch (vk) {
-        case VK_LEFT: seekTo(now - 1.0f, appTime); break;
-        case VK_RIGHT: seekTo(now + 1.0f, appTime); break;
-        case VK_PRIOR: seekTo(now - 10.0f, appTime); break;
-        case VK_NEXT: seekTo(now + 10.0f, appTime); break;
+        case VK_LEFT: seekTo(now - 1.0f, appTime, true); break;
+        case VK_RIGHT: seekTo(now + 1.0f, appTime, true); break;
+        case VK_PRIOR: seekTo(now - 10.0f, appTime, true); break;
+        case VK_NEXT: seekTo(now + 10.0f, appTime, true); break;
         case VK_HOME: seekTo(startTime_, appTime); break;
         case 'P':
             rebase(appTime);

@@ -27,7 +27,8 @@ public:
     }
 
     // Handles one key press at application time `appTime`; true when the key is one of the
-    // clock's (Left, Right, Page Up, Page Down, Home, P, [, ], L, -, =).
+    // clock's (Left, Right, Page Up, Page Down, Home, P, [, ], L, -, =). A seek to the end
+    // time or past it stops there, paused.
     bool key(std::uint32_t virtualKey, float appTime);
     // Once a frame, before its show time is read: with the loop on, a show time at or past
     // the loop's end goes back to its start. True when it did.
@@ -51,7 +52,7 @@ public:
     float loopEnd() const { return loopEnd_; }
 
 private:
-    void seekTo(float showTime, float appTime);
+    void seekTo(float showTime, float appTime, bool holdAtEnd = false);
     void rebase(float appTime);
 
     float base_ = 0.0f, anchor_ = 0.0f, speed_ = 1.0f;

@@ -4,6 +4,10 @@
 
 class DemoApp;
 
+// Makes the show folder (see showFolder) the working folder: the player's own folder when
+// it was started elsewhere beside its demo.ini. Before demo.ini is read.
+void enterShowFolder();
+
 // packed 1 leaves development mode; setup 1 asks for the set-up dialog; zb24bit 1 raises
 // the depth-buffer minimum to 24 bits.
 void applyDemoIni(DemoApp& app, const DemoIniSettings& settings);

@@ -79,6 +79,14 @@ struct Scanner {
         *out = value;
         skipSpace();
     }
+    // "KEY %dx%d\n": each number as it is scanned (a width without "xH" is kept).
+    void scanSize(std::string_view key, int* width, int* height) {
+        for (char c : key)
+            if (!literal(c)) return;
+        skipSpace();
+        if (!integer(width) || !literal('x') || !integer(height)) return;
+        skipSpace();
+    }
 };
 
 // Only the first scans can ever match, and white space runs are the only unbounded part; a
@@ -94,9 +102,18 @@ DemoIniSettings scanDemoIni(std::string_view text) {
     scanner.scan("packed", &settings.packed);
     scanner.scan("setup", &settings.setup);
     scanner.scan("zb24bit", &settings.zb24bit);
+    scanner.scanSize("window", &settings.windowWidth, &settings.windowHeight);
     scanner.scan("bpm", &settings.bpm);
     scanner.scan("beatoffset", &settings.beatOffset);
     return settings;
+}
+
+std::filesystem::path showFolder(const std::filesystem::path& working, const std::filesystem::path& program) {
+    std::error_code ec;
+    const auto has = [&ec](const std::filesystem::path& p) { return std::filesystem::is_regular_file(p, ec); };
+    if (has(working / "demo.ini") || has(working / "data" / "script.lua")) return working;
+    if (!program.empty() && has(program / "demo.ini")) return program;
+    return working;
 }
 
 DemoIniSettings readDemoIni(const char* path, bool quiet) {

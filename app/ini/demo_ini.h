@@ -1,13 +1,15 @@
-// The start-up file demo.ini: up to five lines "packed N", "setup N", "zb24bit N",
-// "bpm N", "beatoffset S" in this order, scanned the way formatted input scans
-// "packed %d\n", "setup %d\n", "zb24bit %d\n", "bpm %lf\n", "beatoffset %lf\n" one after
-// the other. A scan that does not match stores nothing and the next one starts where it
-// stopped, so a missing or misplaced key leaves its value 0 (and a "beatoffset" without a
-// "bpm" before it is not read: the scan of "bpm" takes its "b"). Only a value of exactly 1
-// switches a setting on. bpm and beatoffset give the tempo of a show whose tempo is known
-// (beats every 60 / bpm seconds of the music from beatoffset) for the beat grid; the two
-// numbers are plain decimals (no exponent, infinity or hexadecimal).
+// The start-up file demo.ini: up to six lines "packed N", "setup N", "zb24bit N",
+// "window WxH", "bpm N", "beatoffset S" in this order, scanned the way formatted input scans
+// "packed %d\n", "setup %d\n", "zb24bit %d\n", "window %dx%d\n", "bpm %lf\n",
+// "beatoffset %lf\n" one after the other. A scan that does not match stores nothing and the
+// next one starts where it stopped, so a missing or misplaced key leaves its value 0 (and a
+// "beatoffset" without a "bpm" before it is not read: the scan of "bpm" takes its "b"). Only
+// a value of exactly 1 switches a setting on. "window" sets the window's size in development
+// mode. bpm and beatoffset give the tempo of a show whose tempo is known (beats every
+// 60 / bpm seconds of the music from beatoffset) for the beat grid; the two numbers are
+// plain decimals (no exponent, infinity or hexadecimal).
 #pragma once
+#include <filesystem>
 #include <string_view>
 
 struct DemoIniSettings {
@@ -15,8 +17,16 @@ struct DemoIniSettings {
     int packed = 0;
     int setup = 0;
     int zb24bit = 0;
+    int windowWidth = 0, windowHeight = 0;  // "window WxH"; 0 when absent
     double bpm = 0;
     double beatOffset = 0;
+
+    static constexpr int kMinWindowSide = 100, kMaxWindowSide = 8192;
+    // A window size within the sides above was given.
+    bool windowSize() const {
+        return windowWidth >= kMinWindowSide && windowWidth <= kMaxWindowSide && windowHeight >= kMinWindowSide &&
+               windowHeight <= kMaxWindowSide;
+    }
 
     bool packedMode() const { return packed == 1; }
     bool showSetupDialog() const { return setup == 1; }
@@ -27,6 +37,11 @@ struct DemoIniSettings {
 
 // Scans the text of a demo.ini.
 DemoIniSettings scanDemoIni(std::string_view text);
+
+// The player's show folder: the working folder when it holds demo.ini or a development
+// show (data/script.lua), else the program's own folder when demo.ini lies there (a
+// release started from elsewhere), else the working folder.
+std::filesystem::path showFolder(const std::filesystem::path& working, const std::filesystem::path& program);
 
 // Reads the file at `path`. When it cannot be opened, prints
 // "No demo.ini, defaulting to unpacked data" on standard output (unless `quiet`) and returns

@@ -100,7 +100,7 @@ void ShowRunner::close() {
 
 bool ShowRunner::loadScript() {
     scriptLoaded_ = false;
-    scriptLoaded_ = loadShowScript(show_.L);
+    scriptLoaded_ = loadShowScript(show_.L, &scriptProblem_);
     return scriptLoaded_;
 }
 

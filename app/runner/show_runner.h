@@ -15,6 +15,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "music/music.h"
 #include "platform/d3d/d3d8.h"
@@ -63,6 +64,9 @@ public:
     // Runs the show's script (see loadShowScript); scriptLoaded() tells whether it ran.
     bool loadScript();
     bool scriptLoaded() const { return scriptLoaded_; }
+    // Why the last load could not read the script at all ("" when it could): see
+    // scriptReadProblem.
+    const std::string& scriptProblem() const { return scriptProblem_; }
 
     // Plays the music from the show's start (music start time + start time); stops it.
     void startMusic();
@@ -96,4 +100,5 @@ private:
     IDirect3DDevice8* device_ = nullptr;
     bool scriptLoaded_ = false;
     bool musicOpen_ = false;
+    std::string scriptProblem_;
 };

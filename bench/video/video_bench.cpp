@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
-    CaptureSession session(kWidth, kHeight, false, kFps);
+    CaptureSession session(kWidth, kHeight, false, kFps, /*stretch=*/true);  // the whole frame drawn
     if (!session.start(error)) return std::fprintf(stderr, "video_bench: %s\n", error.c_str()), 1;
     Bench bench(session, args.frames, scratch);
     if (!bench.warmUp()) return std::fprintf(stderr, "video_bench: the warm-up frames were not drawn\n"), 1;

@@ -1,6 +1,5 @@
 #include "framework/app/app_errors.h"
 
-#include <cstdio>
 
 #include "framework/app/app_framework.h"
 #include "platform/d3d/d3d8types.h"
@@ -56,12 +55,8 @@ const char* appErrorMessage(HRESULT code) {
 }
 
 HRESULT AppFramework::reportError(HRESULT code) {
-    if (const char* text = appErrorMessage(code)) {
-        // The same text on standard error once: where no box can be shown, MessageBoxA has
-        // already written it there.
-        if (MessageBoxA(nullptr, text, windowTitle, MB_ICONERROR | MB_OK) != 0)
-            std::fprintf(stderr, "%s: %s\n", windowTitle, text);
-    }
+    // MessageBoxA writes the text on standard error too, before the box opens.
+    if (const char* text = appErrorMessage(code)) MessageBoxA(nullptr, text, windowTitle, MB_ICONERROR | MB_OK);
     if (window_) SendMessageA(window_, WM_CLOSE, 0, 0);
     return code;
 }

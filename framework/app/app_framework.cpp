@@ -1,5 +1,7 @@
 #include "framework/app/app_framework.h"
 
+#include "framework/app/picture_fit.h"
+
 #include "framework/app/app_errors.h"
 #include "framework/timer/frame_timer.h"
 
@@ -53,6 +55,7 @@ HRESULT AppFramework::create(HINSTANCE instance) {
     if (FAILED(hr)) return failCreate(hr);
 
     if (showSetupDialog) {
+        enumeration_.chooseWindowSize = chooseWindowSize;
         const int result = g_setupDialogRunner ? g_setupDialogRunner(*this) : 2;
         if (result != 1) {
             // Nothing else will use it: the program ends at once.
@@ -60,6 +63,10 @@ HRESULT AppFramework::create(HINSTANCE instance) {
             return E_FAIL;
         }
         enumeration_.windowed = enumeration_.currentDeviceRecord().windowed;
+        if (enumeration_.windowed && chooseWindowSize) {
+            creationWidth = enumeration_.currentModeRecord().width;
+            creationHeight = enumeration_.currentModeRecord().height;
+        }
     }
 
     if (openWindow) {
@@ -110,9 +117,15 @@ void AppFramework::fillPresentParameters() {
     presentParams_.EnableAutoDepthStencil = useDepthBuffer;
     presentParams_.AutoDepthStencilFormat = mode.depthStencilFormat;
     presentParams_.hDeviceWindow = window_;
+    boxed_ = false;
     if (dev.windowed) {
-        presentParams_.BackBufferWidth = static_cast<UINT>(clientRect_.right - clientRect_.left);
-        presentParams_.BackBufferHeight = static_cast<UINT>(clientRect_.bottom - clientRect_.top);
+        const auto cw = static_cast<unsigned>(clientRect_.right - clientRect_.left);
+        const auto ch = static_cast<unsigned>(clientRect_.bottom - clientRect_.top);
+        const PictureBox box = fitPicture(cw, ch, pictureAspectWidth, pictureAspectHeight);
+        presentParams_.BackBufferWidth = box.width;
+        presentParams_.BackBufferHeight = box.height;
+        boxed_ = box.width != cw || box.height != ch;
+        presentBox_ = RECT{LONG(box.x), LONG(box.y), LONG(box.x + box.width), LONG(box.y + box.height)};
         presentParams_.BackBufferFormat = adapter.desktopMode.Format;
     } else {
         presentParams_.BackBufferWidth = mode.width;

@@ -53,6 +53,14 @@ public:
     // Whether renderFrame presents the back buffer to the window; a tool that only reads the
     // back buffer back saves the copy.
     bool presentFrames = true;
+    // In windowed use the picture keeps this aspect (width:height) in a window of another
+    // shape: a back buffer of that aspect, as large as fits, presented in the middle with
+    // black bars. 0: the back buffer is the window's client area.
+    DWORD pictureAspectWidth = 0;
+    DWORD pictureAspectHeight = 0;
+    // The set-up dialog lets the user choose the window's size from the mode list also for
+    // windowed use.
+    bool chooseWindowSize = false;
 
     // Read by the application (overlay, tools) and by the set-up dialog.
     DeviceEnumerator& enumeration() { return enumeration_; }
@@ -67,6 +75,8 @@ public:
     DWORD backBufferWidth() const { return backBufferWidth_; }
     DWORD backBufferHeight() const { return backBufferHeight_; }
     DWORD pauseCount() const { return pauseCount_; }
+    // Presents the back buffer into the window (in its box when the picture keeps its aspect).
+    void presentFrame();
     const D3DPRESENT_PARAMETERS& presentParameters() const { return presentParams_; }
 
     // One frame of the loop: device-state check, timer sampling, the application's frameMove
@@ -114,6 +124,8 @@ private:
 
     DeviceEnumerator enumeration_;
     DWORD windowedStyle_ = 0;
+    RECT presentBox_{};  // where the back buffer goes in the window
+    bool boxed_ = false;  // whether that is less than the whole client area
     RECT windowBounds_{};
     RECT clientRect_{};
     DWORD backBufferWidth_ = 0;

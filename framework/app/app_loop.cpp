@@ -48,6 +48,10 @@ int AppFramework::run() {
     return static_cast<int>(msg.wParam);
 }
 
+void AppFramework::presentFrame() {
+    if (device_) device_->Present(nullptr, boxed_ && windowed() ? &presentBox_ : nullptr, nullptr, nullptr);
+}
+
 HRESULT AppFramework::renderFrame() {
     HRESULT hr = device_->TestCooperativeLevel();
     if (FAILED(hr)) {
@@ -71,7 +75,7 @@ HRESULT AppFramework::renderFrame() {
     if (FAILED(hr)) return hr;
 
     updateStatistics();
-    if (presentFrames) device_->Present(nullptr, nullptr, nullptr, nullptr);
+    if (presentFrames) presentFrame();
     return S_OK;
 }
 
@@ -109,7 +113,7 @@ LRESULT AppFramework::msgProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         active_ = !(wParam == SIZE_MINIMIZED || wParam == SIZE_MAXHIDE);
         break;
     case WM_PAINT:
-        if (device_ && !ready_ && windowed()) device_->Present(nullptr, nullptr, nullptr, nullptr);
+        if (device_ && !ready_ && windowed()) presentFrame();
         break;
     case WM_CLOSE:
         cleanup();

@@ -40,6 +40,8 @@ public:
     DWORD adapterCount = 0;
     DWORD currentAdapter = 0;
     bool windowed = false;
+    // The set-up dialog's mode list also gives the window's size in windowed use.
+    bool chooseWindowSize = false;
 
 private:
     struct FormatSlot {

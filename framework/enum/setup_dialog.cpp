@@ -100,7 +100,7 @@ void SetupDialog::fillControls() {
     model_.windowedButton.enabled = device.canWindow;
     model_.windowedButton.checked = selected_.windowed;
     model_.fullScreenButton.checked = !selected_.windowed;
-    model_.modeList.enabled = !selected_.windowed;
+    model_.modeList.enabled = !selected_.windowed || app_->chooseWindowSize;
 }
 
 void SetupDialog::clickRadio(int id) {

@@ -71,3 +71,42 @@ HRESULT OverlayFont::drawText(float x, float y, D3DCOLOR colour, const char* tex
     device_->ApplyStateBlock(savedStateBlock_);
     return FAILED(hr) ? hr : S_OK;
 }
+
+float OverlayFont::textWidth(const char* text) const {
+    float width = 0.0f;
+    for (const char* p = text ? text : ""; *p && *p != '\n'; ++p) {
+        const signed char c = static_cast<signed char>(*p);
+        if (c < kFirstChar || c == 127 || !glyphPlaced(c)) continue;
+        const float* t = glyph(c);
+        width += (t[2] - t[0]) * static_cast<float>(texWidth_) / textScale_;
+    }
+    return width;
+}
+
+HRESULT OverlayFont::drawBox(float x0, float y0, float x1, float y1, D3DCOLOR colour) {
+    if (!device_) return E_FAIL;
+    if (!vertexBuffer_ || !savedStateBlock_ || !drawStateBlock_) return E_FAIL;
+    device_->CaptureStateBlock(savedStateBlock_);
+    device_->ApplyStateBlock(drawStateBlock_);
+    // The vertex colour alone: both are in the blocks, so the caller's values come back.
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+    device_->SetVertexShader(D3DFVF_FONTVERTEX);
+    device_->SetStreamSource(0, vertexBuffer_, sizeof(FontVertex));
+    BYTE* data = nullptr;
+    const HRESULT hr = vertexBuffer_->Lock(0, 0, &data, D3DLOCK_DISCARD);
+    if (SUCCEEDED(hr)) {
+        auto* v = reinterpret_cast<FontVertex*>(data);
+        const float l = x0 - 0.5f, r = x1 - 0.5f, top = y0 - 0.5f, bottom = y1 - 0.5f;
+        v[0] = {l, bottom, 0.9f, 1.0f, colour, 0, 0};
+        v[1] = {l, top, 0.9f, 1.0f, colour, 0, 0};
+        v[2] = {r, bottom, 0.9f, 1.0f, colour, 0, 0};
+        v[3] = {r, top, 0.9f, 1.0f, colour, 0, 0};
+        v[4] = {r, bottom, 0.9f, 1.0f, colour, 0, 0};
+        v[5] = {l, top, 0.9f, 1.0f, colour, 0, 0};
+        vertexBuffer_->Unlock();
+        device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+    }
+    device_->ApplyStateBlock(savedStateBlock_);
+    return hr;
+}

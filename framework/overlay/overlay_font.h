@@ -41,6 +41,11 @@ public:
     // below 32 and from 127 on draw nothing. E_FAIL without a device, or before
     // restoreDeviceObjects.
     HRESULT drawText(float x, float y, D3DCOLOR colour, const char* text, DWORD flags = 0);
+    // The width drawText gives one line of `text`, in pixels.
+    float textWidth(const char* text) const;
+    // A filled rectangle in screen pixels in `colour` (its alpha blends it over the picture),
+    // for a backdrop behind text. Same rules as drawText.
+    HRESULT drawBox(float x0, float y0, float x1, float y1, D3DCOLOR colour);
 
     // Inspection for tests.
     UINT textureWidth() const { return texWidth_; }

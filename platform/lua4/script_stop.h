@@ -31,6 +31,8 @@ void clearScriptStop();
 
 // Outermost runs longer than `seconds` are stopped; 0 or less: no limit.
 void setScriptTimeLimit(double seconds);
+// The limit the tools set unless told otherwise (their --script-time).
+constexpr double kDefaultScriptTimeLimit = 10.0;
 
 // While a script runs, `poll` is called at most every `interval` seconds on the script's
 // thread (to keep a window served, for example). A non-null result stops the script with

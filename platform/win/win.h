@@ -15,8 +15,9 @@
 //   motion -> WM_SETCURSOR (sent) then WM_MOUSEMOVE (queued). WM_QUIT comes last, once
 //   nothing else is waiting.
 // - SendMessageA calls the window procedure at once; DispatchMessageA likewise.
-// - MessageBoxA shows a desktop message box; where none can be shown (no display, the
-//   offscreen driver) it prints caption and text on standard error and returns 0.
+// - MessageBoxA prints caption and text on standard error, then shows a desktop message box
+//   where one can be shown (not without a display, nor on the offscreen driver; else it
+//   returns 0). SIGINT and SIGTERM end the box (0) and then reach the handler they had.
 // - With neither DISPLAY nor WAYLAND_DISPLAY nor SDL_VIDEODRIVER set, the video system
 //   starts on the offscreen driver and says so in one line on standard error.
 #pragma once

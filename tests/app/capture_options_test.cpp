@@ -69,6 +69,34 @@ TEST(CaptureOptions, NamesAndFrameCounts) {
     EXPECT_EQ(frameCount(0.1, 0.3, 10), 3u);  // 0.1, 0.2, 0.3 despite rounding
     EXPECT_EQ(frameCount(2, 2, 30), 1u);
     EXPECT_EQ(frameCount(3, 2, 30), 0u);
+    // A video's end is not a frame: it lasts exactly its span.
+    EXPECT_EQ(frameCount(0, 2, 25, false), 50u);
+    EXPECT_EQ(frameCount(0.1, 0.3, 10, false), 2u);   // 0.1, 0.2 despite rounding
+    EXPECT_EQ(frameCount(0, 0.21, 10, false), 3u);    // a part of a step still gets its frame
+    EXPECT_EQ(frameCount(2, 2, 30, false), 0u);
+}
+
+TEST(CaptureOptions, PicturesOfAnotherAspectGetBars) {
+    struct Case {
+        unsigned w, h;
+        bool stretch;
+        PictureBox box;
+    };
+    const Case cases[] = {
+        {640, 480, false, {0, 0, 640, 480}},
+        {1280, 720, false, {160, 0, 960, 720}},    // pillarboxed
+        {640, 640, false, {0, 80, 640, 480}},      // letterboxed
+        {1280, 720, true, {0, 0, 1280, 720}},      // stretched
+        {101, 100, false, {0, 12, 101, 76}},       // 75.75 rows round to 76
+    };
+    for (const Case& c : cases) {
+        const PictureBox b = fitPicture(c.w, c.h, 640, 480, c.stretch);
+        EXPECT_EQ(std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) + "x" +
+                      std::to_string(b.height),
+                  std::to_string(c.box.x) + "," + std::to_string(c.box.y) + " " + std::to_string(c.box.width) +
+                      "x" + std::to_string(c.box.height))
+            << c.w << "x" << c.h;
+    }
 }
 
 TEST(CaptureOptions, VideoNamesAndRates) {

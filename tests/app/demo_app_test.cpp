@@ -10,6 +10,7 @@
 #include "resources/data/data_access.h"
 #include "resources/textures/texture_library.h"
 #include "script/clear.h"
+#include "tests/archive/rar_writer.h"
 #include "script/effect.h"
 #include "script/layers.h"
 #include "tests/app/demo_app_fixture.h"
@@ -61,6 +62,22 @@ TEST_F(DemoAppTest, FirstFrameRunsTheScriptAndStartsTheShowAtItsStartTime) {
     EXPECT_EQ(app.renderFrame(), E_FAIL);
     EXPECT_EQ(app.null()->findCall("Clear"), -1);
     EXPECT_EQ(app.null()->findCall("BeginScene"), -1);
+}
+
+// Without data/script.lua the overlay's error line names it and the folder looked in, as
+// standard error does; the show stands at 0.
+TEST_F(DemoAppTest, AMissingScriptIsNamedInTheOverlay) {
+    ASSERT_TRUE(openShow("no-script"));
+    NullDemoApp& app = *app_;
+    advance(0.5);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(app.renderFrame(), S_OK);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string text = "data/script.lua not found in " + std::filesystem::current_path().string();
+    EXPECT_FALSE(app.scriptLoaded());
+    ASSERT_GE(app.loadReport().lineCount(), 1);
+    EXPECT_EQ(std::string(app.loadReport().line(0)), "error: " + text);
+    EXPECT_NE(err.find(text + "\n"), std::string::npos) << err;
 }
 
 TEST_F(DemoAppTest, RenderClearsBeginsDrawsTheOverlayAndEnds) {
@@ -146,17 +163,34 @@ TEST_F(DemoAppTest, LayersOfAFailedScriptAreNotDrawn) {
     clearEffectModules();
 }
 
-TEST_F(DemoAppTest, PackedModeDrawsNoOverlayAndIgnoresSpace) {
+// Without its archive a packed show does not start: the spec's line, the reason on standard
+// error (no box without a display).
+TEST_F(DemoAppTest, PackedModeWithoutItsScriptDoesNotStart) {
     DataSource::setDevelopmentMode(false);
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(openShow("packed"));
+    testing::internal::CaptureStderr();
+    const bool opened = openShow("packed-without-archive");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to unpack script.lua\n"), std::string::npos);
+    EXPECT_FALSE(opened);
+    EXPECT_NE(err.find(": data.rar not found in " + std::filesystem::current_path().string() + "\n"),
+              std::string::npos) << err;
+}
+
+TEST_F(DemoAppTest, PackedModeDrawsNoOverlayAndIgnoresSpace) {
+    DataSource::setDevelopmentMode(false);
+    DataSource::setArchivePassword("tern");
+    folder_.emplace("packed");
+    ASSERT_TRUE(rartest::writeFile("data.rar", rartest::storedArchive({{"script.lua", rartest::bytesOf("setendtime(5)")}},
+                                                                      "tern")));
+    app_.emplace();
+    ASSERT_EQ(app_->open(), S_OK);
     NullDemoApp& app = *app_;
     EXPECT_FALSE(app.watcherRunning());
     advance(0.1);
     app.renderFrame();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to unpack script.lua"),
-              std::string::npos);
-    EXPECT_FALSE(app.scriptLoaded());
+    DataSource::clearArchivePassword();
+    EXPECT_TRUE(app.scriptLoaded());
     app.null()->clearCalls();
     ASSERT_EQ(app.render(), S_OK);
     EXPECT_GE(app.null()->findCall("Clear"), 0);

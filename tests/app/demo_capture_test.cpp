@@ -111,7 +111,7 @@ TEST_F(CaptureTest, DevelopmentOverlayIsGreenTextAtTheTopLeft) {
 TEST_F(CaptureTest, PackedModeHasNoOverlayAndNeedsItsArchive) {
     write("demo.ini", "packed 1\n");
     EXPECT_EQ(capture("--out out --at 1"), 1);
-    EXPECT_NE(errors.find("script did not run"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("data.rar not found in "), std::string::npos) << errors;
 }
 
 // A square PNG of one colour, as bytes.

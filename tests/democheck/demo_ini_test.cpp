@@ -53,6 +53,7 @@ DemoIniSettings scanWithStdio(const std::string& text) {
     std::fscanf(f, "packed %d\n", &s.packed);
     std::fscanf(f, "setup %d\n", &s.setup);
     std::fscanf(f, "zb24bit %d\n", &s.zb24bit);
+    std::fscanf(f, "window %dx%d\n", &s.windowWidth, &s.windowHeight);
     std::fscanf(f, "bpm %lf\n", &s.bpm);
     std::fscanf(f, "beatoffset %lf\n", &s.beatOffset);
     std::fclose(f);
@@ -62,13 +63,16 @@ DemoIniSettings scanWithStdio(const std::string& text) {
 TEST(DemoIni, AgreesWithTheCLibraryOnRandomFiles) {
     std::mt19937 rng(7);
     const char* pieces[] = {"packed", "setup", "zb24bit", " ", "\n", "\t", "1", "0", "-",
-                            "+", "x", "pack", "12", "\r\n", "P", "bpm", "beatoffset", ".", "2.5",
-                            "b", "128"};
+                            "+", "x", "pack", "12", "\r\n", "P", "window", "x6", "bpm", "beatoffset",
+                            ".", "2.5", "b", "128"};
     for (int round = 0; round < 5000; ++round) {
         std::string text;
         const int n = static_cast<int>(rng() % 10);
         for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
         if (text.empty()) continue;
+        // bpm and beatoffset are plain decimals; the C library would read "0x..." as a
+        // hexadecimal number there.
+        if (text.find("0x") != std::string::npos && text.find("b") != std::string::npos) continue;
         const DemoIniSettings want = scanWithStdio(text);
         const DemoIniSettings got = scanDemoIni(text);
         ASSERT_EQ(got.packed, want.packed) << text;
@@ -76,6 +80,32 @@ TEST(DemoIni, AgreesWithTheCLibraryOnRandomFiles) {
         ASSERT_EQ(got.zb24bit, want.zb24bit) << text;
         ASSERT_EQ(got.bpm, want.bpm) << text;
         ASSERT_EQ(got.beatOffset, want.beatOffset) << text;
+        ASSERT_EQ(got.windowWidth, want.windowWidth) << text;
+        ASSERT_EQ(got.windowHeight, want.windowHeight) << text;
+    }
+}
+
+// The fourth line gives the window's size; only sides from 100 to 8192 count.
+TEST(DemoIni, WindowLineGivesTheWindowSize) {
+    struct Case {
+        const char* text;
+        bool size;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"packed 0\nsetup 0\nzb24bit 0\nwindow 800x450\n", true, 800, 450},
+        {"window 1280x720", true, 1280, 720},  // the other lines may be missing
+        {"window 800 x 450\n", false, 800, 0},
+        {"window 99x100\n", false, 99, 100},
+        {"window 8193x100\n", false, 8193, 100},
+        {"window 800x450\npacked 1\n", true, 800, 450},  // packed after it is never read
+    };
+    for (const Case& c : cases) {
+        const DemoIniSettings s = scanDemoIni(c.text);
+        EXPECT_EQ(s.windowSize(), c.size) << c.text;
+        EXPECT_EQ(s.windowWidth, c.w) << c.text;
+        EXPECT_EQ(s.windowHeight, c.h) << c.text;
+        EXPECT_FALSE(s.packedMode()) << c.text;
     }
 }
 
@@ -92,7 +122,7 @@ TEST(DemoIni, OnlyExactlyOneSwitches) {
     EXPECT_EQ(on.minDepthBits(), 24);
 }
 
-// The tempo lines come after the other three, in order; only a positive bpm is a tempo.
+// The tempo lines come last, in order; only a positive bpm is a tempo.
 TEST(DemoIni, KnownTempo) {
     const struct {
         const char* text;
@@ -101,6 +131,7 @@ TEST(DemoIni, KnownTempo) {
     } cases[] = {
         {"packed 0\nsetup 0\nzb24bit 0\nbpm 128\nbeatoffset 0.25\n", 128, 0.25, true},
         {"packed 0\nbpm 174.5\n", 174.5, 0, true},
+        {"zb24bit 1\nwindow 800x450\nbpm 96\nbeatoffset 1.5\n", 96, 1.5, true},
         {"bpm 90\nbeatoffset -.5", 90, -0.5, true},
         {"beatoffset 0.25\n", 0, 0, false},
         {"beatoffset 0.25\nbpm 120\n", 0, 0, false},

@@ -207,7 +207,9 @@ TEST_F(DemoCheck, DemoIniVariants) {
         const Result r = run(folder, "--quiet");
         EXPECT_EQ(r.exit, c.exit) << c.name;
         EXPECT_EQ(r.out, c.out) << c.name;
-        EXPECT_EQ(r.err, c.err) << c.name;
+        // Without its archive a packed show says where it looked.
+        const std::string where = c.exit ? "data.rar not found in " + fs::canonical(folder).string() + "\n" : "";
+        EXPECT_EQ(r.err, c.err + where) << c.name;
         // Without --quiet the player's own line stays.
         if (!c.ini) {
             EXPECT_EQ(run(folder, "").out.rfind("No demo.ini, defaulting to unpacked data\n", 0), 0u);
@@ -239,7 +241,8 @@ TEST_F(DemoCheck, APackedShowRunsFromItsArchiveAlone) {
     const Result wrong = run(folder, "--quiet", "DEMO_ARCHIVE_PASSWORD=wrong");
     EXPECT_EQ(wrong.exit, 1);
     EXPECT_EQ(wrong.out, "Failed to unpack script.lua\n");
-    EXPECT_EQ(wrong.err, "demo-check: script.lua: wrong password (CRC error)\n");
+    EXPECT_EQ(wrong.err, "demo-check: script.lua: wrong password (CRC error)\n"
+                         "data.rar: wrong password or damaged: script.lua\n");
     members.erase(members.begin() + 2);  // grey.png
     ASSERT_TRUE(rartest::writeFile((folder / "data.rar").string(),
                                    rartest::storedArchive(members, "e2e-secret")));
@@ -250,13 +253,19 @@ TEST_F(DemoCheck, APackedShowRunsFromItsArchiveAlone) {
                            "image \"grey.png\": it cannot be unpacked from the archive\n" + nested);
 }
 
-TEST_F(DemoCheck, AMissingScriptFailsWithoutAMessage) {
+// A missing script is named with the folder it was looked for in, on standard error and in
+// the summary.
+TEST_F(DemoCheck, AMissingScriptSaysWhereItWasLookedFor) {
     const fs::path folder = show("no-script");
     fs::remove(folder / "data/script.lua");
-    const Result r = run(folder, "--quiet");
+    const std::string text = "data/script.lua not found in " + fs::canonical(folder).string();
+    Result r = run(folder, "--quiet");
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, text + "\n");
+    r = run(folder, "");
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.out.find("script: " + text + "\n"), std::string::npos) << r.out;
 }
 
 TEST_F(DemoCheck, Usage) {

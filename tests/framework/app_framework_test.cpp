@@ -221,6 +221,39 @@ TEST_F(AppFrameworkTest, SetupDialogChoiceOfFullScreenReachesTheDevice) {
     EXPECT_EQ(pp.BackBufferFormat, m.format);
 }
 
+// Development mode may choose the window's size in the dialog (windowed, a mode from the
+// list); a window of another shape than the picture's aspect gets a back buffer of that
+// aspect, as large as fits.
+TEST_F(AppFrameworkTest, WindowedSizeFromTheDialogAndThePictureKeepsItsAspect) {
+    for (const bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "the dialog's mode" : "without the choice, the creation size");
+        setSetupDialogRunner([](AppFramework& a) {
+            DeviceRecord& d = a.enumeration().currentDeviceRecord();
+            d.windowed = true;
+            d.currentMode = d.modeCount - 1;  // the largest, 1024 x 768
+            return 1;
+        });
+        RecordingApp app;
+        app.showSetupDialog = true;
+        app.chooseWindowSize = choose;
+        ASSERT_EQ(app.create(nullptr), S_OK);
+        const ModeRecord& m = app.enumeration().currentModeRecord();
+        ASSERT_NE(m.width, 640u);
+        EXPECT_TRUE(app.presentParameters().Windowed);
+        EXPECT_EQ(app.presentParameters().BackBufferWidth, choose ? m.width : 640u);
+        EXPECT_EQ(app.presentParameters().BackBufferHeight, choose ? m.height : 480u);
+    }
+    setSetupDialogRunner(nullptr);
+    RecordingApp wide;
+    wide.creationWidth = 800;
+    wide.creationHeight = 450;
+    wide.pictureAspectWidth = 640;
+    wide.pictureAspectHeight = 480;
+    ASSERT_EQ(wide.create(nullptr), S_OK);
+    EXPECT_EQ(wide.presentParameters().BackBufferWidth, 600u);  // 600 x 450 in the middle
+    EXPECT_EQ(wide.presentParameters().BackBufferHeight, 450u);
+}
+
 TEST_F(AppFrameworkTest, LostDeviceWaitsThenResetsAroundInvalidateAndRestore) {
     RecordingApp app;
     ASSERT_EQ(app.create(nullptr), S_OK);

@@ -62,6 +62,23 @@ TEST(SetupDialog, FullScreenEnablesModesAndRunDemoStoresTheChoice) {
     EXPECT_FALSE(hal.windowed);
 }
 
+// Where the dialog may choose the window's size, the mode list stays open for windowed use
+// and its choice is stored with the windowed choice.
+TEST(SetupDialog, WindowedModesAreChoosableWhereTheWindowSizeIs) {
+    auto app = twoAdapters();
+    app->chooseWindowSize = true;
+    SetupDialog dialog;
+    dialog.init(app.get());
+    EXPECT_TRUE(dialog.model().windowedButton.checked);
+    EXPECT_TRUE(dialog.model().modeList.enabled);
+    dialog.chooseListItem(kIdModeList, 2);
+    dialog.command(kIdRunDemo, 0);
+    EXPECT_EQ(dialog.endResult(), 1);
+    const DeviceRecord& hal = app->adapters[0].devices[0];
+    EXPECT_EQ(hal.currentMode, 2u);
+    EXPECT_TRUE(hal.windowed);
+}
+
 TEST(SetupDialog, AnotherDeviceBringsItsOwnModeAndWindowedChoice) {
     auto app = twoAdapters();
     SetupDialog dialog;

@@ -13,10 +13,11 @@ const Case kRecursion[] = {
     {"return_call_is_no_tail_call",
      "function f(n) return f(n + 1) end\nprint(call(f, {1}, 'x'))\nprint('after')\nf(1)\nprint('not reached')",
      "nil\nafter\n", "error: stack overflow\nerror: stack overflow\n", LUA_ERRRUN},
-    {"recursion_stops_at_about_40s_depth",
+    // README: "after some hundreds of levels (500 and a few hundred more)".
+    {"recursion_stops_after_500_and_a_few_hundred_more_levels",
      "function f(n) depth = n return f(n + 1) end call(f, {1}, 'x', nil)\n"
      "function g(n) depth2 = n local x = g(n + 1) return x end call(g, {1}, 'x', nil)\n"
-     "print(depth > 400 and depth < 1500, depth2 > 400 and depth2 < 1500)",
+     "print(depth >= 500 and depth < 1000, depth2 >= 500 and depth2 < 1000)",
      "1\t1\n"},
     {"moderate_recursion_keeps_every_result",
      "function two() return 1, 2 end function f() return two() end function g() return (two()) end\n"

@@ -39,9 +39,7 @@ const BadCase kBadCases[] = {
     {"MissingDataFolder", "packed 0\n", "", "", "", false},
     {"SyntaxError", "packed 0\n", kEnd + "l = = 3\n", "", "", false},
     {"RuntimeError", "packed 0\n", kEnd + "start(0, 7)\n", "", "Invalid layer id for 'start'", false},
-    {"ArchiveMissing", "packed 1\n", "", "", "Failed to unpack script.lua\n", false},
-    {"ArchiveNotAnArchive", "packed 1\n", "", std::string(300, '\x5A'), "Failed to unpack script.lua\n", false},
-    {"ArchiveTruncated", "packed 1\n", "", std::string("Rar!\x1a\x07\x00", 7), "Failed to unpack script.lua\n", false},
+    // A packed show without its script does not start: startup_test.cpp.
 };
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};

@@ -70,9 +70,10 @@ TEST(CaptureVideo, EveryFrameAtTheStepWithThePngPicturesAndTheMusicInSync) {
     for (const ContainerCase& c : kContainers) {
         SCOPED_TRACE(c.file);
         show.remove("out");
-        // 20 frames from 0.5 s at 10 fps; the PNG sequence of the same run to compare with.
+        // 20 frames from 0.5 s at 10 fps, the end excluded (0.5 to 2.4 s); the PNG sequence
+        // of the same run to compare with.
         const RunResult r = show.capture(std::string("--video ") + c.file +
-                                         " --size 320x240 --fps 10 --from 0.5 --to 2.4 --no-overlay");
+                                         " --size 320x240 --fps 10 --from 0.5 --to 2.5 --no-overlay");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const DecodedVideo v = decodeVideo(show / c.file);
         ASSERT_EQ(v.error, "");
@@ -85,6 +86,7 @@ TEST(CaptureVideo, EveryFrameAtTheStepWithThePngPicturesAndTheMusicInSync) {
         EXPECT_DOUBLE_EQ(v.frameRate, 10.0);
         ASSERT_EQ(v.frames.size(), 20u);
         EXPECT_NEAR(v.duration, 2.0, 0.05);
+        EXPECT_FALSE(fs::exists(show / "out/frame-000020.png")) << "the PNG files are the video's frames";
         for (int k : {0, 7, 19}) {
             char name[32];
             std::snprintf(name, sizeof name, "out/frame-%06d.png", k);
@@ -121,7 +123,58 @@ TEST(CaptureVideo, ShowWithoutMusicGivesVideoWithoutSound) {
     const DecodedVideo v = decodeVideo(show / "v.mp4");
     ASSERT_EQ(v.error, "");
     EXPECT_EQ(v.audioCodec, "");
-    EXPECT_EQ(v.frames.size(), 6u);
+    EXPECT_EQ(v.frames.size(), 5u);  // 0 to 0.8 s: the video ends at 1 s
+}
+
+// A video lasts exactly its span: --from 0 --to 2 at 25 fps is 50 frames, 2.00 s (the PNG
+// sequence keeps both ends: 51 files). An empty span is refused.
+TEST(CaptureVideo, LastsExactlyItsSpan) {
+    ShowFolder show;
+    makeShow(show, false);
+    RunResult r = show.capture("--video v.mkv --size 160x120 --fps 25 --from 0 --to 2");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const DecodedVideo v = decodeVideo(show / "v.mkv");
+    ASSERT_EQ(v.error, "");
+    EXPECT_EQ(v.frames.size(), 50u);
+    EXPECT_NEAR(v.duration, 2.0, 0.005);
+    r = show.capture("--size 160x120 --fps 25 --from 0 --to 2 --no-overlay");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(fs::exists(show / "out/frame-000050.png"));
+    EXPECT_FALSE(fs::exists(show / "out/frame-000051.png"));
+    r = show.capture("--video e.mkv --size 160x120 --from 1 --to 1");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("is empty"), std::string::npos) << r.err;
+}
+
+// A 16:9 video of the 4:3 show keeps its aspect: the show's picture 960 x 720 in the middle
+// of 1280 x 720, black bars left and right; --stretch fills the frame.
+TEST(CaptureVideo, AnotherAspectGetsBarsUnlessStretched) {
+    ShowFolder show;
+    makeShow(show, false);
+    struct Case {
+        const char* args;
+        bool bars;
+    };
+    for (const Case c : {Case{"", true}, Case{" --stretch", false}}) {
+        SCOPED_TRACE(c.args);
+        const RunResult r = show.capture(std::string("--video v.webm --size 1280x720 --fps 5 --from 0 --to 0.2 --no-overlay") + c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const DecodedVideo v = decodeVideo(show / "v.webm");
+        ASSERT_EQ(v.error, "");
+        ASSERT_EQ(v.frames.size(), 1u);
+        const Picture& f = v.frames[0];
+        ASSERT_EQ(f.width, 1280);
+        // The clear colour (96, 96, 96) where the show draws; black bars outside 160..1120.
+        for (int x : {60, 150, 1130, 1220})
+            EXPECT_EQ(near(f.at(x, 360), 0x000000, 12), c.bars) << x << ": " << std::hex << f.at(x, 360);
+        for (int x : {170, 1110}) EXPECT_TRUE(near(f.at(x, 360), 0x606060, 12)) << x << ": " << std::hex << f.at(x, 360);
+        // The image (64 x 64 of the 640 x 480 screen at 0 s, white: the default keys come
+        // first there) keeps its square shape, 1.5 times as large.
+        const Box image = f.bounds(nearTo(0xFFFFFF, 40));
+        ASSERT_FALSE(image.empty()) << "no image; at the middle: " << std::hex << f.at(640, 360);
+        EXPECT_NEAR(image.x1 - image.x0, c.bars ? 96 : 128, 3);
+        EXPECT_NEAR(image.y1 - image.y0, 96, 3);
+    }
 }
 
 struct BadCase {

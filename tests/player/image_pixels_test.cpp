@@ -67,7 +67,8 @@ const std::string kPlain = "l = layer(0) start(0, l) stop(5, l) ";
 
 const Case kCases[] = {
     {"DefaultsCentreTheImageAtItsOwnSize", kBar, 1, {fills(kRed, {288, 224, 352, 256})}},
-    {"SizeFollowsANonSquareViewport", kBar, 1, {fills(kRed, {360, 140, 440, 160})}, "800x300"},
+    // Stretched over the whole frame, as on a full-screen mode of another aspect.
+    {"SizeFollowsANonSquareViewport", kBar, 1, {fills(kRed, {360, 140, 440, 160})}, "800x300 --stretch"},
     {"SizeDoublesOnA1280x960Viewport",
      "loadtexture(\"grey.png\") l = layer(0, \"grey.png\", 2, 1, 0) start(0, l) stop(5, l)", 1,
      {fills(0x808080, {576, 416, 704, 544})}, "1280x960"},

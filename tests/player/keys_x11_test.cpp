@@ -309,6 +309,26 @@ TEST_F(PlayerWindow, AltEnterTwiceKeepsTheWarpAndTheCapture) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+// In development mode "window WxH" sizes the window; the 4:3 picture keeps its aspect in
+// the middle with black bars (600 x 450 in 800 x 450).
+TEST_F(PlayerWindow, WindowLineSizesTheWindowAndThePictureKeepsItsAspect) {
+    show_.write("demo.ini", "packed 0\nsetup 0\nzb24bit 0\nwindow 800x450\n");
+    show_.script("setendtime(60) setclearcolor(255, 0, 0, 255)\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    const Box box = server_->windowBox(window_);
+    EXPECT_EQ(box.x1 - box.x0, 800) << toString(box);
+    EXPECT_EQ(box.y1 - box.y0, 450) << toString(box);
+    const auto boxed = [](const Picture& q) {
+        return q.valid() && q.width == 800 && q.height == 450 && near(q.at(400, 300), kRed) && near(q.at(110, 300), kRed) &&
+               near(q.at(690, 300), kRed) && near(q.at(90, 300), 0) && near(q.at(710, 300), 0);
+    };
+    const Picture p = waitForPicture(boxed, 15);
+    EXPECT_TRUE(boxed(p)) << p.width << "x" << p.height << " " << hex(p.valid() ? p.at(90, 300) : 0) << " "
+                          << hex(p.valid() ? p.at(400, 300) : 0);
+    key("Escape");
+    EXPECT_EQ(waitForEnd(10).exitCode, 0);
+}
+
 // demo.ini asks for the dialog, also when its lines are out of order; Enter runs the show
 // (in development mode: a "packed" line after "setup" is never read), Esc ends with -1.
 TEST_F(PlayerWindow, SetupDialogRunsOrEndsTheProgram) {
@@ -344,19 +364,52 @@ namespace {
 
 // A desktop of 256 palette colours: no device draws at that format, and the X server lists
 // no other mode, so no adapter is kept: the framework's 0x82000003 message, once, and -1.
+// The message reaches standard error before any box opens. Where the server has core fonts
+// (the machine's, when installed, or a font of the test's own) SDL's box opens and waits
+// for a click nobody gives: SIGINT or SIGTERM ends it, and the player, with -1.
 TEST(PaletteDesktop, SaysNoDeviceCanDrawThere) {
-    XServer server(8);
-    if (!server.ok()) GTEST_SKIP() << server.failure();
-    ShowFolder show;
-    show.script("setendtime(1)\n");
-    const RunResult r = runProgram(show.path(), {demoProgram()},
-                                   {server.displayEnv(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"}, 20);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitCode, 255);
-    const std::string text = "Could not find any compatible Direct3D\ndevices.";
-    const size_t at = r.err.find(text);
-    EXPECT_NE(at, std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find(text, at + 1), std::string::npos) << "reported once: " << r.err;
+    struct Case {
+        const char* name;
+        bool ownFont;  // a core font of the test's own: the box certainly opens
+        int signal;    // sent once the message is out (and the box, if any, is up)
+    };
+    for (const Case c : {Case{"machine's fonts", false, SIGINT}, Case{"own font, SIGINT", true, SIGINT},
+                         Case{"own font, SIGTERM", true, SIGTERM}}) {
+        SCOPED_TRACE(c.name);
+        ShowFolder show;
+        if (c.ownFont) writeCoreFont(show / "fonts");
+        XServer server({"1024x768x8"}, c.ownFont ? (show / "fonts").string() : "");
+        if (!server.ok()) GTEST_SKIP() << server.failure();
+        show.script("setendtime(1)\n");
+        Process demo(show.path(), {demoProgram()}, {server.displayEnv(), "SDL_VIDEODRIVER", "SDL_AUDIODRIVER=dummy"});
+        const std::string text = "Could not find any compatible Direct3D\ndevices.";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (demo.running() && demo.errorSoFar().find(text) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(demo.errorSoFar().find(text), std::string::npos) << demo.errorSoFar();
+        // Without core fonts the player ends by itself; with them a box opens and waits.
+        bool box = false;
+        while (demo.running() && !box && std::chrono::steady_clock::now() < deadline) {
+            box = server.showsWindow(kTitle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (c.ownFont) {
+            ASSERT_TRUE(box) << "no message box opened\n" << demo.errorSoFar();
+        }
+        if (box) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_TRUE(demo.running()) << "the box closed by itself";
+            c.signal == SIGINT ? demo.interrupt() : demo.terminate();
+        }
+        ASSERT_TRUE(demo.waitFor(20)) << "the player did not end";
+        const RunResult r = demo.result();
+        EXPECT_EQ(r.exitCode, 255);
+        const size_t at = r.err.find(text);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(text, at + 1), std::string::npos) << "reported once: " << r.err;
+        EXPECT_FALSE(server.showsWindow(kTitle)) << "the box outlived the player";
+    }
 }
 
 }  // namespace

@@ -72,6 +72,24 @@ const CaptureCase kCaptureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Shows, OverlayErrorsInCapture, testing::ValuesIn(kCaptureCases),
                          [](const testing::TestParamInfo<CaptureCase>& i) { return std::string(i.param.name); });
 
+// The overlay's lines lie on a translucent dark box over the picture, as wide as the
+// longest line: over white, the box is grey between the letters, and white beyond it.
+TEST(OverlayBackdrop, DarkensThePictureBehindTheLinesOnly) {
+    ShowFolder show;
+    show.script("setclearcolor(255, 255, 255, 255) setendtime(5)\n");
+    const RunResult r = show.capture("--at 1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Picture p = loadPng(show / "out/at-1.000.png");
+    ASSERT_TRUE(p.valid());
+    const Box text = p.bounds(nearTo(kGreen, 0x60));
+    ASSERT_FALSE(text.empty());
+    const int dark = p.count([](std::uint32_t c) { return (c & 0xFF) > 0x30 && (c & 0xFF) < 0xA0 && ((c >> 16) & 0xFF) < 0xA0; },
+                             Box{0, 0, text.x1, text.y1});
+    EXPECT_GT(dark, (text.x1 * text.y1) / 2) << "no backdrop behind the text";
+    EXPECT_TRUE(near(p.at(text.x1 + 20, 20), 0xFFFFFF)) << "the backdrop covers more than the lines";
+    EXPECT_TRUE(near(p.at(20, text.y1 + 20), 0xFFFFFF)) << "the backdrop covers more than the lines";
+}
+
 // A failing script in the player: its error (two lines: message and place) and the failure
 // line of its load stay on screen; after Space, Space with a mended script they are gone.
 TEST(OverlayErrorsInWindow, StayUntilALoadSucceeds) {

@@ -75,6 +75,40 @@ TEST_F(PlayerReload, AnEditedDofileFileShowsAfterSpaceSpace) {
     EXPECT_TRUE(background(p, kBlue)) << "the edited dofile file did not run";
 }
 
+// The overlay's yellow lines say what the show does: an edit noticed waits for Space, Space
+// ("reloading ..."), Space holds the show (a line of its own), the second Space reloads
+// ("reloaded ..." for a moment, then nothing).
+int yellowInRow(const Picture& p, int row) {
+    return p.count(nearTo(0xFFFF40, 0x30), Box{0, row * 14 + 3, 400, row * 14 + 11});
+}
+int yellowLines(const Picture& p) {
+    int lines = 0;
+    for (int row = 3; row < 8; ++row)
+        if (yellowInRow(p, row) > 100) ++lines;  // a line has hundreds; a taller glyph reaches the next row
+    return lines;
+}
+std::string yellowRows(const Picture& p) {
+    std::string s;
+    for (int row = 0; row < 8; ++row) s += std::to_string(yellowInRow(p, row)) + " ";
+    return s;
+}
+
+TEST_F(PlayerReload, TheOverlaySaysWhenAnEditIsNoticedHeldAndReloaded) {
+    show_.script("setendtime(60) setclearcolor(0, 0, 0, 255)\n");
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto lines = [](int n) { return [n](const Picture& q) { return q.valid() && yellowLines(q) == n; }; };
+    ASSERT_EQ(yellowLines(waitForPicture(lines(0), 15)), 0);
+    show_.script("setendtime(60) setclearcolor(0, 0, 64, 255)\n");
+    const Picture noticed = waitForPicture(lines(1), 10);
+    EXPECT_EQ(yellowLines(noticed), 1) << "the edit was not noticed; yellow by row: " << yellowRows(noticed);
+    key("space");
+    EXPECT_EQ(yellowLines(waitForPicture(lines(2), 10)), 2) << "no line for the held show";
+    key("space");
+    const Picture reloaded = waitForPicture([](const Picture& q) { return background(q, 0x000040) && yellowLines(q) == 1; }, 10);
+    EXPECT_TRUE(background(reloaded, 0x000040) && yellowLines(reloaded) == 1) << "no reloaded line";
+    EXPECT_EQ(yellowLines(waitForPicture(lines(0), 10)), 0) << "the reloaded line stayed";
+}
+
 // A camera at (0, 0, -10) with a horizontal field of view of 90 degrees, and a glowing green
 // rectangle from x0 to x1 (|y| < 3) in the plane z = 0: on the 640 x 480 window it covers
 // x = 320 (1 + x / 10).
@@ -153,6 +187,10 @@ std::vector<std::string> rampJumps(const std::vector<std::int16_t>& s, std::size
     return jumps;
 }
 
+// The show time is read from the square, never from the clock: while the show runs an edit
+// may not take it back; while it is paused (P) an edit keeps it to the pixel, also when the
+// new start time lies past it (then it is the start time), and P goes on from there with
+// the music.
 TEST_F(PlayerReload, KeepTimeReloadsAtOnceAndGoesOnAtTheShowTime) {
     ASSERT_NO_FATAL_FAILURE(writeRamp(show_ / "ramp.wav"));
     const char* music = "loadmusic(\"ramp.wav\") setmusicstarttime(0.5)";
@@ -165,21 +203,35 @@ TEST_F(PlayerReload, KeepTimeReloadsAtOnceAndGoesOnAtTheShowTime) {
     Picture p = waitForPicture([](const Picture& q) { return wholeFrame(q, kRed) && squareTime(q) >= 5; }, 30);
     const double before = squareTime(p);
     ASSERT_GE(before, 5) << "the show did not reach 5 s";
-    const auto edited = Clock::now();
     show_.script(movingSquare("0, 0, 255", music));
     p = waitForPicture([](const Picture& q) { return wholeFrame(q, kBlue) && squareTime(q) >= 0; }, 15);
     ASSERT_TRUE(wholeFrame(p, kBlue)) << "the edit was not reloaded without keys";
-    const double waited = std::chrono::duration<double>(Clock::now() - edited).count();
-    EXPECT_GE(squareTime(p), before - 0.3) << "the show went back";
-    EXPECT_LE(squareTime(p), before + waited + 0.5);
+    EXPECT_GE(squareTime(p), before - 0.15) << "the show went back";
 
-    // A start time moved past the show time: it goes on from 20, and the music from
-    // 0.5 + 20 s, frame 904050, whose sample is 4050.
-    const std::size_t heard = leftChannel(show_).size();
-    show_.script(movingSquare("128, 128, 128", (std::string(music) + " setstarttime(20)").c_str()));
+    // Paused: the time stands, and a reload keeps it.
+    key("p");
+    double paused = -1;
+    p = waitForPicture([&](const Picture& q) {
+        const double t = squareTime(q), last = paused;
+        paused = t;
+        return wholeFrame(q, kBlue) && t >= 0 && t == last;
+    }, 10);
+    ASSERT_GE(paused, before - 0.15) << "the pause did not hold";
+    show_.script(movingSquare("128, 128, 128", music));
     p = waitForPicture([](const Picture& q) { return wholeFrame(q, kGrey) && squareTime(q) >= 0; }, 15);
-    ASSERT_TRUE(wholeFrame(p, kGrey)) << "the second edit was not reloaded";
-    EXPECT_GE(squareTime(p), 19.7);
+    ASSERT_TRUE(wholeFrame(p, kGrey)) << "the paused show was not reloaded";
+    EXPECT_NEAR(squareTime(p), paused, 0.15) << "the reload moved the paused show";
+
+    // A start time moved past the show time: it stands at 20; P goes on from there, and the
+    // music from 0.5 + 20 s, frame 904050, whose sample is 4050.
+    show_.script(movingSquare("255, 0, 0", (std::string(music) + " setstarttime(20)").c_str()));
+    p = waitForPicture([](const Picture& q) { return wholeFrame(q, kRed) && squareTime(q) >= 0; }, 15);
+    ASSERT_TRUE(wholeFrame(p, kRed)) << "the third edit was not reloaded";
+    EXPECT_NEAR(squareTime(p), 20, 0.15);
+    const std::size_t heard = leftChannel(show_).size();
+    key("p");
+    p = waitForPicture([](const Picture& q) { return wholeFrame(q, kRed) && squareTime(q) > 20.2; }, 15);
+    EXPECT_GT(squareTime(p), 20.2) << "P did not resume";
     std::vector<std::string> jumps;
     bool found = false;
     const auto deadline = Clock::now() + std::chrono::seconds(10);

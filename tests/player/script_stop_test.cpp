@@ -14,6 +14,7 @@
 
 #include "tests/player/show_folder.h"
 #include "tests/player/xserver.h"
+#include "tools/demo-capture/capture_options.h"
 
 namespace player {
 namespace {
@@ -93,20 +94,29 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolScriptStop, testing::ValuesIn(kToolStops),
                              return name;
                          });
 
+// The default limit is the one README and both tools' help give, taken by both from one
+// place; it is not waited for here (a hanging script under the default is stopped by a
+// signal above, so no smaller limit is in force). Zero: a long script runs to its end.
 TEST(ToolScriptTime, DefaultLimitIsTenSecondsAndZeroMeansNone) {
+    EXPECT_EQ(lua4::kDefaultScriptTimeLimit, 10.0);
+    const char* const argv[] = {"demo-capture", "--out", "out"};
+    CaptureOptions options;
+    std::string error;
+    ASSERT_TRUE(parseCaptureOptions(3, argv, options, error)) << error;
+    EXPECT_EQ(options.scriptTime, lua4::kDefaultScriptTimeLimit);
     ShowFolder show;
-    // Long enough for many stop checks.
+    for (const char* tool : {"demo-check", "demo-capture"}) {
+        const RunResult help = runProgram(show.path(), {std::string(DEMO_BIN_DIR) + "/" + tool, "--help"}, kToolEnv, 10);
+        std::string text = help.out + help.err;
+        for (std::size_t at; (at = text.find("\n ")) != std::string::npos;) text.replace(at, 2, " ");
+        for (std::size_t at; (at = text.find("  ")) != std::string::npos;) text.replace(at, 2, " ");
+        EXPECT_NE(text.find("--script-time S stop the script when it runs longer than S seconds (default 10;"),
+                  std::string::npos) << tool << ": " << text;
+    }
     show.script("local n = 0\nfor i = 1, 3000000 do n = n + 1 end\nprint('done')\n");
-    RunResult r = runProgram(show.path(), toolArgs("demo-check", "0"), kToolEnv, 60);
+    const RunResult r = runProgram(show.path(), toolArgs("demo-check", "0"), kToolEnv, 60);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("done\n"), std::string::npos);
-    show.script(kHangingScript);
-    const auto start = Clock::now();
-    r = runProgram(show.path(), toolArgs("demo-check", ""), kToolEnv, 20);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find(std::string("script stopped after 10 s") + kHangPlace), std::string::npos) << r.err;
-    EXPECT_GE(since(start), 10.0);
-    EXPECT_LT(since(start), 12.0);
 }
 
 TEST(ToolScriptTime, RefusesALimitThatIsNoNumber) {

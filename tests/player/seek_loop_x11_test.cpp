@@ -153,6 +153,19 @@ TEST_F(DevelopmentKeys, PageDownAndPageUpMoveTenSecondsAndTheMusicFollows) {
     EXPECT_EQ(waitForEnd(10).exitCode, 0);
 }
 
+// Page Down past the end stops at the end time, paused, and the player stays; P plays on
+// past the end, and the player closes as at a show's end.
+TEST_F(DevelopmentKeys, PageDownPastTheEndHoldsThereAndPlayingOnCloses) {
+    for (int i = 0; i < 6; ++i) key("Next");
+    const Picture p = waitForPicture(showsTime(60), 10);
+    EXPECT_NEAR(shownTime(p), 60, 0.15) << "the seek did not stop at the end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(player_->running()) << "the seek closed the player";
+    EXPECT_NEAR(shownTime(shot()), 60, 0.15) << "the show did not hold at the end";
+    key("p");
+    EXPECT_EQ(waitForEnd(10).exitCode, 0);
+}
+
 // [ at 10 s and ] at 13 s (set while paused, so the times are exact), L on, back to 10 and
 // play: the show runs to 13 s and no further, starts again at 10 s, and the music jumps from
 // about 3 + 13 s back to exactly 3 + 10 s. L off: the show and the music play on past the end.

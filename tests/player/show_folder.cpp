@@ -132,6 +132,7 @@ RunResult Process::result() const {
 }
 
 std::string Process::outputSoFar() const { return fileBytes(outFile_); }
+std::string Process::errorSoFar() const { return fileBytes(errFile_); }
 
 RunResult runProgram(const fs::path& dir, const std::vector<std::string>& argv,
                      const EnvChanges& env, double seconds) {

@@ -44,6 +44,7 @@ public:
     // Exit status and output; call after the program ended.
     RunResult result() const;
     std::string outputSoFar() const;
+    std::string errorSoFar() const;
 
 private:
     pid_t pid_ = -1;

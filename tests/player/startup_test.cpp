@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/player/show_folder.h"
 
@@ -117,6 +118,72 @@ TEST(StartupFailures, NoDisplayServerFallsBackToOffscreenAndSaysSo) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.err.find("offscreen"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("development"), std::string::npos);
+}
+
+// A packed show that cannot read its script does not start: the spec's line on standard
+// output, the reason on standard error (where no box can be shown), exit -1.
+TEST(StartupFailures, APackedShowWithoutItsScriptSaysWhyAndEndsWithMinusOne) {
+    struct Case {
+        const char* name;
+        const char* archive;  // "": none; "good": the script, else these bytes
+        const char* password;
+        const char* reason;   // after "Talvor Application: "; DIR is the show folder
+    };
+    const Case cases[] = {
+        {"no archive", "", DEMO_TEST_DEFAULT_PASSWORD, "data.rar not found in DIR"},
+        {"wrong password", "good", "not the password", "data.rar: wrong password or damaged: script.lua"},
+        {"no archive at all", "not an archive, just text", DEMO_TEST_DEFAULT_PASSWORD,
+         "data.rar is not an archive the player reads"},
+        {"cut after its marker", "Rar!\x1a\x07", DEMO_TEST_DEFAULT_PASSWORD,
+         "data.rar is not an archive the player reads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowFolder show;
+        show.write("demo.ini", "packed 1\n");
+        if (std::string(c.archive) == "good") {
+            ASSERT_TRUE(show.archive({{"script.lua", "print(\"archive\") setendtime(0.3)\n"}},
+                                     DEMO_TEST_DEFAULT_PASSWORD));
+        } else if (*c.archive) {
+            show.write("data.rar", c.archive);
+        }
+        EnvChanges env = kOffscreen;
+        env.push_back(std::string("DEMO_ARCHIVE_PASSWORD=") + c.password);
+        const RunResult r = show.play(env, 20);
+        ASSERT_TRUE(r.exited);
+        EXPECT_EQ(r.exitCode, 255);
+        std::string reason = c.reason;
+        if (const auto at = reason.find("DIR"); at != std::string::npos)
+            reason.replace(at, 3, fs::canonical(show.path()).string());
+        EXPECT_NE(r.err.find("Talvor Application: " + reason + "\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("Failed to unpack script.lua\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("archive\n"), std::string::npos) << r.out;
+    }
+}
+
+// Started from another folder, a release (the player beside its demo.ini and data.rar)
+// plays its own show; a development show in the working folder is kept even so.
+TEST(ShowFolderLookup, BesideTheProgramWhenTheWorkingFolderHasNoShow) {
+    ShowFolder release;  // a test's show folders share one name: the other folder lies inside
+    const fs::path elsewhere = release / "elsewhere";
+    fs::create_directories(elsewhere / "data");
+    ASSERT_TRUE(release.archive({{"script.lua", "print(\"archive\") setendtime(0.3)\n"}},
+                                DEMO_TEST_DEFAULT_PASSWORD));
+    release.write("demo.ini", "packed 1\n");
+    fs::copy_file(demoProgram(), release / "demo");
+    const std::vector<std::string> argv{(release / "demo").string()};
+    RunResult r = runProgram(elsewhere, argv, kOffscreen, 20);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("archive\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(kNoIni), std::string::npos) << r.out;
+
+    release.write("elsewhere/data/script.lua", "print(\"development\") setendtime(0.3)\n");
+    r = runProgram(elsewhere, argv, kOffscreen, 20);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("development\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(kNoIni), std::string::npos) << r.out;
 }
 
 }  // namespace

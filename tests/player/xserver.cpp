@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -15,7 +16,7 @@ namespace player {
 
 XServer::XServer(int depth) : XServer(std::vector<std::string>{"1024x768x" + std::to_string(depth)}) {}
 
-XServer::XServer(const std::vector<std::string>& screens) {
+XServer::XServer(const std::vector<std::string>& screens, const std::string& fontPath) {
     static int servers = 0;
     fbdir_ = std::filesystem::temp_directory_path() /
              ("player-xvfb-" + std::to_string(getpid()) + "-" + std::to_string(++servers));
@@ -31,6 +32,7 @@ XServer::XServer(const std::vector<std::string>& screens) {
     for (std::size_t i = 0; i < screens.size(); ++i)
         args.insert(args.end(), {"-screen", std::to_string(i), screens[i]});
     args.insert(args.end(), {"-fbdir", dir, "-nolisten", "tcp", "-noreset"});
+    if (!fontPath.empty()) args.insert(args.end(), {"-fp", fontPath + ",built-ins"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -91,6 +93,17 @@ std::string XServer::waitForWindow(const std::string& name, double seconds) cons
     return "";
 }
 
+bool XServer::showsWindow(const std::string& name) const {
+    const std::string command = "DISPLAY=" + display() + " xwininfo -root -tree 2>/dev/null";
+    std::string out;
+    if (FILE* f = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, f)) out += buffer;
+        pclose(f);
+    }
+    return out.find(" \"" + name + "\": ") != std::string::npos;
+}
+
 Box XServer::windowBox(const std::string& window) const {
     // Lines X=.., Y=.., WIDTH=.., HEIGHT=.. of the shell form.
     std::istringstream in(xdotool("getwindowgeometry --shell " + window));
@@ -116,6 +129,21 @@ bool XServer::key(const std::string& window, const std::string& chord) const {
 
 Picture XServer::screen(int index) const {
     return loadXwd(fbdir_ / ("Xvfb_screen" + std::to_string(index)));
+}
+
+void writeCoreFont(const std::filesystem::path& dir) {
+    const std::string name = "-test-box-medium-r-normal--12-120-75-75-c-80-iso8859-1";
+    std::filesystem::create_directories(dir);
+    std::ofstream bdf(dir / "box.bdf");
+    bdf << "STARTFONT 2.1\nFONT " << name << "\nSIZE 12 75 75\nFONTBOUNDINGBOX 8 12 0 -2\n"
+        << "STARTPROPERTIES 2\nFONT_ASCENT 10\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 95\n";
+    for (int c = 32; c < 127; ++c) {
+        bdf << "STARTCHAR c" << c << "\nENCODING " << c << "\nSWIDTH 480 0\nDWIDTH 8 0\nBBX 8 12 0 -2\nBITMAP\n";
+        for (int row = 0; row < 12; ++row) bdf << (c == ' ' ? "00" : row == 0 || row == 11 ? "FF" : "81") << "\n";
+        bdf << "ENDCHAR\n";
+    }
+    bdf << "ENDFONT\n";
+    std::ofstream(dir / "fonts.dir") << "1\nbox.bdf " << name << "\n";
 }
 
 }  // namespace player

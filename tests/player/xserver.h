@@ -15,8 +15,9 @@ namespace player {
 class XServer {
 public:
     explicit XServer(int depth = 24);  // starts the server; check ok()
-    // A server with these screens, each given as Xvfb's WxHxD.
-    explicit XServer(const std::vector<std::string>& screens);
+    // A server with these screens, each given as Xvfb's WxHxD, and, when given, this core
+    // font path instead of the machine's.
+    explicit XServer(const std::vector<std::string>& screens, const std::string& fontPath = "");
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -31,6 +32,9 @@ public:
     std::string xdotool(const std::string& args, int* status = nullptr) const;
     // Id of the first visible window with this exact name, waiting up to `seconds`; "" if none.
     std::string waitForWindow(const std::string& name, double seconds) const;
+    // Is a window of this exact name on the screen now? Also finds windows xdotool cannot
+    // name (SDL's message box gives its name only as UTF-8).
+    bool showsWindow(const std::string& name) const;
     // The window's area on the screen (its client area: the server has no window manager).
     Box windowBox(const std::string& window) const;
     // Gives the window the keyboard focus and types a key chord such as "space" or
@@ -45,5 +49,10 @@ private:
     std::filesystem::path fbdir_;
     std::string failure_;
 };
+
+// Writes into `dir` (made when missing) one 12-point core font in the form a font path
+// reads (a BDF file and fonts.dir): a server with that path can show SDL's message box, as
+// one with the machine's X core fonts installed can.
+void writeCoreFont(const std::filesystem::path& dir);
 
 }  // namespace player

@@ -90,13 +90,17 @@ TEST_F(ScriptHost, ARuntimeErrorInScriptCodeNamesFileAndLine) {
               "  <file `data/script.lua': line 3>\n");
 }
 
-TEST_F(ScriptHost, AMissingScriptFailsSilently) {
+// A missing script says where it was looked for, on standard error and to the caller.
+TEST_F(ScriptHost, AMissingScriptSaysWhereItWasLookedFor) {
     std::filesystem::remove(folder_ / "data" / "script.lua");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(loadShowScript(state_.L));
+    std::string why;
+    EXPECT_FALSE(loadShowScript(state_.L, &why));
+    const std::string text = "data/script.lua not found in " + std::filesystem::current_path().string();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
+    EXPECT_EQ(why, text);
 }
 
 TEST_F(ScriptHost, PackedModeWithoutArchivePrintsUnpackFailure) {

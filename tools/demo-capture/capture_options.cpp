@@ -8,17 +8,21 @@
 #include <limits>
 
 const char* const kCaptureUsage =
-    "usage: demo-capture --out DIR [--size WxH] [--fps N] [--from S] [--to S] [--at S]...\n"
-    "                    [--reset-at S]... [--no-overlay] [--script-time S]\n"
+    "usage: demo-capture --out DIR [--size WxH] [--stretch] [--fps N] [--from S] [--to S]\n"
+    "                    [--at S]... [--reset-at S]... [--no-overlay] [--script-time S]\n"
     "       demo-capture --video FILE [--crf N | --bitrate RATE] [--out DIR] [--size WxH]\n"
-    "                    [--fps N] [--from S] [--to S] [--reset-at S]... [--no-overlay]\n"
+    "                    [--stretch] [--fps N] [--from S] [--to S] [--reset-at S]...\n"
+    "                    [--no-overlay]\n"
     "Run in a show's folder: plays the show on the OpenGL device without a display and\n"
     "writes what the player shows as PNG files in DIR.\n"
     "  --out DIR     folder for the files (created if missing)\n"
-    "  --size WxH    size of the picture, 100x100 to 8192x8192 (default 640x480)\n"
+    "  --size WxH    size of the picture, 100x100 to 8192x8192 (default 640x480); another\n"
+    "                aspect than the show's 4:3 gets black bars, the show's aspect kept\n"
+    "  --stretch     stretch the show over a --size of another aspect instead\n"
     "  --fps N       frames per second of show time (default 30)\n"
     "  --from S      first show time in seconds (default: the script's start time)\n"
-    "  --to S        last show time (default: the script's end time)\n"
+    "  --to S        last show time (default: the script's end time), included in a PNG\n"
+    "                sequence; a video ends at it (its last frame lies one step before)\n"
     "  --at S        one picture at show time S, as at-S.png; may be repeated; with --at\n"
     "                no frame sequence and no music are written\n"
     "  --reset-at S  a device reset (device objects invalidated, the device reset and its\n"
@@ -113,6 +117,8 @@ bool parseCaptureOptions(int argc, const char* const* argv, CaptureOptions& o,
             return true;
         } else if (arg == "--no-overlay") {
             o.overlay = false;
+        } else if (arg == "--stretch") {
+            o.stretch = true;
         } else if (arg == "--out") {
             if (!value || !*value) return needs("a folder");
             o.outDir = value;
@@ -169,13 +175,15 @@ std::string atFileName(double showTime) {
     return name;
 }
 
-unsigned frameCount(double from, double to, double fps) {
-    // A small tolerance so that a span of exactly n frame steps keeps its last frame.
-    const double steps = std::floor((to - from) * fps + 1e-6);
+unsigned frameCount(double from, double to, double fps, bool endIncluded) {
+    // A small tolerance so that a span of exactly n frame steps keeps (or, for a video,
+    // drops) its last frame.
+    const double span = (to - from) * fps;
+    const double frames = endIncluded ? std::floor(span + 1e-6) + 1 : std::ceil(span - 1e-6);
     // Also false for NaN: no span to step through.
-    if (!(steps >= 0 && steps < static_cast<double>(std::numeric_limits<unsigned>::max())))
+    if (!(frames >= 1 && frames <= static_cast<double>(std::numeric_limits<unsigned>::max())))
         return 0;
-    return static_cast<unsigned>(steps) + 1;
+    return static_cast<unsigned>(frames);
 }
 
 std::string videoExtensionOf(const std::string& path) {

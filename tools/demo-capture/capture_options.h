@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/picture_fit.h"
+#include "platform/lua4/script_stop.h"
+
 constexpr unsigned kMinCaptureSide = 100;
 
 struct CaptureOptions {
@@ -17,8 +20,11 @@ struct CaptureOptions {
     int crf = -1;                  // the video's constant quality; -1: the codec's default
     long long bitrate = 0;         // the video's bits per second instead; 0: none
     // A script running longer than this many seconds is stopped; 0: no limit.
-    double scriptTime = 10.0;
+    double scriptTime = lua4::kDefaultScriptTimeLimit;
     bool overlay = true;
+    // A size of another aspect than the show's stretches the picture instead of keeping
+    // its aspect with black bars.
+    bool stretch = false;
     bool help = false;
 };
 
@@ -35,9 +41,13 @@ bool parseBitrate(const char* text, long long& bitsPerSecond);
 std::string frameFileName(unsigned index);
 std::string atFileName(double showTime);
 
-// Number of frames from `from` to `to` inclusive at `fps`; 0 when `to` is before `from`, when
-// either is not finite, and when there are more frames than an unsigned counts.
-unsigned frameCount(double from, double to, double fps);
+// Number of frames from `from` to `to` at `fps`, `to` included (a PNG sequence) or not (a
+// video: its length is then exactly to - from); 0 when `to` is before `from` (for a video
+// also when it equals it), when either is not finite, and when there are more frames than
+// an unsigned counts.
+unsigned frameCount(double from, double to, double fps, bool endIncluded = true);
+
+
 
 // The container follows the file name's extension (any letter case).
 enum class VideoContainer { Unknown, Mp4, Mkv, Webm };

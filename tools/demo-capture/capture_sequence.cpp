@@ -127,7 +127,12 @@ bool spanOf(const CaptureSession& session, const CaptureOptions& o, Span& span) 
     if (!session.canStepTo(from) || !session.canStepTo(to))
         return fail("the span from " + timeText(from) + " to " + timeText(to) +
                     " lies too far from the show's start time to step through"), false;
-    span = {from, to, frameCount(from, to, o.fps)};
+    // A video ends at `to`, so that it lasts to - from; the PNG sequence includes it.
+    const bool video = !o.video.empty();
+    span = {from, to, frameCount(from, to, o.fps, !video)};
+    if (video && span.count == 0 && to == from)
+        return fail("the span from " + timeText(from) + " to " + timeText(to) +
+                    " is empty: a video ends before its end time"), false;
     if (span.count == 0)
         return fail("the span from " + timeText(from) + " to " + timeText(to) + " at " +
                     timeText(o.fps) + " frames per second has too many frames"), false;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +13,17 @@
 #include "tools/demo-capture/png_writer.h"
 #include "platform/lua4/script_stop.h"
 
-CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay, double fps)
+CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay, double fps, bool stretch)
     : width_(width), height_(height), pixels_(std::size_t(width) * height),
       step_(std::llround(FixedClock::kTicksPerSecond / fps)), fps_(static_cast<float>(fps)) {
     frameTimer().setClockSource(clock_);
     applyDemoIni(app_, readDemoIni("demo.ini"));
     app_.showSetupDialog = false;  // nobody is there to answer it
-    app_.creationWidth = width;
-    app_.creationHeight = height;
+    box_ = fitPicture(width, height, DemoApp::kScreenWidth, DemoApp::kScreenHeight, stretch);
+    if (box_.width != width || box_.height != height) picture_.resize(std::size_t(box_.width) * box_.height);
+    app_.creationWidth = box_.width;
+    app_.creationHeight = box_.height;
+    app_.pictureAspectWidth = app_.pictureAspectHeight = 0;  // the device's picture is box_ itself
     app_.drawOverlay = overlay;
     app_.presentFrames = false;  // the pictures are read from the back buffer
 }
@@ -35,7 +39,7 @@ bool CaptureSession::start(std::string& error) {
         error = "the player could not start";
         return false;
     }
-    if (app_.backBufferWidth() != width_ || app_.backBufferHeight() != height_) {
+    if (app_.backBufferWidth() != box_.width || app_.backBufferHeight() != box_.height) {
         error = "the device got " + std::to_string(app_.backBufferWidth()) + "x" +
                 std::to_string(app_.backBufferHeight()) + " instead of the requested size";
         return false;
@@ -92,7 +96,15 @@ bool CaptureSession::renderInto(double showTime, std::uint32_t* out) {
     clock_.now = target;
     if (FAILED(app_.renderFrame())) return false;
     IDirect3DDevice8* device = app_.device();
-    if (!device || FAILED(device->ReadBackBuffer(out, width_, height_))) return false;
+    std::uint32_t* picture = picture_.empty() ? out : picture_.data();
+    if (!device || FAILED(device->ReadBackBuffer(picture, box_.width, box_.height))) return false;
+    if (!picture_.empty()) {
+        // The bars black, the picture in its box.
+        std::fill(out, out + std::size_t(width_) * height_, 0u);
+        for (unsigned y = 0; y < box_.height; ++y)
+            std::copy(picture + std::size_t(y) * box_.width, picture + std::size_t(y + 1) * box_.width,
+                      out + std::size_t(y + box_.y) * width_ + box_.x);
+    }
     const std::size_t n = std::size_t(width_) * height_;
     for (std::size_t i = 0; i < n; ++i) out[i] |= 0xFF000000u;  // the screen has no alpha
     return true;

@@ -8,6 +8,7 @@
 
 #include "app/demo/demo_app.h"
 #include "framework/timer/frame_timer.h"
+#include "tools/demo-capture/capture_options.h"
 
 // A counter of microseconds that only moves when the tool says so.
 class FixedClock : public ClockSource {
@@ -40,8 +41,10 @@ bool savePng(const std::uint32_t* pixels, unsigned width, unsigned height,
 
 class CaptureSession {
 public:
-    // `fps`: the capture's step; the overlay shows it as the frame rate.
-    CaptureSession(unsigned width, unsigned height, bool overlay, double fps = 30.0);
+    // `fps`: the capture's step; the overlay shows it as the frame rate. A size of another
+    // aspect than the show's gets the show's picture with black bars (see fitPicture)
+    // unless `stretch`.
+    CaptureSession(unsigned width, unsigned height, bool overlay, double fps = 30.0, bool stretch = false);
     ~CaptureSession();
 
     // Creates the player in the current folder and runs its first frame, which loads the
@@ -82,6 +85,8 @@ private:
     CaptureApp app_;
     unsigned resets_ = 0;
     unsigned width_, height_;
+    PictureBox box_;                      // where the device's picture lies in a frame
+    std::vector<std::uint32_t> picture_;  // the device's picture when it is not the frame
     std::int64_t showBase_ = 0;  // counter value at which the application time is 0
     std::vector<std::uint32_t> pixels_;
     std::int64_t step_;  // the capture's step in counter ticks

@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     // Installed before the video system starts, which then leaves these signals alone.
     lua4::stopScriptsOnSignals();
     lua4::setScriptTimeLimit(options.scriptTime);
-    CaptureSession session(options.width, options.height, options.overlay, options.fps);
+    CaptureSession session(options.width, options.height, options.overlay, options.fps, options.stretch);
     if (!session.start(error)) return fail(error);
     if (!options.at.empty()) return captureTimes(session, options, options.outDir);
     return captureSequence(session, options, stopSignal);

@@ -57,8 +57,6 @@ constexpr const char* kUsage =
     "Exit status: 0 the script ran, 1 it failed or was stopped (or warned, with --strict),\n"
     "2 usage error.\n";
 
-constexpr double kDefaultScriptTime = 10.0;
-
 // The files the script runs with dofile (read from the file system in both modes), each once.
 std::vector<std::string> g_scriptFiles;
 
@@ -100,7 +98,7 @@ IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& sett
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bool quiet = false, musicFiles = false, strict = false, keys = false;
-    double scriptTime = kDefaultScriptTime;
+    double scriptTime = lua4::kDefaultScriptTimeLimit;
     const char* timeline = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -174,7 +172,7 @@ int main(int argc, char** argv) {
     const int warnings = stopped ? 0
                                  : printLintWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr) +
                                        printSceneWarnings(stderr);
-    if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran);
+    if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran, runner.scriptProblem());
     if (keys && !stopped) printAllKeys(stdout);
     bool drawn = true;
     if (timeline && !stopped && !(drawn = writeTimeline(timeline, runner.show(), music)))

@@ -87,9 +87,10 @@ void printScenes(std::FILE* out) {
 
 }  // namespace
 
-void printShowSummary(std::FILE* out, const ShowState& state, const ShowMusic& music, bool scriptRan) {
+void printShowSummary(std::FILE* out, const ShowState& state, const ShowMusic& music, bool scriptRan,
+                      const std::string& scriptProblem) {
     std::fprintf(out, "--- summary ---\n");
-    std::fprintf(out, "script: %s\n", scriptRan ? "ran" : "failed");
+    std::fprintf(out, "script: %s\n", scriptRan ? "ran" : !scriptProblem.empty() ? scriptProblem.c_str() : "failed");
     std::fprintf(out, "start time: %g\n", state.startTime);
     std::fprintf(out, "end time: %g\n", state.endTime);
     std::fprintf(out, "music start time: %g\n", state.musicStartTime);

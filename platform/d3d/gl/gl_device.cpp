@@ -295,6 +295,12 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targets_.back->renderbuffer()));
     DGL(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
     setScissor(false);
+    // A picture that leaves part of the window free has black bars there.
+    if (d.left > 0 || d.top > 0 || d.right < ww || d.bottom < wh) {
+        static constexpr GLfloat kBlack[4] = {0, 0, 0, 1};
+        setColorMaskAll();
+        DGL(glClearBufferfv(GL_COLOR, 0, kBlack));
+    }
     // Rows of the back buffer run top down, the window's bottom up.
     const bool sameSize = (s.right - s.left) == (d.right - d.left) && (s.bottom - s.top) == (d.bottom - d.top);
     DGL(glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
