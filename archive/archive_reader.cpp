@@ -10,6 +10,7 @@
 #include "archive/extraction.h"
 #include "archive/member_decode.h"
 #include "archive/names.h"
+#include "archive/extraction_steps.h"
 
 namespace rarextract {
 namespace {
@@ -25,6 +26,8 @@ bool copyText(char* buffer, std::size_t capacity, const char* text) {
     return true;
 }
 
+}  // namespace
+
 ExtractReason copyRequest(ExtractionContext& c, const char* memberName, const char* archiveName,
                           const char* password) {
     bool memberOk = copyText(c.memberName, sizeof c.memberName, memberName);
@@ -37,6 +40,8 @@ ExtractReason copyRequest(ExtractionContext& c, const char* memberName, const ch
     if (!memberOk || !archiveOk) return ExtractReason::NameTooLong;
     return passwordOk ? ExtractReason::Ok : ExtractReason::PasswordTooLong;
 }
+
+namespace {
 
 ExtractReason markerAccepted(ExtractionContext& c, MainHeader& header) {
     MarkerResult marker = readMarker(c.archive, header);
@@ -52,8 +57,8 @@ ExtractReason markerAccepted(ExtractionContext& c, MainHeader& header) {
                                              : ExtractReason::NotAnArchive;
 }
 
-// Opens the archive named in the context, checks its marker and readies the decoder; the
-// archive is then positioned at its first block.
+}  // namespace
+
 ExtractReason openArchive(ExtractionContext& c, bool& solid) {
     c.archive = std::fopen(c.archiveName, "rb");
     if (!c.archive) {
@@ -102,6 +107,7 @@ void beginExtraction(ExtractionContext& c) {
 void endExtraction(ExtractionContext& c) {
     explicit_bzero(c.password, sizeof c.password);
     wipeCipher(c.packed.cipher);
+    forgetKeys(c);
     c.packed = PackedInput{};
     if (c.archive) std::fclose(c.archive);
     c.archive = nullptr;
@@ -109,7 +115,6 @@ void endExtraction(ExtractionContext& c) {
     c.unpack.window = nullptr;
 }
 
-// The closing entry of one member's extraction.
 void logOutcome(const ExtractionContext& c, const char* name, ExtractReason reason) {
     if (reason == ExtractReason::Ok) {
         RAR_LOGF("Extracted %u Bytes.", c.output.size);
@@ -118,10 +123,10 @@ void logOutcome(const ExtractionContext& c, const char* name, ExtractReason reas
     RAR_LOGF("Error - couldn't extract >%s< and allocated %u Bytes of unused memory!", name, c.allocated);
 }
 
-}  // namespace
-
 ExtractionContext::~ExtractionContext() {
     explicit_bzero(password, sizeof password);
+    wipeCipher(keys);
+    wipeCipher(packed.cipher);
     std::free(output.data);
     if (archive) std::fclose(archive);
     std::free(window);
@@ -136,6 +141,11 @@ ExtractReason extract(ExtractionContext& c, const char* memberName, const char* 
     if (reason == ExtractReason::Ok) reason = openArchive(c, solid);
     if (reason == ExtractReason::Ok) reason = scanBlocks(c, solid);
     endExtraction(c);
+    return finishRequest(c, reason, data, size);
+}
+
+ExtractReason finishRequest(ExtractionContext& c, ExtractReason reason, unsigned char*& data,
+                            std::uint32_t& size) {
     logOutcome(c, c.memberName, reason);
     if (reason == ExtractReason::Ok) {
         data = c.output.data;

@@ -35,7 +35,11 @@ void parseFixed(const std::uint8_t* h, BlockHeader& b) {
 }  // namespace
 
 bool seekTo(std::FILE* f, std::int64_t position) {
-    return position >= 0 && fseeko(f, static_cast<off_t>(position), SEEK_SET) == 0;
+    if (position < 0) return false;
+    // Reads in archive order mostly find the file where they want it; a seek would cost a
+    // system call and the read buffer.
+    if (!std::feof(f) && ftello(f) == position) return true;
+    return fseeko(f, static_cast<off_t>(position), SEEK_SET) == 0;
 }
 
 std::int64_t fileSize(std::FILE* f) {

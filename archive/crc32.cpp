@@ -45,7 +45,9 @@ inline std::uint32_t load32(const unsigned char* p) {
 }  // namespace
 
 void buildCrcTable() {
-    for (std::uint32_t n = 0; n < 256; ++n) crcTable[n] = tableEntry(n);
+    // Once: a load decoding ahead on another thread reads the table meanwhile.
+    static const bool built = (std::memcpy(crcTable, kSlices[0].data(), sizeof crcTable), true);
+    (void)built;
 }
 
 std::uint32_t crc32Bytewise(std::uint32_t value, const void* bytes, std::size_t count) {

@@ -6,6 +6,7 @@
 #include "archive/crc32.h"
 #include "archive/crypt20_wide.h"
 #include "archive/debug_log.h"
+#include "archive/secret_page.h"
 
 namespace rarextract {
 
@@ -172,6 +173,7 @@ void deriveKeys(CipherState& cipher, const char* password, int version, std::uin
     explicit_bzero(table, sizeof table);
     for (std::size_t offset = 0; offset < n; offset += kCipherBlock) encipherBlock(cipher, buffer + offset);
     explicit_bzero(buffer, sizeof buffer);
+    clearVectorRegisters();
     cipher.version = version;
 }
 

@@ -16,6 +16,10 @@ bool gLogOpened = false;
 bool gLoggingOn = false;
 std::uint32_t gLogStart = 0;
 std::string gLogPath;
+// Per thread: a load's entries are captured, a load decoded ahead on another thread has
+// its entries held back until the load is asked for.
+thread_local std::vector<LoggedEntry>* tCapture = nullptr;
+thread_local std::vector<LoggedEntry>* tDivert = nullptr;
 
 std::uint32_t tickCount() {
     using namespace std::chrono;
@@ -42,8 +46,17 @@ void logOpen() {
 
 bool logOpened() { return gLogOpened; }
 
+void setLogCapture(std::vector<LoggedEntry>* into) { tCapture = into; }
+void setLogDivert(std::vector<LoggedEntry>* into) { tDivert = into; }
+bool loggingOn() { return gLoggingOn; }
+
 void logEntry(const char* message, unsigned line) {
     if (!gLoggingOn) return;
+    if (tDivert) {
+        tDivert->push_back({line, message});
+        return;
+    }
+    if (tCapture) tCapture->push_back({line, message});
     std::FILE* f = std::fopen(gLogPath.c_str(), "a");
     if (!f) return;
     std::fprintf(f, " %8u ms (line %u in %s):\n              - %s\n", tickCount() - gLogStart,
@@ -65,6 +78,8 @@ void logResetForTesting() {
     gLogOpened = false;
     gLoggingOn = false;
     gLogPath.clear();
+    tCapture = nullptr;
+    tDivert = nullptr;
 }
 
 }  // namespace rarextract

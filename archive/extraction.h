@@ -33,6 +33,10 @@ struct ExtractionContext {
     MemberOutput output;           // malloc'ed, the requested member's unpacked size
     std::uint32_t allocated = 0;   // size of the output buffer
     PackedInput packed;
+    // The key and table the password gives, derived once for the members that use them:
+    // they do not depend on the member. Wiped with the password.
+    CipherState keys;
+    bool keysReady = false;
     UnpackState unpack;
     std::uint8_t* window = nullptr;  // kWindowSize bytes, allocated by the first extraction
     std::uint8_t chunk[BitInput::kInputSize + kCipherBlock] = {};  // reads of stored members

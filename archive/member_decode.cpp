@@ -68,13 +68,20 @@ ExtractReason checkMember(const ExtractionContext& c, const BlockHeader& b, Deco
     return complete ? ExtractReason::CrcMismatch : ExtractReason::DataCutShort;
 }
 
+void useKeys(ExtractionContext& c, int version) {
+    if (!c.keysReady) deriveKeys(c.keys, c.password, version);
+    c.keysReady = true;
+    c.packed.cipher = c.keys;
+    c.packed.cipher.version = version;
+}
+
 // Decodes or reads one member; its bytes go to the output when `wanted`.
 ExtractReason processMember(ExtractionContext& c, const BlockHeader& b, bool wanted) {
     if (b.unpackVersion < 13 || b.unpackVersion > 20) {
         RAR_LOG("unknown compression method");
         return ExtractReason::UnknownMethod;
     }
-    if (c.password[0] && (b.flags & kFlagEncrypted)) deriveKeys(c.packed.cipher, c.password, b.unpackVersion);
+    if (c.password[0] && (b.flags & kFlagEncrypted)) useKeys(c, b.unpackVersion);
     else clearDecryption(c.packed.cipher);
     c.packed.file = c.archive;
     c.packed.remaining = b.packedSize;
@@ -97,7 +104,7 @@ ExtractReason handleBlock(ExtractionContext& c, const BlockHeader& block, bool w
         RAR_LOG("Sorry, sub-headers not supported.");
         return ExtractReason::SubBlock;
     }
-    if (!block.headerCrcMatches) RAR_LOG("file header broken");
+    if (!block.headerCrcMatches) noteBrokenHeader();
     if (wanted) {
         ExtractReason allocation = allocateOutput(c, block);
         if (allocation != ExtractReason::Ok) {
@@ -107,6 +114,13 @@ ExtractReason handleBlock(ExtractionContext& c, const BlockHeader& block, bool w
     }
     if (solid || wanted) return processMember(c, block, wanted);
     return ExtractReason::Ok;
+}
+
+void noteBrokenHeader() { RAR_LOG("file header broken"); }
+
+void forgetKeys(ExtractionContext& c) {
+    wipeCipher(c.keys);
+    c.keysReady = false;
 }
 
 void dropOutput(ExtractionContext& c) {

@@ -12,6 +12,12 @@ namespace rarextract {
 // still decoded, so that the members after it keep their state.
 ExtractReason handleBlock(ExtractionContext& context, const BlockHeader& block, bool wanted, bool solid);
 
+// The entry a block whose header fails its CRC check gets when a scan meets it.
+void noteBrokenHeader();
+
+// Wipes the derived keys; the next encrypted member derives them again.
+void forgetKeys(ExtractionContext& context);
+
 // Releases the output buffer, if any.
 void dropOutput(ExtractionContext& context);
 

@@ -26,4 +26,9 @@ private:
     bool mapped_ = false;
 };
 
+// Zeroes the vector registers. The string and copy routines that touch a secret leave parts
+// of it there, and the next lazy symbol binding or signal frame spills them to the stack,
+// where a core dump would keep them: call this once done with a secret outside a page.
+void clearVectorRegisters();
+
 }  // namespace rarextract

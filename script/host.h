@@ -24,5 +24,6 @@ const ScriptFunction* findScriptFunction(const char* name);
 void registerScriptFunctions(lua_State* L);
 
 // Creates the script state (default stack size), stores it in `state`, registers it as the
-// show state and runs registerScriptFunctions. The state is never closed.
+// show state, makes its files (dofile) read through the state's data source and runs
+// registerScriptFunctions. The state is never closed.
 lua_State* createScriptHost(ShowState& state);

@@ -7,6 +7,7 @@
 #include "platform/lua4/script_errors.h"
 #include "resources/data/data_access.h"
 #include "script/layers.h"
+#include "script/show_state.h"
 
 namespace {
 
@@ -64,25 +65,24 @@ void reportUnreadable(const std::string& problem, std::string* unreadable) {
     if (unreadable) *unreadable = problem;
 }
 
-int runPackedScript(lua_State* L, std::string* unreadable) {
+// The script through the show's data source; when it cannot be read, standard error says why
+// (from an archive after the player's own "Failed to unpack" line).
+int runScript(lua_State* L, DataSource& data, std::string* unreadable) {
     DataSource::DataBuffer buffer;
-    if (!DataSource::extract(kScriptMember, buffer)) {
-        DataSource::printUnpackFailed(kScriptMember);
-        reportUnreadable(archiveProblem(DataSource::lastExtractReason()), unreadable);
+    if (!data.readAll(kScriptMember, buffer)) {
+        if (data.folder()) {
+            const std::string problem = developmentProblem();
+            reportUnreadable(problem.empty() ? std::string(kScriptFile) + " cannot be read" : problem, unreadable);
+        } else {
+            DataSource::printUnpackFailed(kScriptMember);
+            reportUnreadable(archiveProblem(data.lastExtractReason()), unreadable);
+        }
         return -1;
     }
-    // The buffer is freed when it goes out of scope, whatever the run's outcome (a script
-    // error unwinds through here only inside lua_dobuffer, which catches it).
-    return lua_dobuffer(L, buffer.chars(), buffer.size(), kScriptMember);
-}
-
-int runDevelopmentScript(lua_State* L, std::string* unreadable) {
-    const int result = lua_dofile(L, kScriptFile);
-    if (result == LUA_ERRFILE) {
-        const std::string problem = developmentProblem();
-        reportUnreadable(problem.empty() ? std::string(kScriptFile) + " cannot be read" : problem, unreadable);
-    }
-    return result;
+    // Errors name the file as the player gives it: data/script.lua in the folder. The buffer
+    // is freed when it goes out of scope, whatever the run's outcome (a script error unwinds
+    // through here only inside lua_dobuffer, which catches it).
+    return lua_dobuffer(L, buffer.chars(), buffer.size(), data.folder() ? kScriptFile : kScriptMember);
 }
 
 }  // namespace
@@ -91,15 +91,14 @@ bool loadShowScript(lua_State* L, std::string* unreadable) {
     if (unreadable) unreadable->clear();
     destroyAllLayers();
     if (!L) return false;
-    const int result = DataSource::developmentMode() ? runDevelopmentScript(L, unreadable)
-                                                     : runPackedScript(L, unreadable);
-    if (result != 0) return false;
+    if (runScript(L, showState().data, unreadable) != 0) return false;
     prepareAllLayers();
     return true;
 }
 
 std::string scriptReadProblem() {
-    if (DataSource::developmentMode()) return developmentProblem();
+    DataSource& data = showState().data;
+    if (data.folder()) return developmentProblem();
     DataSource::DataBuffer buffer;
-    return DataSource::extract(kScriptMember, buffer) ? "" : archiveProblem(DataSource::lastExtractReason());
+    return data.readAll(kScriptMember, buffer) ? "" : archiveProblem(data.lastExtractReason());
 }

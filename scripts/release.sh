@@ -4,11 +4,10 @@
 # - builds the player (Release, stripped) with the password of FILE (its first line) as the
 #   built-in archive password; without FILE the build's default password is used
 # - writes OUT_DIR/demo.ini with packed 1 (set-up and depth lines taken from the show's)
-# - copies the music files the script opens and the files it runs with dofile (demo-check
-#   --music-files runs the script); the player reads both from the file system, so they are
-#   not packed
+# - copies the music files the script opens (demo-check --music-files runs the script); the
+#   player reads music from the file system, so they are not packed
 # - packs the rest of SHOW_DIR/data into OUT_DIR/data.rar, every member enciphered with that
-#   password
+#   password, in the order the script loads them (demo-check --load-order runs the script)
 # - copies every shared library the player needs that is not in the base of a desktop
 #   (scripts/linux-base-libs.txt) into OUT_DIR/lib, found through the player's RUNPATH, so
 #   the folder runs on Linux systems without the player's dependencies installed
@@ -86,29 +85,28 @@ setting() {  # the value of a demo.ini line of the show, 0 when it has none
 }
 printf 'packed 1\nsetup %s\nzb24bit %s\n' "$(setting setup)" "$(setting zb24bit)" >"$out/demo.ini"
 
-# The music files, found by running the script the way the player loads it (unpacked).
+# The music files and the order the script loads its data files in, found by running the
+# script the way the player loads it (unpacked).
 mkdir -p "$scratch/show"
 cp -a "$show/data" "$scratch/show/data"
-(cd "$scratch/show" && "$build/bin/demo-check" --music-files >"$scratch/music.txt" 2>"$scratch/check.log") ||
+(cd "$scratch/show" && "$build/bin/demo-check" --music-files --load-order >"$scratch/check.txt" 2>"$scratch/check.log") ||
   { cat "$scratch/check.log" >&2; fail "the show's script does not run (demo-check)"; }
 while IFS= read -r line; do
-  case "$line" in
-    "music file: "*) kind="music file" ;;
-    "script file: "*) kind="script file" ;;
-    *) continue ;;
-  esac
-  name=${line#"$kind: "}
-  case "$name" in /* | *..*) fail "$kind $name lies outside the show folder" ;; esac
-  [ -f "$show/$name" ] || fail "the script opens $kind $name, which $show does not have"
+  name=${line#music file: }
+  [ "$name" != "$line" ] || continue
+  case "$name" in /* | *..*) fail "music file $name lies outside the show folder" ;; esac
+  [ -f "$show/$name" ] || fail "the script opens music file $name, which $show does not have"
   mkdir -p "$out/$(dirname "$name")"
   cp "$show/$name" "$out/$name"
-  # The player opens music and dofile's files from the file system, never from the
-  # archive: they are shipped once.
+  # The player opens music from the file system, never from the archive: it is shipped once.
   case "$name" in data/*) rm -f "$scratch/show/$name" ;; esac
-done <"$scratch/music.txt"
+done <"$scratch/check.txt"
 
-echo "release: packing $show/data (without the music and dofile's files) into $out/data.rar" >&2
-"$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" "$out/data.rar" "$scratch/show/data"
+# Members in the order the script loads them, so that the player reads the archive front to back.
+echo "release: packing $show/data (without the music) into $out/data.rar" >&2
+sed -n 's/^data file: //p' "$scratch/check.txt" >"$scratch/order.txt"
+"$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" --order "$scratch/order.txt" \
+  "$out/data.rar" "$scratch/show/data"
 
 tar -czf "$out.tar.gz" -C "$(dirname "$out")" "$(basename "$out")"
 echo "release: $out and $out.tar.gz are ready" >&2

@@ -64,7 +64,7 @@ HRESULT DemoApp::oneTimeInit() {
     lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
     DataSource::setLoadFailureNote(noteLoadFailure);
     font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
-    if (DataSource::developmentMode()) {
+    if (runner_.data().folder()) {
         // Every file the script's runs read, or try to, is watched too.
         DataSource::setDataReadNote(noteFileRead);
         lua4::setFileReadNote(noteFileRead);
@@ -105,7 +105,7 @@ HRESULT DemoApp::finalCleanup() {
 }
 
 float DemoApp::showTime() const {
-    if (!DataSource::developmentMode()) return runner_.showTime(clockTime());
+    if (!runner_.data().folder()) return runner_.showTime(clockTime());
     // A show whose script failed stands at its time (with keep-time the timer runs on, so
     // that frames go on and the next edit is noticed).
     return clock_.showTime(runner_.scriptLoaded() ? clockTime() : 0.0f);
@@ -113,7 +113,7 @@ float DemoApp::showTime() const {
 
 HRESULT DemoApp::frameMove() {
     restartFrame_ = false;
-    if (restartCounter_ == RESTART_RUNNING && DataSource::developmentMode()) {
+    if (restartCounter_ == RESTART_RUNNING && runner_.data().folder()) {
         if (keepTimeOnReload && reloadRequested_) {
             reloadKeepingTime();
             return S_OK;
@@ -123,12 +123,12 @@ HRESULT DemoApp::frameMove() {
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
     timerCommand(TIMER_RESET);
-    restartFrame_ = DataSource::developmentMode();  // packed mode draws it as it always has
+    restartFrame_ = runner_.data().folder();  // packed mode draws it as it always has
     if (reloadRequested_) reloadScript();
     clock_.restart(show().startTime, show().endTime, show().musicStartTime);
     // With keep-time the timer runs also for a failed script, so frames go on and the next
     // edit is reloaded at once.
-    if (runner_.scriptLoaded() || (keepTimeOnReload && DataSource::developmentMode()))
+    if (runner_.scriptLoaded() || (keepTimeOnReload && runner_.data().folder()))
         timerCommand(TIMER_START);
     if (runner_.scriptLoaded()) runner_.startMusic();
     restartCounter_ = RESTART_RUNNING;
@@ -160,7 +160,7 @@ void DemoApp::reloadScript() {
     // Every load after the first one was asked for by an edit.
     if (loadedOnce_) reloadedAt_ = timerCommand(TIMER_ABSOLUTETIME);
     loadedOnce_ = true;
-    if (DataSource::developmentMode()) watched_.fill(kScriptFile);
+    if (runner_.data().folder()) watched_.fill(kScriptFile);
 }
 
 void DemoApp::noteLoadFailure(const char* line) {
@@ -175,7 +175,7 @@ HRESULT DemoApp::render() {
     const float time = showTime();
     if (runner_.over(time)) return E_FAIL;
     if (!runner_.beginFrame(time)) return S_OK;
-    if (DataSource::developmentMode() && drawOverlay && font_) drawOverlayText(time);
+    if (runner_.data().folder() && drawOverlay && font_) drawOverlayText(time);
     runner_.endFrame();
     return S_OK;
 }
@@ -251,9 +251,9 @@ void DemoApp::followMusic() {
 }
 
 LRESULT DemoApp::msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (DataSource::developmentMode() && developmentKey(message, wParam)) return 0;
+    if (runner_.data().folder() && developmentKey(message, wParam)) return 0;
     // Releases while a restart is pending are ignored, so the counter never leaves its table.
-    if (DataSource::developmentMode() && message == WM_KEYUP && wParam == VK_SPACE) {
+    if (runner_.data().folder() && message == WM_KEYUP && wParam == VK_SPACE) {
         if (restartCounter_ == RESTART_RUNNING) {
             pause(true);
             runner_.stopMusic();

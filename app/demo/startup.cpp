@@ -14,7 +14,7 @@ void applyDemoIni(DemoApp& app, const DemoIniSettings& settings) {
     if (settings.showSetupDialog()) app.showSetupDialog = true;
     if (settings.zb24bit == 1) app.minDepthBits = 24;
     // Development mode: the window's size, and the set-up dialog may choose it too.
-    if (DataSource::developmentMode()) {
+    if (!settings.packedMode()) {
         app.chooseWindowSize = true;
         if (settings.windowSize()) {
             app.creationWidth = DWORD(settings.windowWidth);

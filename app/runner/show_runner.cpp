@@ -24,6 +24,7 @@ bool ShowRunner::start(const ShowRunnerOptions& options) {
     clearEffectModules();
     if (options.showModules) appendShowEffectModules();
     for (EffectModule* module : options.extraModules) addEffectModule(module);
+    show_.data = DataSource::openedSource();
     createScriptHost(show_);
     show_.startTime = 0.0f;
     show_.endTime = 100.0f;
@@ -84,6 +85,7 @@ void ShowRunner::finish() {
     }
     clearEffectModules();
     scriptLoaded_ = false;
+    show_.data = DataSource();  // the archive closed
 }
 
 bool ShowRunner::open(IDirect3DDevice8* device, const ShowRunnerOptions& options) {

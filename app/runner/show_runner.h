@@ -41,8 +41,9 @@ public:
     ShowRunner(const ShowRunner&) = delete;
     ShowRunner& operator=(const ShowRunner&) = delete;
 
-    // The module list, a new script state with every script function registered as the
-    // show state, the default times, the music library when asked for. False when the
+    // The module list, the data source of the kind the development-mode setting names, a
+    // new script state with every script function registered as the show state, the
+    // default times, the music library when asked for. False when the
     // script state could not be created (the show then stays empty).
     bool start(const ShowRunnerOptions& options);
     // `device` becomes the current device, with the default texture filters.
@@ -54,7 +55,7 @@ public:
     void invalidate();
     // Music stopped; layers, registered buffers and textures deleted; no current device.
     void detach();
-    // Music library freed; script state closed; module list emptied.
+    // Music library freed; script state closed; module list emptied; data source closed.
     void finish();
 
     // start, attach and restore; close is detach and finish. For tools with a device.
@@ -93,6 +94,8 @@ public:
     ShowState& show() { return show_; }
     const ShowState& show() const { return show_; }
     lua_State* script() const { return show_.L; }
+    DataSource& data() { return show_.data; }
+    const DataSource& data() const { return show_.data; }
     IDirect3DDevice8* device() const { return device_; }
 
 private:

@@ -8,6 +8,7 @@
 #include "resources/data/data_access.h"
 #include "scene/y3d_reader.h"
 #include "script/layers.h"
+#include "script/show_state.h"
 
 namespace SceneList {
 
@@ -43,12 +44,10 @@ bool shownByALayer(const Y3dScene* scene) {
 }  // namespace
 
 bool load(const std::string& name) {
+    DataSource& data = showState().data;
     DataSource::DataBuffer bytes;
-    if (!DataSource::readAll(name, bytes)) {
-        if (DataSource::developmentMode())
-            DataSource::printSceneOpenFailed(DataSource::dataPath(name));
-        else
-            DataSource::printUnpackFailed(name);
+    if (!data.readAll(name, bytes)) {
+        data.printReadFailed(name, DataSource::printSceneOpenFailed, true);
         return false;
     }
     Y3dReader reader;
@@ -64,7 +63,7 @@ bool load(const std::string& name) {
     if (loaded && loaded->sourceDigest == digest) return true;
     read->name = name;
     read->sourceDigest = digest;
-    if (!loaded || !DataSource::developmentMode()) {
+    if (!loaded || !data.folder()) {
         prepareScene(append(std::move(read)));
         return true;
     }

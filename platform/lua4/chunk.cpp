@@ -19,6 +19,35 @@ FileReadNote g_fileReadNote = nullptr;
 }  // namespace
 
 void setFileReadNote(FileReadNote note) { g_fileReadNote = note; }
+
+namespace {
+
+struct ReaderSlot {
+    FileReader reader = nullptr;
+    void* context = nullptr;
+};
+
+// The state's file reader, kept in its registry; null when it has none.
+ReaderSlot* readerSlot(lua_State* L, bool create) {
+    static const char key = 0;
+    lua_pushlightuserdata(L, const_cast<char*>(&key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* slot = static_cast<ReaderSlot*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!slot && create) {
+        lua_pushlightuserdata(L, const_cast<char*>(&key));
+        slot = static_cast<ReaderSlot*>(lua_newuserdata(L, sizeof(ReaderSlot)));
+        *slot = ReaderSlot{};
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    return slot;
+}
+
+}  // namespace
+
+void setFileReader(lua_State* L, FileReader reader, void* context) {
+    if (ReaderSlot* slot = readerSlot(L, reader != nullptr)) *slot = ReaderSlot{reader, context};
+}
 }  // namespace lua4
 
 namespace lua4::host {
@@ -154,10 +183,14 @@ bool readFile(const char* filename, std::string& out) {
 
 int doFile(lua_State* L, const char* filename) {
     if (!filename) return ErrFile;  // 4.0 read standard input here; a show has none
-    if (g_fileReadNote) g_fileReadNote(filename);
+    const ReaderSlot* slot = readerSlot(L, false);
+    if (!slot || !slot->reader) {
+        if (g_fileReadNote) g_fileReadNote(filename);
+    }
     std::string text;
     try {
-        if (!readFile(filename, text)) return ErrFile;
+        const bool read = slot && slot->reader ? slot->reader(slot->context, filename, text) : readFile(filename, text);
+        if (!read) return ErrFile;
     } catch (const std::bad_alloc&) {
         return ErrMem;
     }

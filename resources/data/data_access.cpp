@@ -6,11 +6,11 @@
 #include <string.h>  // explicit_bzero
 #include <sys/stat.h>
 
+#include "archive/archive_session.h"
 #include "archive/extraction.h"
 #include "archive/secret_page.h"
 #include "default_password.h"  // kMaskedPassword, kPasswordMask
 
-namespace DataSource {
 namespace {
 
 bool gDevelopmentMode = true;
@@ -20,20 +20,18 @@ constexpr std::size_t kPasswordCapacity = 256;
 char gPassword[kPasswordCapacity];
 bool gPasswordSet = false;
 bool gPasswordTooLong = false;
+
+// The reason of the last archive read of any source, for the failure report.
 rarextract::ExtractReason gLastReason = rarextract::ExtractReason::Ok;
-UnpackFailureReport gFailureReport = nullptr;
+DataSource::UnpackFailureReport gFailureReport = nullptr;
+DataSource::LoadFailureNote gLoadFailureNote = nullptr;
+DataSource::DataReadNote gDataReadNote = nullptr;
 
 // Where each extraction's password is unmasked or copied: a page kept out of core dumps,
 // wiped after every extraction.
 rarextract::SecretPage& passwordPage() {
     static rarextract::SecretPage* const page = new rarextract::SecretPage(kPasswordCapacity);
     return *page;
-}
-
-// Made on the first extraction and kept: its window is reused by every later one.
-rarextract::ExtractionContext& archiveContext() {
-    static rarextract::ExtractionContext* const context = new rarextract::ExtractionContext;
-    return *context;
 }
 
 // The built-in password, unmasked into `out` for one extraction (the caller wipes it). The
@@ -63,76 +61,8 @@ bool resolvePassword(char* out) {
     return true;
 }
 
-}  // namespace
-
-bool developmentMode() { return gDevelopmentMode; }
-void setDevelopmentMode(bool on) { gDevelopmentMode = on; }
-
-void setArchivePassword(const char* password) {
-    clearArchivePassword();
-    const char* p = password ? password : "";
-    std::size_t n = std::strlen(p);
-    gPasswordSet = true;
-    // A password that does not fit is kept as "unusable" rather than silently shortened:
-    // extractions then fail instead of decrypting with a different key.
-    gPasswordTooLong = n >= kPasswordCapacity;
-    if (!gPasswordTooLong) std::memcpy(gPassword, p, n + 1);
-}
-
-void clearArchivePassword() {
-    explicit_bzero(gPassword, sizeof gPassword);
-    gPasswordSet = false;
-    gPasswordTooLong = false;
-}
-
-DataBuffer::DataBuffer(DataBuffer&& other) noexcept : data_(other.data_), size_(other.size_) {
-    other.data_ = nullptr;
-    other.size_ = 0;
-}
-
-DataBuffer& DataBuffer::operator=(DataBuffer&& other) noexcept {
-    if (this != &other) {
-        reset();
-        data_ = other.data_;
-        size_ = other.size_;
-        other.data_ = nullptr;
-        other.size_ = 0;
-    }
-    return *this;
-}
-
-void DataBuffer::reset() {
-    std::free(data_);
-    data_ = nullptr;
-    size_ = 0;
-}
-
-std::string dataPath(const std::string& name) { return kDataDirectory + name; }
-
-bool extract(const std::string& name, DataBuffer& out) {
-    out.reset();
-    char* password = passwordPage().text();
-    if (!resolvePassword(password)) {
-        passwordPage().wipe();
-        gLastReason = rarextract::ExtractReason::PasswordTooLong;
-        return false;
-    }
-    unsigned char* data = nullptr;
-    std::uint32_t size = 0;
-    gLastReason = rarextract::extract(archiveContext(), name.c_str(), kArchiveFile, password, data, size);
-    passwordPage().wipe();
-    if (gLastReason != rarextract::ExtractReason::Ok) return false;
-    out = DataBuffer(data, size);
-    return true;
-}
-
-rarextract::ExtractReason lastExtractReason() { return gLastReason; }
-
-void setUnpackFailureReport(UnpackFailureReport report) { gFailureReport = report; }
-
-namespace {
-
-bool readFile(const std::string& path, DataBuffer& out) {
+// The one whole-file reader of a folder source.
+bool readFile(const std::string& path, DataSource::DataBuffer& out) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     bool ok = false;
@@ -141,12 +71,13 @@ bool readFile(const std::string& path, DataBuffer& out) {
     struct stat status {};
     const bool regular = fstat(fileno(f), &status) == 0 && S_ISREG(status.st_mode);
     if (regular && std::fseek(f, 0, SEEK_END) == 0) length = std::ftell(f);
-    if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
+    if (length >= 0 && static_cast<unsigned long>(length) <= DataSource::kMaxFileSize &&
+        std::fseek(f, 0, SEEK_SET) == 0) {
         std::size_t size = static_cast<std::size_t>(length);
         // One spare byte so that an empty file still gets a real (non-null) block.
         auto* data = static_cast<unsigned char*>(std::malloc(size + 1));
         if (data && std::fread(data, 1, size, f) == size) {
-            out = DataBuffer(data, size);
+            out = DataSource::DataBuffer(data, size);
             ok = true;
         } else {
             std::free(data);
@@ -155,30 +86,6 @@ bool readFile(const std::string& path, DataBuffer& out) {
     std::fclose(f);
     return ok;
 }
-
-}  // namespace
-
-namespace {
-DataReadNote gDataReadNote = nullptr;
-}  // namespace
-
-void setDataReadNote(DataReadNote note) { gDataReadNote = note; }
-
-void noteDataRead(const std::string& path) {
-    if (gDataReadNote) gDataReadNote(path.c_str());
-}
-
-bool readAll(const std::string& name, DataBuffer& out) {
-    out.reset();
-    if (!gDevelopmentMode) return extract(name, out);
-    const std::string path = dataPath(name);
-    noteDataRead(path);
-    return readFile(path, out);
-}
-
-namespace {
-
-LoadFailureNote gLoadFailureNote = nullptr;
 
 void printFailure(const char* format, const std::string& name, std::FILE* out = stdout) {
     if (out == stderr) std::fflush(stdout);  // the lines in the order they arose
@@ -192,19 +99,129 @@ void printFailure(const char* format, const std::string& name, std::FILE* out = 
 
 }  // namespace
 
-void setLoadFailureNote(LoadFailureNote note) { gLoadFailureNote = note; }
+DataSource::DataSource() = default;
+DataSource::DataSource(Kind kind, ArchiveReads reads) : kind_(kind), reads_(reads) {}
+DataSource::~DataSource() = default;
+DataSource::DataSource(DataSource&&) noexcept = default;
+DataSource& DataSource::operator=(DataSource&&) noexcept = default;
 
-void printUnpackFailed(const std::string& name) {
+DataSource::Kind DataSource::kind() const {
+    if (kind_) return *kind_;
+    return gDevelopmentMode ? Kind::Folder : Kind::Archive;
+}
+
+bool DataSource::readAll(const std::string& name, DataBuffer& out) {
+    out.reset();
+    if (kind() == Kind::Archive) return extract(name, out);
+    const std::string path = dataPath(name);
+    noteDataRead(path);
+    return readFile(path, out);
+}
+
+bool DataSource::readShowFile(const std::string& path, DataBuffer& out) {
+    const std::string prefix = kDataDirectory;
+    if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0)
+        return readAll(path.substr(prefix.size()), out);
+    out.reset();
+    noteDataRead(path);
+    return readFile(path, out);
+}
+
+bool DataSource::extract(const std::string& name, DataBuffer& out) {
+    char* password = passwordPage().text();
+    if (!resolvePassword(password)) {
+        passwordPage().wipe();
+        lastReason_ = gLastReason = rarextract::ExtractReason::PasswordTooLong;
+        return false;
+    }
+    unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+    if (reads_ == ArchiveReads::EachFromStart) {
+        if (!scanContext_) scanContext_ = std::make_unique<rarextract::ExtractionContext>();
+        lastReason_ = rarextract::extract(*scanContext_, name.c_str(), kArchiveFile, password, data, size);
+    } else {
+        if (!session_) session_ = std::make_unique<rarextract::ArchiveSession>(kArchiveFile);
+        lastReason_ = session_->extract(name.c_str(), password, data, size);
+    }
+    gLastReason = lastReason_;
+    passwordPage().wipe();
+    if (lastReason_ != rarextract::ExtractReason::Ok) return false;
+    out = DataBuffer(data, size);
+    return true;
+}
+
+const rarextract::SessionStats* DataSource::archiveStats() const {
+    return session_ ? &session_->stats() : nullptr;
+}
+
+void DataSource::printReadFailed(const std::string& name, FailurePrinter folderMessage, bool withPath) const {
+    if (kind() == Kind::Archive) printUnpackFailed(name);
+    else if (folderMessage) folderMessage(withPath ? dataPath(name) : name);
+}
+
+bool DataSource::developmentMode() { return gDevelopmentMode; }
+void DataSource::setDevelopmentMode(bool on) { gDevelopmentMode = on; }
+
+void DataSource::setArchivePassword(const char* password) {
+    clearArchivePassword();
+    const char* p = password ? password : "";
+    std::size_t n = std::strlen(p);
+    gPasswordSet = true;
+    // A password that does not fit is kept as "unusable" rather than silently shortened:
+    // extractions then fail instead of decrypting with a different key.
+    gPasswordTooLong = n >= kPasswordCapacity;
+    if (!gPasswordTooLong) std::memcpy(gPassword, p, n + 1);
+}
+
+void DataSource::clearArchivePassword() {
+    explicit_bzero(gPassword, sizeof gPassword);
+    gPasswordSet = false;
+    gPasswordTooLong = false;
+}
+
+DataSource::DataBuffer::DataBuffer(DataBuffer&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+}
+
+DataSource::DataBuffer& DataSource::DataBuffer::operator=(DataBuffer&& other) noexcept {
+    if (this != &other) {
+        reset();
+        data_ = other.data_;
+        size_ = other.size_;
+        other.data_ = nullptr;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+void DataSource::DataBuffer::reset() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+std::string DataSource::dataPath(const std::string& name) { return kDataDirectory + name; }
+
+void DataSource::setUnpackFailureReport(UnpackFailureReport report) { gFailureReport = report; }
+void DataSource::setLoadFailureNote(LoadFailureNote note) { gLoadFailureNote = note; }
+void DataSource::setDataReadNote(DataReadNote note) { gDataReadNote = note; }
+
+void DataSource::noteDataRead(const std::string& path) {
+    if (gDataReadNote) gDataReadNote(path.c_str());
+}
+
+void DataSource::printUnpackFailed(const std::string& name) {
     printFailure("Failed to unpack %s", name);
     if (gFailureReport) gFailureReport(name, gLastReason);
 }
 
-void printTextureLoadFailed(const std::string& name) { printFailure("Failed to load texture %s", name); }
+void DataSource::printTextureLoadFailed(const std::string& name) { printFailure("Failed to load texture %s", name); }
 
-void printSceneOpenFailed(const std::string& fullPath) {
+void DataSource::printSceneOpenFailed(const std::string& fullPath) {
     printFailure("Couldn't open scene %s, does file exist?", fullPath);
 }
 
-void printMusicLoadFailed(const std::string& path) { printFailure("Failed to load music %s", path, stderr); }
-
-}  // namespace DataSource
+void DataSource::printMusicLoadFailed(const std::string& path) {
+    printFailure("Failed to load music %s", path, stderr);
+}

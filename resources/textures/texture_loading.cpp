@@ -5,6 +5,7 @@
 #include "platform/d3dx/d3dx8.h"
 #include "resources/buffers/current_device.h"
 #include "resources/data/data_access.h"
+#include "script/show_state.h"
 
 namespace TextureLibrary {
 
@@ -15,26 +16,16 @@ IDirect3DTexture8* loadImageTexture(const std::string& name, const ImageSize* si
     const UINT height = size ? size->height : D3DX_DEFAULT;
     IDirect3DTexture8* texture = nullptr;
     HRESULT hr = E_FAIL;
-    if (DataSource::developmentMode()) {
-        const std::string path = DataSource::dataPath(name);
-        DataSource::noteDataRead(path);
-        if (device)
-            hr = D3DXCreateTextureFromFileExA(
-                device, path.c_str(), width, height, D3DX_DEFAULT, 0,
-                D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr,
-                &texture);
-    } else {
-        DataSource::DataBuffer buffer;
-        if (!DataSource::extract(name, buffer)) {
-            DataSource::printUnpackFailed(name);
-            return nullptr;
-        }
-        if (device)
-            hr = D3DXCreateTextureFromFileInMemoryEx(
-                device, buffer.data(), static_cast<UINT>(buffer.size()), width, height,
-                D3DX_DEFAULT, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                info, nullptr, &texture);
+    DataSource& data = showState().data;
+    DataSource::DataBuffer buffer;
+    if (!data.readAll(name, buffer)) {
+        data.printReadFailed(name, DataSource::printTextureLoadFailed, false);
+        return nullptr;
     }
+    if (device)
+        hr = D3DXCreateTextureFromFileInMemoryEx(
+            device, buffer.data(), static_cast<UINT>(buffer.size()), width, height, D3DX_DEFAULT, 0,
+            D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr, &texture);
     if (FAILED(hr) || !texture) {
         safeRelease(texture);
         DataSource::printTextureLoadFailed(name);

@@ -2,7 +2,9 @@
 // partial file stay behind and the next run succeeds; a file larger than its memory limit is
 // packed; and its password lies only in memory that core dumps leave out.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <filesystem>
-#include <thread>
+#include <sstream>
 
 #include "tests/archive/demo_rar_run.h"
 
@@ -42,8 +44,8 @@ protected:
         ASSERT_EQ(::truncate(dir_.file("data/big.bin").c_str(), 1ll << 30), 0);
     }
 
-    // Starts `demo-rar a -m5 [extra...] out.rar data` and returns its process once its partial
-    // file exists.
+    // Starts `demo-rar a -m5 [extra...] out.rar data` and returns its process as soon as its
+    // partial file is created: what follows the creation must be as safe as what comes later.
     pid_t startPacking(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {DEMO_RAR_EXE, "a", "-m5"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -51,13 +53,23 @@ protected:
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
+        int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ::inotify_add_watch(watch, dir_.path().c_str(), IN_CREATE);
         pid_t pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir_.path().c_str()) != 0) ::_exit(127);
             ::execv(DEMO_RAR_EXE, argv.data());
             ::_exit(127);
         }
-        for (int i = 0; i < 500 && !partialExists(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!partialExists() && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{watch, POLLIN, 0};
+            ::poll(&ready, 1, 10);
+            alignas(inotify_event) char events[4096];
+            while (::read(watch, events, sizeof events) > 0) {
+            }
+        }
+        ::close(watch);
         return pid;
     }
     bool partialExists() const {
@@ -102,26 +114,29 @@ TEST_F(DemoRarInterrupted, MemoryDoesNotGrowWithTheFileSize) {
     }
 }
 
-// The memory of a stopped process that a core dump would hold: every readable mapping not
-// marked "dd" (left out of dumps). `excluded`: how many mappings are marked.
-std::string dumpableMemory(pid_t pid, int& excluded) {
+// Scans the memory of a stopped process that a core dump would hold (every readable mapping
+// not marked "dd", left out of dumps) for `secret`: where it lies, one line per place, or
+// nothing. `read`: the bytes scanned; `excluded`: how many mappings are marked.
+std::string whereInDumpableMemory(pid_t pid, const std::string& secret, std::size_t& read, int& excluded) {
     std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
     std::ifstream mem("/proc/" + std::to_string(pid) + "/mem", std::ios::binary);
     struct Range {
         unsigned long from, to;
         bool readable, dumped;
+        std::string line;
     };
     std::vector<Range> ranges;
     for (std::string line; std::getline(smaps, line);) {
         unsigned long from = 0, to = 0;
         char perms[5] = {};
         if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) == 3) {
-            ranges.push_back({from, to, perms[0] == 'r', true});
+            ranges.push_back({from, to, perms[0] == 'r', true, line});
         } else if (line.rfind("VmFlags:", 0) == 0 && !ranges.empty()) {
             ranges.back().dumped = line.find(" dd") == std::string::npos;
         }
     }
-    std::string memory;
+    std::string where;
+    read = 0;
     excluded = 0;
     for (const Range& r : ranges) {
         excluded += !r.dumped;
@@ -131,9 +146,11 @@ std::string dumpableMemory(pid_t pid, int& excluded) {
         mem.seekg(static_cast<std::streamoff>(r.from));
         mem.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(mem.gcount(), 0)));
-        memory += bytes;
+        read += bytes.size();
+        for (std::size_t at = bytes.find(secret); at != std::string::npos; at = bytes.find(secret, at + 1))
+            where += "at +0x" + (std::ostringstream() << std::hex << at).str() + " of " + r.line + "\n";
     }
-    return memory;
+    return where;
 }
 
 TEST_F(DemoRarInterrupted, ThePasswordIsOnlyInMemoryLeftOutOfCoreDumps) {
@@ -145,13 +162,18 @@ TEST_F(DemoRarInterrupted, ThePasswordIsOnlyInMemoryLeftOutOfCoreDumps) {
         pid_t pid = startPacking(given);
         ASSERT_TRUE(partialExists());
         ::kill(pid, SIGSTOP);
+        // Read only once it has stopped: a running process changes its memory under the scan.
+        int status = 0;
+        const bool stopped = ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+        std::size_t read = 0;
         int excluded = 0;
-        const std::string memory = dumpableMemory(pid, excluded);
+        const std::string where = stopped ? whereInDumpableMemory(pid, password, read, excluded) : "";
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        EXPECT_GT(memory.size(), 1u << 20) << "the process's memory was read";
+        ASSERT_TRUE(stopped) << status;
+        EXPECT_GT(read, 1u << 20) << "the process's memory was read";
         EXPECT_GT(excluded, 0);
-        EXPECT_FALSE(contains(memory, password));
+        EXPECT_EQ(where, "") << "the password lies in dumped memory";
         for (const std::string& name : outputs(dir_.path()))
             if (contains(name, ".partial-")) fs::remove(dir_.file(name));
     }

@@ -268,6 +268,24 @@ TEST_F(DemoCheck, AMissingScriptSaysWhereItWasLookedFor) {
     EXPECT_NE(r.out.find("script: " + text + "\n"), std::string::npos) << r.out;
 }
 
+// The data files in the order the script first reads them: the script, what it runs with
+// dofile, then each texture (its alpha image after it) and scene, a failed one too, each once.
+TEST_F(DemoCheck, LoadOrderListsTheDataFilesAsFirstRead) {
+    const fs::path folder = show("order");
+    fs::copy_file(folder / "data/colour.png", folder / "data/a.png");
+    fs::copy_file(folder / "data/grey.png", folder / "data/b.png");
+    write(folder / "data/lib.lua", "loadtexture('b.png')\n");
+    write(folder / "data/script.lua",
+          "dofile('data/lib.lua')\nloadalphatexture('a.png', 'grey.png')\nloadtexture('missing.png')\n"
+          "loadtexture('b.png')\nloady3d('none.y3d')\n");
+    const Result r = run(folder, "--load-order");
+    EXPECT_EQ(r.out,
+              "Failed to load texture missing.png\n"
+              "Couldn't open scene data/none.y3d, does file exist?\n"
+              "data file: script.lua\ndata file: lib.lua\ndata file: b.png\ndata file: a.png\n"
+              "data file: grey.png\ndata file: missing.png\ndata file: none.y3d\n");
+}
+
 TEST_F(DemoCheck, Usage) {
     const fs::path folder = show("usage");
     const Result help = run(folder, "--help");

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <sstream>
+
 #include "tests/player/show_folder.h"
 
 namespace {
@@ -67,7 +69,7 @@ TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
     player::RunResult untar = player::runProgram(root_ / "clean", {"/bin/tar", "-xzf", (root_ / "out.tar.gz").string()}, {}, 30);
     ASSERT_EQ(untar.exitCode, 0) << untar.err;
     const fs::path folder = root_ / "clean" / "out";
-    for (const char* name : {"demo", "data.rar", "demo.ini", "data/music.ogg", "data/beats.lua", "lib/libSDL2-2.0.so.0", "lib/libsndfile.so.1"})
+    for (const char* name : {"demo", "data.rar", "demo.ini", "data/music.ogg", "lib/libSDL2-2.0.so.0", "lib/libsndfile.so.1"})
         EXPECT_TRUE(fs::exists(folder / name)) << name;
     EXPECT_FALSE(fs::exists(folder / "data" / "script.lua"));
     EXPECT_EQ(player::fileBytes(folder / "demo.ini"), "packed 1\nsetup 0\nzb24bit 0\n");
@@ -81,7 +83,19 @@ TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
     player::RunResult members = player::runProgram(folder, {DEMO_BINARY_DIR "/bin/demo-rar", "l", "data.rar"}, {}, 30);
     ASSERT_EQ(members.exitCode, 0) << members.err;
     EXPECT_TRUE(has(members.out, "script.lua")) << members.out;
+    EXPECT_TRUE(has(members.out, "beats.lua")) << "dofile's files are packed: " << members.out;
     EXPECT_FALSE(has(members.out, "music.ogg")) << members.out;
+    // Packed in the order the script loads the files, so that the player reads it front to back.
+    player::RunResult order = player::runProgram(EXAMPLE_SHOW_DIR, {DEMO_BINARY_DIR "/bin/demo-check", "--load-order"}, {}, 60);
+    ASSERT_EQ(order.exitCode, 0) << order.err;
+    std::string loaded, packed;
+    std::istringstream orderLines(order.out), listingLines(members.out);
+    for (std::string line; std::getline(orderLines, line);)
+        if (line.rfind("data file: ", 0) == 0) loaded += line.substr(11) + "\n";
+    for (std::string line; std::getline(listingLines, line);)
+        if (line.find(" v20 ") != std::string::npos) packed += line.substr(line.find_last_of(' ') + 1) + "\n";
+    EXPECT_FALSE(loaded.empty());
+    EXPECT_EQ(packed.substr(0, loaded.size()), loaded);
 
     // The player on the offscreen driver, with no password from outside: it runs the show.
     const player::EnvChanges offscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "DEMO_ARCHIVE_PASSWORD"};

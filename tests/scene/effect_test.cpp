@@ -66,13 +66,13 @@ TEST_F(SceneEffects, LoadMessagesInBothModes) {
     EXPECT_NE(SceneList::scenes()[0].get(), first);
     EXPECT_FALSE(SceneList::findByName("room.y3d")->hasAnimationRange);
 
-    DataSource::setDevelopmentMode(false);  // no data.rar here
+    openData(true);  // no data.rar here
     testing::internal::CaptureStdout();
     EXPECT_FALSE(SceneList::load("room.y3d"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed to unpack room.y3d\n");
     EXPECT_EQ(SceneList::scenes().size(), 2u);
 
-    DataSource::setDevelopmentMode(true);
+    openData(false);
     for (const char* call : {"loady3d()", "loady3d({})", "loady3d(nil)", "loady3d('a', 'b')"}) {
         r = run(std::string(call) + "\n");
         EXPECT_FALSE(r.ok) << call;

@@ -104,9 +104,9 @@ TEST_F(ScriptHost, AMissingScriptSaysWhereItWasLookedFor) {
 }
 
 TEST_F(ScriptHost, PackedModeWithoutArchivePrintsUnpackFailure) {
-    DataSource::setDevelopmentMode(false);
+    openData(true);
     const ScriptRun r = run("print('never')\n");
-    DataSource::setDevelopmentMode(true);
+    openData(false);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.out, "Failed to unpack script.lua\n");
     EXPECT_EQ(layerCount(), 0u);
@@ -119,7 +119,7 @@ TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
                                                                 "layer(7)\n")}},
                                "script-test")));
     DataSource::setArchivePassword("script-test");
-    DataSource::setDevelopmentMode(false);
+    openData(true);
     const ScriptRun r = run("print('from data')\n");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.out, "from the archive\n");
@@ -132,7 +132,22 @@ TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
     const ScriptRun failed = run("");
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.err, "error: Invalid effect id for 'layer'\n");
-    DataSource::setDevelopmentMode(true);
+    openData(false);
+    DataSource::clearArchivePassword();
+}
+
+// dofile of a data file reads it from where the show's data are: data/ or the archive.
+TEST_F(ScriptHost, DofileReadsTheShowsDataSource) {
+    writeData("lib.lua", "print('lib from data')\n");
+    ASSERT_TRUE(rartest::writeFile(
+        "data.rar", rartest::storedArchive({{"script.lua", rartest::bytesOf("dofile('data/lib.lua')\n")},
+                                            {"lib.lua", rartest::bytesOf("print('lib from the archive')\n")}},
+                                           "script-test")));
+    DataSource::setArchivePassword("script-test");
+    EXPECT_EQ(run("dofile('data/lib.lua')\n").out, "lib from data\n");
+    openData(true);
+    EXPECT_EQ(run("").out, "lib from the archive\n");
+    openData(false);
     DataSource::clearArchivePassword();
 }
 

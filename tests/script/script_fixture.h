@@ -50,6 +50,11 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
+    // The show's data from data.rar (packed) or data/ from here on, as a show opened so.
+    void openData(bool packed) {
+        DataSource::setDevelopmentMode(!packed);
+        state_.data = DataSource::openedSource();
+    }
     void writeData(const std::string& name, const std::string& bytes) {
         std::ofstream(folder_ / "data" / name, std::ios::binary) << bytes;
     }

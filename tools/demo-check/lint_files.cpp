@@ -9,6 +9,7 @@
 #include "platform/d3dx/image_size.h"
 #include "resources/data/data_access.h"
 #include "resources/textures/texture_library.h"
+#include "script/show_state.h"
 
 namespace {
 
@@ -24,14 +25,14 @@ bool looksLikeImage(const unsigned char* b, std::size_t n, const std::string& na
 }
 
 bool exists(const std::string& name, DataSource::DataBuffer& bytes) {
-    return DataSource::readAll(name, bytes);
+    return showState().data.readAll(name, bytes);
 }
 
 // Why one image file does not load, or "" when it looks loadable.
 std::string imageFailure(const std::string& name) {
     DataSource::DataBuffer bytes;
     if (!exists(name, bytes))
-        return DataSource::developmentMode() ? "it is missing" : "it cannot be unpacked from the archive";
+        return showState().data.folder() ? "it is missing" : "it cannot be unpacked from the archive";
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.chars());
     if (!looksLikeImage(b, bytes.size(), name)) return "it is not an image";
     UINT width = 0, height = 0;
@@ -69,7 +70,7 @@ std::string captureFailure(const std::string& name, double width, double height)
 }
 
 const char* fileFailure(const std::string& name, bool inDataFolder) {
-    if (inDataFolder && !DataSource::developmentMode()) return nullptr;
+    if (inDataFolder && !showState().data.folder()) return nullptr;
     std::error_code error;
     if (std::filesystem::is_regular_file(inDataFolder ? DataSource::dataPath(name) : name, error))
         return nullptr;
@@ -77,7 +78,7 @@ const char* fileFailure(const std::string& name, bool inDataFolder) {
 }
 
 std::string otherBaseHint(const std::string& name, const char* function, bool inDataFolder) {
-    if (!DataSource::developmentMode()) return "";
+    if (!showState().data.folder()) return "";
     std::error_code error;
     const std::string folder = DataSource::dataPath("");
     if (!inDataFolder) {
@@ -97,7 +98,7 @@ int laterCallLine(const std::string& file, int after, const std::string& functio
     const std::string folder = DataSource::dataPath("");
     if (file.rfind(folder, 0) != 0) return 0;
     DataSource::DataBuffer text;
-    if (!DataSource::readAll(file.substr(folder.size()), text)) return 0;
+    if (!showState().data.readAll(file.substr(folder.size()), text)) return 0;
     const std::string_view source(text.chars(), text.size());
     int line = 1;
     for (std::size_t i = 0; i < source.size(); ++i) {

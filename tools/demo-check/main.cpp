@@ -1,21 +1,18 @@
 // demo-check: runs a show's script in the current folder exactly as the player's script load
 // does (demo.ini, data access, texture library, music module), on the null drawing device and
 // without sound, prints the player's console output, then a summary of the show.
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/ini/demo_ini.h"
 #include "app/runner/show_runner.h"
 #include "music/music.h"
 #include "platform/d3d/null/null_d3d.h"
-#include "platform/lua4/file_note.h"
 #include "platform/lua4/script_stop.h"
 #include "resources/data/data_access.h"
 #include "tools/demo-check/key_listing.h"
@@ -30,13 +27,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: demo-check [--quiet] [--strict] [--keys] [--timeline FILE.png] [--script-time S]\n"
-    "       demo-check --music-files\n"
+    "       demo-check --music-files --load-order\n"
     "Runs the show in the current folder (demo.ini, data/ or data.rar) the way the player\n"
     "loads it, on a drawing device that draws nothing and without sound. Prints what the\n"
     "player prints while the script runs, then a summary of the show (--quiet: no summary\n"
     "and no line for a missing demo.ini; --music-files: instead of the summary, a line\n"
-    "\"music file: NAME\" for each file the script hands to loadmusic, then \"script file:\n"
-    "NAME\" for each file it runs with dofile).\n"
+    "\"music file: NAME\" for each file the script hands to loadmusic; --load-order: instead\n"
+    "of the summary, a line \"data file: NAME\" for each file of data/ the script reads, or\n"
+    "tries to, in the order it first does, the order an archive of the show is best packed in).\n"
     "Warnings (\"warning: PLACE: ...\") name script calls the player accepts but that\n"
     "are likely mistakes: textures or scenes used before they are loaded, in another letter\n"
     "case or misspelt, a camera the scene lacks, an effect kind no module makes, files that\n"
@@ -57,16 +55,6 @@ constexpr const char* kUsage =
     "Exit status: 0 the script ran, 1 it failed or was stopped (or warned, with --strict),\n"
     "2 usage error.\n";
 
-// The files the script runs with dofile (read from the file system in both modes), each once.
-std::vector<std::string> g_scriptFiles;
-
-void noteScriptFile(const char* path) {
-    struct stat st {};
-    if (std::strcmp(path, "data/script.lua") != 0 && stat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-        std::find(g_scriptFiles.begin(), g_scriptFiles.end(), path) == g_scriptFiles.end())
-        g_scriptFiles.push_back(path);
-}
-
 bool parseSeconds(const char* text, double& value) {
     if (!text || !*text) return false;
     char* end = nullptr;
@@ -78,6 +66,21 @@ bool parseSeconds(const char* text, double& value) {
 void reportUnpackFailure(const std::string& name, rarextract::ExtractReason reason) {
     std::fflush(stdout);
     std::fprintf(stderr, "demo-check: %s: %s\n", name.c_str(), rarextract::reasonText(reason));
+}
+
+// The files of data/ the script read, or tried to, each once, in the order of first reading.
+std::vector<std::string>& dataFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+void noteDataFile(const char* path) {
+    const std::string prefix = DataSource::kDataDirectory;
+    const std::string p = path;
+    if (p.compare(0, prefix.size(), prefix) != 0) return;  // a file outside data/ (dofile)
+    static std::unordered_set<std::string> seen;
+    std::string name = p.substr(prefix.size());
+    if (seen.insert(name).second) dataFiles().push_back(std::move(name));
 }
 
 // The null device with the player's largest texture side, so that what the linter says of a
@@ -97,7 +100,7 @@ IDirect3DDevice8* createCheckDevice(IDirect3D8* d3d, const DemoIniSettings& sett
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    bool quiet = false, musicFiles = false, strict = false, keys = false;
+    bool quiet = false, musicFiles = false, loadOrder = false, strict = false, keys = false;
     double scriptTime = lua4::kDefaultScriptTimeLimit;
     const char* timeline = nullptr;
     for (int i = 1; i < argc; ++i) {
@@ -111,6 +114,11 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--music-files") == 0) {
             quiet = musicFiles = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--load-order") == 0) {
+            quiet = loadOrder = true;
+            DataSource::setDataReadNote(noteDataFile);
             continue;
         }
         if (std::strcmp(argv[i], "--keys") == 0) {
@@ -159,9 +167,7 @@ int main(int argc, char** argv) {
     ShowRunner runner;
     runner.open(device, ShowRunnerOptions{});
     installLint(runner.script());
-    if (musicFiles) lua4::setFileReadNote(noteScriptFile);
     const bool ran = runner.loadScript();
-    lua4::setFileReadNote(nullptr);
     std::fflush(stderr);
     // A stopped script has said where it was; what it built so far is no show to sum up.
     const bool stopped = lua4::scriptStopCause() != lua4::STOP_NONE;
@@ -177,10 +183,10 @@ int main(int argc, char** argv) {
     bool drawn = true;
     if (timeline && !stopped && !(drawn = writeTimeline(timeline, runner.show(), music)))
         std::fprintf(stderr, "demo-check: cannot write %s\n", timeline);
-    if (musicFiles) {
+    if (musicFiles)
         for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
-        for (const std::string& name : g_scriptFiles) std::printf("script file: %s\n", name.c_str());
-    }
+    if (loadOrder)
+        for (const std::string& name : dataFiles()) std::printf("data file: %s\n", name.c_str());
     std::fflush(stdout);
 
     runner.close();

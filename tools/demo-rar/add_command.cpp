@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/writer/archive_writer.h"
+#include "tools/demo-rar/member_order.h"
 #include "tools/demo-rar/password_input.h"
 #include "tools/demo-rar/rar_commands.h"
 
@@ -17,15 +18,18 @@ namespace demorar {
 namespace {
 
 const char* const kAddUsage =
-    "usage: demo-rar a [-m0..-m5] [-s] [-mm] [-p PASSWORD | --password-file FILE] [--] ARCHIVE PATH...\n"
+    "usage: demo-rar a [-m0..-m5] [-s] [-mm] [-p PASSWORD | --password-file FILE] [--order LIST] [--]\n"
+    "                  ARCHIVE PATH...\n"
     "  -m0 stores, -m1 to -m5 compress with more effort (default -m3); -s makes a solid\n"
     "  archive; -mm lets members use the multimedia mode where it packs smaller; -p or the\n"
-    "  first line of FILE gives the password every member is encrypted with\n";
+    "  first line of FILE gives the password every member is encrypted with; the members LIST\n"
+    "  names (one a line, as demo-check --load-order prints them) go first, in its order\n";
 
 struct AddOptions {
     rarwriter::WriteOptions write;
     PasswordInput password;
     std::string passwordFile;
+    std::string orderFile;
     char* passwordArgument = nullptr;
     std::string archive;
     std::vector<std::string> paths;
@@ -53,6 +57,9 @@ const char* parse(int argc, char** argv, AddOptions& o) {
             if (a == "-p") o.passwordArgument = argv[++i];
             else o.passwordFile = argv[++i];
             if (!*argv[i]) return a == "-p" ? "-p needs a password" : "--password-file needs a file name";
+        } else if (a == "--order") {
+            if (i + 1 >= argc) return "option needs a value";
+            o.orderFile = argv[++i];
         } else {
             return "unknown option";
         }
@@ -123,6 +130,7 @@ int run(AddOptions& o) {
     for (const std::string& s : skipped) std::fprintf(stderr, "demo-rar: skipped %s\n", s.c_str());
     if (!collected) return fail(error);
     if (files.empty()) return fail("no files to add");
+    if (!o.orderFile.empty() && !orderByList(o.orderFile, files, error)) return fail(error);
     o.write.password = o.password.text();
     o.write.progress = reportProgress;
     o.write.temporaryFile = noteTemporary;

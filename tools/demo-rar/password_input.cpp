@@ -28,6 +28,7 @@ bool PasswordInput::take(const char* text, std::size_t size, const std::string& 
 bool PasswordInput::takeArgument(char* argument, std::string& error) {
     bool ok = take(argument, std::strlen(argument), "the password of -p", error);
     explicit_bzero(argument, std::strlen(argument));
+    rarextract::clearVectorRegisters();
     return ok;
 }
 
@@ -68,6 +69,7 @@ bool PasswordInput::readFile(const std::string& path, std::string& error) {
         return false;
     }
     given_ = true;
+    rarextract::clearVectorRegisters();
     return true;
 }
 
