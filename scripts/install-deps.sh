@@ -14,6 +14,8 @@ packages=(
   liblua5.1-0-dev libimgui-dev
   # demo-capture --video
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
+  # demo-beats: tempo, beat and onset analysis of a show's music
+  libaubio-dev
   # demo-capture's PNG files (quick deflate)
   libdeflate-dev
   # y3d-import: reading glTF, OBJ and the other formats 3D tools export; PSD, HDR, DDS, EXR
