@@ -52,13 +52,21 @@ ExtractReason ArchiveSession::extract(const char* memberName, const char* passwo
     return reason;
 }
 
+// What tells one file from another and a file from its edited self.
+ArchiveSession::FileIdentity ArchiveSession::identityOf(const struct stat& s) {
+#ifdef _WIN32
+    const std::int64_t seconds = s.st_mtime, nanoseconds = 0;  // Windows' stat has whole seconds
+#else
+    const std::int64_t seconds = s.st_mtim.tv_sec, nanoseconds = s.st_mtim.tv_nsec;
+#endif
+    return {static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino),
+            static_cast<std::int64_t>(s.st_size), seconds, nanoseconds};
+}
+
 bool ArchiveSession::sameFile() const {
     struct stat s {};
     if (::stat(archiveName_.c_str(), &s) != 0) return false;
-    FileIdentity now{static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino),
-                     static_cast<std::int64_t>(s.st_size), static_cast<std::int64_t>(s.st_mtim.tv_sec),
-                     static_cast<std::int64_t>(s.st_mtim.tv_nsec)};
-    return now == identity_;
+    return identityOf(s) == identity_;
 }
 
 // The archive open and indexed, and the keys those of the request's password.
@@ -75,9 +83,7 @@ ExtractReason ArchiveSession::ready() {
         close();
         return reason;
     }
-    identity_ = {static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino),
-                 static_cast<std::int64_t>(s.st_size), static_cast<std::int64_t>(s.st_mtim.tv_sec),
-                 static_cast<std::int64_t>(s.st_mtim.tv_nsec)};
+    identity_ = identityOf(s);
     open_ = true;
     solid_ = solid;
     firstBlock_ = ftello(c.archive);

@@ -18,6 +18,8 @@
 // entries written while decoding members of a solid archive are kept too, so that a later
 // load can write them again without decoding again.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -96,6 +98,7 @@ private:
     // False when the member's header is no longer the one indexed: the file was rewritten.
     bool readMember(std::uint32_t member, BlockHeader& block);
     ExtractReason handleMember(std::uint32_t member, bool wanted);
+    static FileIdentity identityOf(const struct stat& s);
     bool sameFile() const;
     bool endLoad(ExtractReason reason);
     bool planAhead(std::uint32_t member);

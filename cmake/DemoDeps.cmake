@@ -17,6 +17,8 @@ if(NOT WIN32)  # the Windows build is the player, demo-check and demo-rar alone
   # demo-capture's video output and the tests that read its videos back.
   pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libswscale libswresample
     libavutil)
+  # demo-beats: tempo, beat and onset analysis of music.
+  pkg_check_modules(AUBIO REQUIRED IMPORTED_TARGET aubio)
   find_package(GTest REQUIRED)
 endif()
 if(DEMO_BENCH AND NOT DEMO_UNIT_ONLY)

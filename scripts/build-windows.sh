@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libraries the player needs on 64-bit Windows from Debian 12's own source
 # packages, with Debian's MinGW-w64 cross compiler:
-#   scripts/build-windows.sh [--libs-only]
+#   scripts/build-windows.sh [--libs-only] [BUILD_DIR]
 # Sources come from `apt-get source` at the pinned versions below (a deb-src entry for the
 # mirror the machine's apt already uses is added when missing); the libraries are installed
 # into $DEMO_WINDOWS_CACHE/prefix (default /var/cache/demo-windows), which the next run
 # reuses as long as the versions are the same. Then the player, demo-check and demo-rar are
-# built for Windows in build-windows/ (unless --libs-only).
+# built for Windows in BUILD_DIR (default build-windows/; unless --libs-only), and
+# BUILD_DIR/dist holds them with every DLL they need and the overlay's font: the folder a
+# Windows machine runs them from.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -224,5 +226,38 @@ CROSS
   printf '%s' "$stamp_text" >"$prefix/.complete"
 }
 
+libs_only=0
+if [ "${1:-}" = "--libs-only" ]; then libs_only=1; shift; fi
+out=${1:-$repo/build-windows}
+
 mkdir -p "$cache"
 if libs_ready; then step "libraries ready in $prefix"; else build_libs; fi
+[ $libs_only -eq 1 ] && exit 0
+
+step "building the player, demo-check and demo-rar in $out"
+log=$out.log
+: >"$log"
+export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
+quiet cmake -S "$repo" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" -DDEMO_WINDOWS_PREFIX="$prefix" \
+  -DCMAKE_BUILD_TYPE=Release -DDEMO_BENCH=OFF -DZLIB_ROOT="$prefix" ${DEMO_WINDOWS_CMAKE_ARGS:-}
+quiet cmake --build "$out" -j"$jobs" --target demo demo-check demo-rar
+rm -rf "$out/dist"
+mkdir -p "$out/dist/fonts"
+cp "$out"/bin/demo.exe "$out"/bin/demo-check.exe "$out"/bin/demo-rar.exe "$out/dist/"
+# The DLLs the programs load, directly or through another DLL; the system's own are not ours.
+queue=("$out"/dist/*.exe)
+while [ ${#queue[@]} -gt 0 ]; do
+  file=${queue[0]}
+  queue=("${queue[@]:1}")
+  for dll in $($host-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+    [ -e "$out/dist/$dll" ] && continue
+    if [ -f "$prefix/bin/$dll" ]; then
+      cp "$prefix/bin/$dll" "$out/dist/"
+      queue+=("$out/dist/$dll")
+    fi
+  done
+done
+$host-strip "$out"/dist/*.exe "$out"/dist/*.dll
+cp "$prefix"/share/fonts/LiberationSans-Bold.ttf "$out/dist/fonts/"
+cp "$prefix"/share/fonts/copyright "$out/dist/fonts/LiberationSans-copyright.txt"
+step "ready: $out/dist"

@@ -14,6 +14,8 @@ packages=(
   liblua5.1-0-dev libimgui-dev
   # demo-capture --video
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
+  # demo-beats: tempo, beat and onset analysis of a show's music
+  libaubio-dev
   # demo-capture's PNG files (quick deflate)
   libdeflate-dev
   # y3d-import: reading glTF, OBJ and the other formats 3D tools export; PSD, HDR, DDS, EXR
@@ -23,6 +25,8 @@ packages=(
   zstd xz-utils gzip
   # releases: bundling the player's libraries, and minimal systems to test them in
   patchelf debootstrap
+  # the Windows build (libraries from Debian's source packages) and its tests under Wine
+  g++-mingw-w64-x86-64 meson ninja-build dpkg-dev wine64 zip unzip
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
 )

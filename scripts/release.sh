@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes a folder someone else can run from a show folder (data/script.lua and what it loads):
-#   scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE]
+#   scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE] [--windows]
 # - builds the player (Release, stripped) with the password of FILE (its first line) as the
 #   built-in archive password; without FILE the build's default password is used
 # - writes OUT_DIR/demo.ini with packed 1 (set-up and depth lines taken from the show's)
@@ -12,12 +12,16 @@
 #   (scripts/linux-base-libs.txt) into OUT_DIR/lib, found through the player's RUNPATH, so
 #   the folder runs on Linux systems without the player's dependencies installed
 # - makes OUT_DIR.tar.gz of the folder
+# With --windows the folder is for 64-bit Windows instead: demo.exe (built by
+# scripts/build-windows.sh with the same password, in RELEASE_WINDOWS_BUILD_DIR, default
+# build-release-windows), its DLLs and the overlay's font beside the same data.rar, demo.ini
+# and music, and OUT_DIR.zip of it, which a viewer unpacks and double-clicks.
 # The build goes to RELEASE_BUILD_DIR (default: build-release in the repository), so a second
 # release only rebuilds what changed. The password is never printed.
 set -euo pipefail
 
 usage() {
-  echo "usage: scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE]" >&2
+  echo "usage: scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE] [--windows]" >&2
   exit 2
 }
 fail() {
@@ -25,14 +29,19 @@ fail() {
   exit 1
 }
 
-[ $# -eq 2 ] || [ $# -eq 4 ] || usage
+[ $# -ge 2 ] || usage
 show=$1
 out=$2
+shift 2
 password_file=""
-if [ $# -eq 4 ]; then
-  [ "$3" = "--password-file" ] || usage
-  password_file=$4
-fi
+windows=0
+while [ $# -gt 0 ]; do
+  case $1 in
+    --password-file) [ $# -ge 2 ] || usage; password_file=$2; shift 2 ;;
+    --windows) windows=1; shift ;;
+    *) usage ;;
+  esac
+done
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${RELEASE_BUILD_DIR:-$repo/build-release}
@@ -71,12 +80,22 @@ cmake --build "$build" --target demo demo-rar demo-check -j"${RELEASE_JOBS:-6}" 
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-cp "$build/bin/demo" "$out/demo"
-strip "$out/demo"
-# Every library the player needs beyond the base of a desktop travels with it in lib/.
-"$repo/scripts/bundle-libs.sh" "$out/lib" "$out/demo" >"$scratch/libs.txt" ||
-  fail "the player needs libraries that cannot be bundled"
-echo "release: $(wc -l <"$scratch/libs.txt") libraries bundled in $out/lib" >&2
+if [ $windows -eq 1 ]; then
+  windows_build=${RELEASE_WINDOWS_BUILD_DIR:-$repo/build-release-windows}
+  echo "release: building the Windows player in $windows_build" >&2
+  DEMO_WINDOWS_CMAKE_ARGS="-UDEMO_ARCHIVE_DEFAULT_PASSWORD -DDEMO_ARCHIVE_PASSWORD_FILE=$scratch/password" \
+    "$repo/scripts/build-windows.sh" "$windows_build" >"$scratch/windows.log" 2>&1 ||
+    { tail -40 "$scratch/windows.log" >&2; fail "building the Windows player failed"; }
+  cp -r "$windows_build/dist/." "$out/"
+  rm -f "$out/demo-check.exe" "$out/demo-rar.exe"  # the viewer needs the player alone
+else
+  cp "$build/bin/demo" "$out/demo"
+  strip "$out/demo"
+  # Every library the player needs beyond the base of a desktop travels with it in lib/.
+  "$repo/scripts/bundle-libs.sh" "$out/lib" "$out/demo" >"$scratch/libs.txt" ||
+    fail "the player needs libraries that cannot be bundled"
+  echo "release: $(wc -l <"$scratch/libs.txt") libraries bundled in $out/lib" >&2
+fi
 
 setting() {  # the value of a demo.ini line of the show, 0 when it has none
   local v=""
@@ -108,5 +127,11 @@ sed -n 's/^data file: //p' "$scratch/check.txt" >"$scratch/order.txt"
 "$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" --order "$scratch/order.txt" \
   "$out/data.rar" "$scratch/show/data"
 
-tar -czf "$out.tar.gz" -C "$(dirname "$out")" "$(basename "$out")"
-echo "release: $out and $out.tar.gz are ready" >&2
+if [ $windows -eq 1 ]; then
+  rm -f "$out.zip"
+  (cd "$(dirname "$out")" && zip -qr "$out.zip" "$(basename "$out")")
+  echo "release: $out and $out.zip are ready" >&2
+else
+  tar -czf "$out.tar.gz" -C "$(dirname "$out")" "$(basename "$out")"
+  echo "release: $out and $out.tar.gz are ready" >&2
+fi

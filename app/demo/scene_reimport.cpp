@@ -1,8 +1,10 @@
 #include "app/demo/scene_reimport.h"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -47,6 +49,15 @@ bool sceneImportOf(const std::string& scenePath, SceneImport& out) {
     return true;
 }
 
+#ifdef _WIN32
+// y3d-import is a Linux tool: scenes are imported there.
+bool runSceneImport(const SceneImport& job) {
+    std::printf("%s changed: import %s again with the Linux build's y3d-import\n", job.sourcePath.c_str(),
+                job.scenePath.c_str());
+    std::fflush(stdout);
+    return false;
+}
+#else
 bool runSceneImport(const SceneImport& job) {
     const std::string program = importProgram();
     std::printf("Importing %s again from %s\n", job.scenePath.c_str(), job.sourcePath.c_str());
@@ -74,3 +85,4 @@ bool runSceneImport(const SceneImport& job) {
     std::fflush(stdout);
     return false;
 }
+#endif

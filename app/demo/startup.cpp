@@ -1,12 +1,11 @@
 #include "app/demo/startup.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "app/demo/demo_app.h"
+#include "app/demo/program_folder.h"
 #include "resources/data/data_access.h"
 
 void applyDemoIni(DemoApp& app, const DemoIniSettings& settings) {
@@ -27,10 +26,12 @@ void enterShowFolder() {
     std::error_code ec;
     const std::filesystem::path working = std::filesystem::current_path(ec);
     if (ec) return;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-    const std::filesystem::path folder = showFolder(working, ec ? std::filesystem::path() : program);
-    if (folder != working && chdir(folder.c_str()) != 0)
-        std::perror(folder.c_str());
+    const std::filesystem::path program = programFolder();
+    const std::filesystem::path folder = showFolder(working, program);
+    if (folder != working) {
+        std::filesystem::current_path(folder, ec);
+        if (ec) std::fprintf(stderr, "%s: %s\n", folder.string().c_str(), ec.message().c_str());
+    }
 }
 
 void applyReloadSetting(DemoApp& app, const char* value) {

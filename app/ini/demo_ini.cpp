@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -43,13 +45,37 @@ struct Scanner {
         *out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
         return true;
     }
-    // One format "KEY %d\n": the key, white space, the number, white space.
-    void scan(std::string_view key, int* out) {
+    // %lf for plain decimals: white space, an optional sign, digits with at most one point,
+    // at least one digit. What was read before a failure stays consumed.
+    bool decimal(double* out) {
+        skipSpace();
+        const std::size_t start = pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+        std::size_t digits = 0;
+        bool point = false;
+        while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || (text[pos] == '.' && !point))) {
+            if (text[pos] == '.')
+                point = true;
+            else
+                ++digits;
+            ++pos;
+        }
+        if (digits == 0) return false;
+        *out = std::strtod(std::string(text.substr(start, pos - start)).c_str(), nullptr);
+        return true;
+    }
+    // One format "KEY %d\n" or "KEY %lf\n": the key, white space, the number, white space.
+    template <class Number>
+    void scan(std::string_view key, Number* out) {
         for (char c : key)
             if (!literal(c)) return;
         skipSpace();
-        int value = 0;
-        if (!integer(&value)) return;
+        Number value = 0;
+        if constexpr (std::is_same_v<Number, int>) {
+            if (!integer(&value)) return;
+        } else {
+            if (!decimal(&value)) return;
+        }
         *out = value;
         skipSpace();
     }
@@ -77,6 +103,8 @@ DemoIniSettings scanDemoIni(std::string_view text) {
     scanner.scan("setup", &settings.setup);
     scanner.scan("zb24bit", &settings.zb24bit);
     scanner.scanSize("window", &settings.windowWidth, &settings.windowHeight);
+    scanner.scan("bpm", &settings.bpm);
+    scanner.scan("beatoffset", &settings.beatOffset);
     return settings;
 }
 

@@ -1,9 +1,13 @@
-// The start-up file demo.ini: up to three lines "packed N", "setup N", "zb24bit N" in this
-// order, scanned the way formatted input scans "packed %d\n", "setup %d\n", "zb24bit %d\n"
-// one after the other. A scan that does not match stores nothing and the next one starts
-// where it stopped, so a missing or misplaced key leaves its value 0. Only a value of
-// exactly 1 switches a setting on. A fourth line "window WxH" (scanned as "window %dx%d\n")
-// sets the window's size in development mode.
+// The start-up file demo.ini: up to six lines "packed N", "setup N", "zb24bit N",
+// "window WxH", "bpm N", "beatoffset S" in this order, scanned the way formatted input scans
+// "packed %d\n", "setup %d\n", "zb24bit %d\n", "window %dx%d\n", "bpm %lf\n",
+// "beatoffset %lf\n" one after the other. A scan that does not match stores nothing and the
+// next one starts where it stopped, so a missing or misplaced key leaves its value 0 (and a
+// "beatoffset" without a "bpm" before it is not read: the scan of "bpm" takes its "b"). Only
+// a value of exactly 1 switches a setting on. "window" sets the window's size in development
+// mode. bpm and beatoffset give the tempo of a show whose tempo is known (beats every
+// 60 / bpm seconds of the music from beatoffset) for the beat grid; the two numbers are
+// plain decimals (no exponent, infinity or hexadecimal).
 #pragma once
 #include <filesystem>
 #include <string_view>
@@ -14,6 +18,8 @@ struct DemoIniSettings {
     int setup = 0;
     int zb24bit = 0;
     int windowWidth = 0, windowHeight = 0;  // "window WxH"; 0 when absent
+    double bpm = 0;
+    double beatOffset = 0;
 
     static constexpr int kMinWindowSide = 100, kMaxWindowSide = 8192;
     // A window size within the sides above was given.
@@ -25,6 +31,8 @@ struct DemoIniSettings {
     bool packedMode() const { return packed == 1; }
     bool showSetupDialog() const { return setup == 1; }
     int minDepthBits() const { return zb24bit == 1 ? 24 : 16; }
+    // A tempo given in demo.ini: the beat grid then comes from it, not from an analysis.
+    bool knownTempo() const { return bpm > 0; }
 };
 
 // Scans the text of a demo.ini.

@@ -82,9 +82,13 @@ std::uint32_t logoAlpha(float u, float v) {
     return argb(255, g, g, g);
 }
 
-// Eight seconds of a four-chord arpeggio over a soft bass, stereo 44100 Hz.
+// Eight seconds of a four-chord arpeggio over a soft bass and a kick drum at kBpm (the
+// first beat of each 4/4 bar, where the chord changes, louder), stereo 44100 Hz.
+constexpr double kBpm = 120;
+
 bool writeMusic(const std::string& path) {
     const int rate = 44100, seconds = 8, frames = rate * seconds;
+    const double beat = 60 / kBpm;
     const double chords[4][3] = {{220.0, 261.63, 329.63}, {174.61, 220.0, 261.63},
                                  {196.0, 246.94, 293.66}, {164.81, 207.65, 246.94}};
     std::vector<float> pcm(std::size_t(frames) * 2);
@@ -95,8 +99,12 @@ bool writeMusic(const std::string& path) {
         double env = std::exp(-noteT * 18.0);
         double lead = std::sin(2 * M_PI * chords[bar][step] * 2 * t) * env * 0.25;
         double bass = std::sin(2 * M_PI * chords[bar][0] / 2 * t) * 0.18;
-        pcm[2 * i] = float(lead * 0.8 + bass);
-        pcm[2 * i + 1] = float(lead * 1.2 * 0.8 + bass);
+        // A sine falling from 150 to 50 Hz with a sharp attack and an 80 ms decay.
+        double kickT = std::fmod(t, beat), kickGain = std::fmod(t, 4 * beat) < beat ? 0.35 : 0.22;
+        double kick = kickGain * std::exp(-kickT / 0.08) *
+                      std::sin(2 * M_PI * (50 * kickT + 100 * (1 - std::exp(-kickT * 30)) / 30));
+        pcm[2 * i] = float(lead * 0.8 + bass + kick);
+        pcm[2 * i + 1] = float(lead * 1.2 * 0.8 + bass + kick);
     }
     SF_INFO info{};
     info.samplerate = rate;

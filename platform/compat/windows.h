@@ -18,5 +18,9 @@ inline void explicit_bzero(void* p, std::size_t n) {
 #ifndef O_NOFOLLOW
 #define O_NOFOLLOW 0
 #endif
+// Nothing is inherited by programs started later.
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
 
 #endif

@@ -2,12 +2,15 @@
 // opens that nobody sees. The box itself runs in a child process of its own process group:
 // SDL's box waits for a click and lets no signal through, so the player waits for the
 // child and for SIGINT and SIGTERM at once, and a signal ends the box (the whole group).
+// On Windows the box is the system's own, in the program, as Windows programs show theirs.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -29,11 +32,19 @@ Uint32 iconFlags(UINT type) {
 bool canShowBox() {
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
     if (driver) return std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+#ifdef _WIN32
+    return true;  // the desktop is always there
+#endif
     const char* display = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     return (display && *display) || (wayland && *wayland);
 }
 
+#ifdef _WIN32
+bool showBoxOrSignal(Uint32 flags, const char* caption, const char* text, SDL_Window* parent) {
+    return SDL_ShowSimpleMessageBox(flags, caption, text, parent) == 0;
+}
+#else
 // The write end of the pipe the signal handler wakes the waiting player through, and the
 // signal it took; set only while a box is up.
 volatile sig_atomic_t g_wakeFd = -1;
@@ -136,6 +147,7 @@ bool showBoxOrSignal(Uint32 flags, const char* caption, const char* text, SDL_Wi
     if (sig) raise(sig);
     return shown && !sig;
 }
+#endif
 
 }  // namespace
 

@@ -54,6 +54,8 @@ DemoIniSettings scanWithStdio(const std::string& text) {
     std::fscanf(f, "setup %d\n", &s.setup);
     std::fscanf(f, "zb24bit %d\n", &s.zb24bit);
     std::fscanf(f, "window %dx%d\n", &s.windowWidth, &s.windowHeight);
+    std::fscanf(f, "bpm %lf\n", &s.bpm);
+    std::fscanf(f, "beatoffset %lf\n", &s.beatOffset);
     std::fclose(f);
     return s;
 }
@@ -61,17 +63,23 @@ DemoIniSettings scanWithStdio(const std::string& text) {
 TEST(DemoIni, AgreesWithTheCLibraryOnRandomFiles) {
     std::mt19937 rng(7);
     const char* pieces[] = {"packed", "setup", "zb24bit", " ", "\n", "\t", "1", "0", "-",
-                            "+", "x", "pack", "12", "\r\n", "P", "window", "x6"};
+                            "+", "x", "pack", "12", "\r\n", "P", "window", "x6", "bpm", "beatoffset",
+                            ".", "2.5", "b", "128"};
     for (int round = 0; round < 5000; ++round) {
         std::string text;
         const int n = static_cast<int>(rng() % 10);
         for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
         if (text.empty()) continue;
+        // bpm and beatoffset are plain decimals; the C library would read "0x..." as a
+        // hexadecimal number there.
+        if (text.find("0x") != std::string::npos && text.find("b") != std::string::npos) continue;
         const DemoIniSettings want = scanWithStdio(text);
         const DemoIniSettings got = scanDemoIni(text);
         ASSERT_EQ(got.packed, want.packed) << text;
         ASSERT_EQ(got.setup, want.setup) << text;
         ASSERT_EQ(got.zb24bit, want.zb24bit) << text;
+        ASSERT_EQ(got.bpm, want.bpm) << text;
+        ASSERT_EQ(got.beatOffset, want.beatOffset) << text;
         ASSERT_EQ(got.windowWidth, want.windowWidth) << text;
         ASSERT_EQ(got.windowHeight, want.windowHeight) << text;
     }
@@ -112,6 +120,33 @@ TEST(DemoIni, OnlyExactlyOneSwitches) {
     EXPECT_TRUE(on.packedMode());
     EXPECT_TRUE(on.showSetupDialog());
     EXPECT_EQ(on.minDepthBits(), 24);
+}
+
+// The tempo lines come last, in order; only a positive bpm is a tempo.
+TEST(DemoIni, KnownTempo) {
+    const struct {
+        const char* text;
+        double bpm, beatOffset;
+        bool known;
+    } cases[] = {
+        {"packed 0\nsetup 0\nzb24bit 0\nbpm 128\nbeatoffset 0.25\n", 128, 0.25, true},
+        {"packed 0\nbpm 174.5\n", 174.5, 0, true},
+        {"zb24bit 1\nwindow 800x450\nbpm 96\nbeatoffset 1.5\n", 96, 1.5, true},
+        {"bpm 90\nbeatoffset -.5", 90, -0.5, true},
+        {"beatoffset 0.25\n", 0, 0, false},
+        {"beatoffset 0.25\nbpm 120\n", 0, 0, false},
+        {"bpm 0\nbeatoffset 1\n", 0, 1, false},
+        {"bpm -120\n", -120, 0, false},
+        {"bpm x\n", 0, 0, false},
+        {"bpm 1.2.3\n", 1.2, 0, true},
+    };
+    for (const auto& c : cases) {
+        const DemoIniSettings s = scanDemoIni(c.text);
+        EXPECT_EQ(s.bpm, c.bpm) << c.text;
+        EXPECT_EQ(s.beatOffset, c.beatOffset) << c.text;
+        EXPECT_EQ(s.knownTempo(), c.known) << c.text;
+        EXPECT_EQ(s.packed, 0) << c.text;
+    }
 }
 
 TEST(DemoIni, MissingFilePrintsTheMessageAndGivesDefaults) {

@@ -83,6 +83,7 @@ TEST_F(Release, TheReleasedFolderPlaysInACleanFolderWithItsBuiltInPassword) {
     player::RunResult members = player::runProgram(folder, {DEMO_BINARY_DIR "/bin/demo-rar", "l", "data.rar"}, {}, 30);
     ASSERT_EQ(members.exitCode, 0) << members.err;
     EXPECT_TRUE(has(members.out, "script.lua")) << members.out;
+    EXPECT_TRUE(has(members.out, "beats.lua")) << "dofile's files are packed: " << members.out;
     EXPECT_FALSE(has(members.out, "music.ogg")) << members.out;
     // Packed in the order the script loads the files, so that the player reads it front to back.
     player::RunResult order = player::runProgram(EXAMPLE_SHOW_DIR, {DEMO_BINARY_DIR "/bin/demo-check", "--load-order"}, {}, 60);

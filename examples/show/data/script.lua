@@ -1,5 +1,5 @@
 -- The example show: image layers, a grid warp and a captured picture over a
--- synthesised loop.
+-- synthesised loop, and a flash on every beat of the music.
 -- Every texture and the music are made at build time by examples/generator.
 
 IMAGE, CAPTURE, MUGLU = 0, 3, 4
@@ -155,3 +155,34 @@ setimagecolor(12, p, 255, 255, 255, 0)
 setimagecolor(13, p, 255, 255, 255, 255)
 setimagecolor(21, p, 255, 255, 255, 255)
 setimagecolor(23, p, 255, 255, 255, 0)
+
+-- A disc in the upper left corner that flashes on every beat of the music, brighter
+-- and larger on the first beat of each bar. data/beats.lua is written at build time
+-- by demo-beats from the music; its times are music time. The music (8 s) loops and
+-- starts at the music start time, so a beat at music time b of the r-th time round
+-- is at show time b + r * MUSICLENGTH - MUSICSTART. It pauses for the quarter second
+-- of clear, like the scene.
+MUSICSTART, MUSICLENGTH = 0, 8
+dofile("data/beats.lua")
+isbar = {}
+for i = 1, getn(bars) do isbar[bars[i]] = 1 end
+b = layer(IMAGE, "disc.png", ONE, ONE, 1)
+start(0, b)
+stop(10, b)
+start(10.25, b)
+stop(24, b)
+setimagepos(0, b, 80, 70)
+setimagecolor(0, b, 0, 0, 0, 255)
+for r = 0, 2 do
+  for i = 1, getn(beats) do
+    local t = beats[i] + r * MUSICLENGTH - MUSICSTART
+    local size, glow = 0.45, 150
+    if isbar[beats[i]] then size, glow = 0.6, 255 end
+    setimagecolor(t - 0.01, b, 0, 0, 0, 255)
+    setimagecolor(t, b, glow, glow * 0.8, glow * 0.4, 255)
+    setimagecolor(t + 0.25, b, 0, 0, 0, 255)
+    setimagescale(t - 0.01, b, 0.35, 0.35)
+    setimagescale(t, b, size, size)
+    setimagescale(t + 0.25, b, 0.35, 0.35)
+  end
+end

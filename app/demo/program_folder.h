@@ -1,0 +1,5 @@
+#pragma once
+#include <filesystem>
+
+// The folder of the running program, empty when it cannot be told.
+std::filesystem::path programFolder();
