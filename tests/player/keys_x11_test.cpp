@@ -188,7 +188,9 @@ TEST_F(PlayerWindow, ScriptErrorLeavesTheClearedScreenWithTheOverlay) {
     const Picture p = waitForPicture(cleared, 10);
     ASSERT_TRUE(cleared(p));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(shot().px == p.px) << "the picture changed although the show never started";
+    // Below the overlay's lines (whose frame rate may change from one second to the next).
+    const Box show{0, 120, p.width, p.height};
+    EXPECT_TRUE(shot().crop(show).px == p.crop(show).px) << "the picture changed although the show never started";
     key("Escape");
     const RunResult r = waitForEnd(10);
     EXPECT_EQ(r.exitCode, 0);
