@@ -109,6 +109,12 @@ bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
     return true;
 }
 
+int differingPixels(const Picture& a, const Picture& b, int tolerance) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.px.size() && i < b.px.size(); ++i) differing += !near(a.px[i], b.px[i], tolerance);
+    return differing;
+}
+
 std::string hex(std::uint32_t colour) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%06X", colour & 0xFFFFFFu);

@@ -39,5 +39,7 @@ inline auto nearTo(std::uint32_t colour, int tolerance = 2) {
     return [=](std::uint32_t c) { return near(c, colour, tolerance); };
 }
 std::string hex(std::uint32_t colour);
+// Pixels of two pictures of one size whose channels differ by more than `tolerance`.
+int differingPixels(const Picture& a, const Picture& b, int tolerance);
 
 }  // namespace player

@@ -117,9 +117,7 @@ TEST_P(LinuxRelease, PlaysWithOnlyTheDesktopBaseInstalled) {
     const player::Picture expected = player::loadPng(show / "out" / "at-1.000.png");
     ASSERT_EQ(expected.width, shown.width);
     ASSERT_EQ(expected.height, shown.height);
-    int differing = 0;
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x) differing += !player::near(shown.at(x, y), expected.at(x, y), 8);
+    const int differing = player::differingPixels(shown, expected, 8);
     EXPECT_LT(differing, shown.width * shown.height / 200) << differing << " pixels differ";
 }
 
