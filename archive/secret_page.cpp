@@ -12,40 +12,51 @@
 
 namespace rarextract {
 
+namespace {
+
+// Pages of their own for the secret, kept out of core dumps and locked in memory where the
+// system allows (best effort: a low lock limit only lets them swap); null when none are had.
+void* mapSecretPages(std::size_t size) {
 #ifdef _WIN32
-// Windows: committed pages of their own, locked in memory where the working set allows.
-SecretPage::SecretPage(std::size_t size) {
-    size_ = (size + 4095) / 4096 * 4096;
-    if (void* p = ::VirtualAlloc(nullptr, size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {
-        data_ = p;
-        mapped_ = true;
-        ::VirtualLock(data_, size_);
-    } else {
-        data_ = ::operator new(size_);
-        explicit_bzero(data_, size_);
-    }
-}
-
-SecretPage::~SecretPage() {
-    wipe();
-    if (mapped_) {
-        ::VirtualUnlock(data_, size_);
-        ::VirtualFree(data_, 0, MEM_RELEASE);
-    } else {
-        ::operator delete(data_);
-    }
-}
+    void* p = ::VirtualAlloc(nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (p) ::VirtualLock(p, size);
+    return p;
 #else
-SecretPage::SecretPage(std::size_t size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    ::madvise(p, size, MADV_DONTDUMP);
+    ::mlock(p, size);
+    return p;
+#endif
+}
+
+void unmapSecretPages(void* p, std::size_t size) {
+#ifdef _WIN32
+    ::VirtualUnlock(p, size);
+    ::VirtualFree(p, 0, MEM_RELEASE);
+#else
+    ::munlock(p, size);
+    ::munmap(p, size);
+#endif
+}
+
+std::size_t pageSize() {
+#ifdef _WIN32
+    return 4096;
+#else
     const long page = ::sysconf(_SC_PAGESIZE);
-    const std::size_t unit = page > 0 ? static_cast<std::size_t>(page) : 4096;
+    return page > 0 ? static_cast<std::size_t>(page) : 4096;
+#endif
+}
+
+}  // namespace
+
+SecretPage::SecretPage(std::size_t size) {
+    const std::size_t unit = pageSize();
     size_ = (size + unit - 1) / unit * unit;
-    void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p != MAP_FAILED) {
+    if (void* p = mapSecretPages(size_)) {
         data_ = p;
         mapped_ = true;
-        ::madvise(data_, size_, MADV_DONTDUMP);
-        ::mlock(data_, size_);  // best effort: a low RLIMIT_MEMLOCK only lets it swap
     } else {
         data_ = ::operator new(size_);
         explicit_bzero(data_, size_);
@@ -54,14 +65,9 @@ SecretPage::SecretPage(std::size_t size) {
 
 SecretPage::~SecretPage() {
     wipe();
-    if (mapped_) {
-        ::munlock(data_, size_);
-        ::munmap(data_, size_);
-    } else {
-        ::operator delete(data_);
-    }
+    if (mapped_) unmapSecretPages(data_, size_);
+    else ::operator delete(data_);
 }
-#endif
 
 void SecretPage::wipe() { explicit_bzero(data_, size_); }
 

@@ -235,7 +235,8 @@ if libs_ready; then step "libraries ready in $prefix"; else build_libs; fi
 [ $libs_only -eq 1 ] && exit 0
 
 step "building the player, demo-check and demo-rar in $out"
-log=$out.log
+mkdir -p "$out"
+log=$out/build.log  # inside the build folder, never beside it in the repository
 : >"$log"
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 quiet cmake -S "$repo" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" -DDEMO_WINDOWS_PREFIX="$prefix" \

@@ -160,8 +160,8 @@ TEST_F(DemoAppTest, LayersOfAFailedScriptAreNotDrawn) {
     app.close();
 }
 
-// Without its archive a packed show does not start: the spec's line, the reason on standard
-// error (no box without a display).
+// Without its archive a packed show does not start: "Failed to unpack script.lua", the
+// reason on standard error (no box without a display).
 TEST_F(DemoAppTest, PackedModeWithoutItsScriptDoesNotStart) {
     DataSource::setDevelopmentMode(false);
     testing::internal::CaptureStdout();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_list.h"
 #include "archive/debug_log.h"
 #include "archive/extraction.h"
 #include "archive/rarextract.h"
@@ -105,6 +106,20 @@ inline Extracted extract(const std::string& archive, const std::string& member,
 
 inline std::string sharedRar(const std::string& name) {
     return std::string(DEMO_SHARED_DIR) + "/test-data/rar/" + name;
+}
+
+// The names of an archive's members, in archive order.
+inline std::vector<std::string> memberNames(const std::string& archive) {
+    std::vector<std::string> names;
+    std::string problem;
+    rarextract::walkArchive(
+        archive.c_str(), [](const rarextract::MainHeader&) {},
+        [&](const rarextract::BlockHeader& b) {
+            if (b.type == rarextract::kFileBlock) names.push_back(b.name);
+            return true;
+        },
+        problem);
+    return names;
 }
 
 }  // namespace rartest

@@ -60,19 +60,6 @@ Load fromSession(rarextract::ArchiveSession& session, const std::string& name, c
     return l;
 }
 
-std::vector<std::string> memberNames(const std::string& archive) {
-    std::vector<std::string> names;
-    std::string problem;
-    rarextract::walkArchive(
-        archive.c_str(), [](const rarextract::MainHeader&) {},
-        [&](const rarextract::BlockHeader& b) {
-            if (b.type == rarextract::kFileBlock) names.push_back(b.name);
-            return true;
-        },
-        problem);
-    return names;
-}
-
 // Loads in archive order, backwards, and in a shuffled order with repeats, names in
 // another letter case and a missing name, each compared with a load from the start.
 std::vector<std::string> loadOrders(const std::vector<std::string>& names) {

@@ -2,30 +2,12 @@
 // reader matches names; the rest follow as collected.
 #include <gtest/gtest.h>
 
-#include "archive/archive_list.h"
 #include "tests/archive/demo_rar_run.h"
 #include "tests/archive_writer/writer_corpus.h"
 
 using namespace writertest;
 using rartest::demoRar;
 using rartest::ToolRun;
-
-namespace {
-
-std::vector<std::string> membersOf(const std::string& archive) {
-    std::vector<std::string> names;
-    std::string problem;
-    rarextract::walkArchive(
-        archive.c_str(), [](const rarextract::MainHeader&) {},
-        [&](const rarextract::BlockHeader& b) {
-            if (b.type == rarextract::kFileBlock) names.push_back(b.name);
-            return true;
-        },
-        problem);
-    return names;
-}
-
-}  // namespace
 
 TEST(DemoRarOrder, ListedMembersComeFirstInTheListsOrder) {
     rartest::ScratchDir dir;
@@ -40,7 +22,7 @@ TEST(DemoRarOrder, ListedMembersComeFirstInTheListsOrder) {
                                                     "data file: missing.png\nb.png\nscript.lua\n")));
     ToolRun r = demoRar(dir.path(), {"a", "-s", "--order", "order.txt", "out.rar", "data"});
     ASSERT_EQ(r.exit, 0) << r.err;
-    EXPECT_EQ(membersOf(dir.file("out.rar")),
+    EXPECT_EQ(rartest::memberNames(dir.file("out.rar")),
               (std::vector<std::string>{"script.lua", "tex\\d.png", "b.png", "a.png", "tex\\c.png"}));
 
     r = demoRar(dir.path(), {"a", "--order", "no-such-list.txt", "out2.rar", "data"});

@@ -120,8 +120,8 @@ TEST(StartupFailures, NoDisplayServerFallsBackToOffscreenAndSaysSo) {
     EXPECT_NE(r.out.find("development"), std::string::npos);
 }
 
-// A packed show that cannot read its script does not start: the spec's line on standard
-// output, the reason on standard error (where no box can be shown), exit -1.
+// A packed show that cannot read its script does not start: "Failed to unpack script.lua"
+// on standard output, the reason on standard error (where no box can be shown), exit -1.
 TEST(StartupFailures, APackedShowWithoutItsScriptSaysWhyAndEndsWithMinusOne) {
     struct Case {
         const char* name;
