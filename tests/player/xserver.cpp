@@ -131,6 +131,19 @@ Picture XServer::screen(int index) const {
     return loadXwd(fbdir_ / ("Xvfb_screen" + std::to_string(index)));
 }
 
+Picture XServer::steadyPicture(const Box& box, const std::function<bool(const Picture&)>& done,
+                               double seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Picture last;
+    for (;;) {
+        Picture now = screen().crop(box);
+        if (now.valid() && done(now) && last.valid() && now.px == last.px) return now;
+        if (std::chrono::steady_clock::now() >= deadline) return now;
+        last = std::move(now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 void writeCoreFont(const std::filesystem::path& dir) {
     const std::string name = "-test-box-medium-r-normal--12-120-75-75-c-80-iso8859-1";
     std::filesystem::create_directories(dir);

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     bool key(const std::string& window, const std::string& chord) const;
 
     Picture screen(int index = 0) const;
+    // The picture of `box` on screen 0 once `done` holds for it and two reads 50 ms apart
+    // are the same (a read of the frame buffer can meet a frame half put on the screen);
+    // the last read when that does not happen within `seconds`.
+    Picture steadyPicture(const Box& box, const std::function<bool(const Picture&)>& done, double seconds) const;
 
 private:
     pid_t pid_ = -1;

@@ -97,14 +97,9 @@ TEST_P(LinuxRelease, PlaysWithOnlyTheDesktopBaseInstalled) {
     ASSERT_FALSE(window.empty()) << demo.outputSoFar();
     const player::Box box = server.windowBox(window);
     ASSERT_FALSE(box.empty());
-    player::Picture shown;
-    for (int i = 0; i < 100; ++i) {  // until the first frames are on the screen
-        shown = server.screen().crop(box);
-        if (shown.valid() && shown.at(shown.width / 4, shown.height / 4) == kQuadrants[0] &&
-            shown.at(3 * shown.width / 4, 3 * shown.height / 4) == kQuadrants[3])
-            break;
-        usleep(50000);
-    }
+    const player::Picture shown = server.steadyPicture(box, [](const player::Picture& p) {
+        return p.at(p.width / 4, p.height / 4) == kQuadrants[0] && p.at(3 * p.width / 4, 3 * p.height / 4) == kQuadrants[3];
+    }, 5);
     EXPECT_TRUE(demo.running()) << demo.outputSoFar();
     demo.terminate();
     EXPECT_TRUE(demo.waitFor(10));

@@ -128,14 +128,9 @@ TEST_F(Windows, AReleasedStillShowLooksAsOnLinuxAndEscCloses) {
     player::Process demo("/", {kWine, (folder / "demo.exe").string()}, wineEnv({"DEMO_ARCHIVE_PASSWORD"}));
     const std::string window = server_->waitForWindow(kTitle, 60);
     ASSERT_FALSE(window.empty()) << demo.outputSoFar();
-    Picture shown;
-    for (int i = 0; i < 200; ++i) {
-        shown = windowPicture(window);
-        if (shown.valid() && shown.at(shown.width / 8, shown.height / 8) == kQuadrants[0] &&
-            shown.at(7 * shown.width / 8, 7 * shown.height / 8) == kQuadrants[3])
-            break;
-        usleep(50000);
-    }
+    const Picture shown = server_->steadyPicture(server_->windowBox(window), [](const Picture& p) {
+        return p.at(p.width / 8, p.height / 8) == kQuadrants[0] && p.at(7 * p.width / 8, 7 * p.height / 8) == kQuadrants[3];
+    }, 10);
     ASSERT_TRUE(shown.valid());
 
     // The same show, unpacked, by the Linux build's demo-capture at the window's size.
