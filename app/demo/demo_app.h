@@ -35,6 +35,9 @@ public:
     // Development mode: an edit reloads the show at once and it goes on at the show time it
     // had. The player sets it for DEMO_RELOAD=keep-time; tools leave it off.
     bool keepTimeOnReload = false;
+    // Packed mode: a show time not negative is drawn alone, in every frame (the browser's
+    // page given a time in its address).
+    float heldShowTime = -1.0f;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;

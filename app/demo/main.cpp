@@ -1,27 +1,51 @@
-// The player. No arguments: the working directory is the show's folder.
+// The player. No arguments: the working directory is the show's folder. In the browser the
+// page starts it in the folder of the show's files it fetched, in packed mode.
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/demo/demo_app.h"
 #include "app/demo/startup.h"
-#include "framework/enum/setup_dialog_window.h"
 #include "platform/d3d/gl/gl_d3d.h"
+#ifdef __EMSCRIPTEN__
+#include "framework/timer/frame_timer.h"
+#include "platform/web/page.h"
+#include "resources/data/data_access.h"
+#else
+#include "framework/enum/setup_dialog_window.h"
+#endif
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 int showSetupDialog(AppFramework& app) { return runSetupDialogWindow(app.enumeration()); }
+#endif
 
 }  // namespace
 
 int main() {
     // The script's print and the reports reach a pipe or a file line by line, as a terminal.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+#ifdef __EMSCRIPTEN__
+    // The page's loop outlives main: the application object lives on with the program.
+    static DemoApp app;
+    applyDemoIni(app, readDemoIni("demo.ini"));
+    DataSource::setDevelopmentMode(false);  // a page has no data/ folder to read
+    app.showSetupDialog = false;
+    app.heldShowTime = web::heldShowTime();
+    frameTimer().setClockSource(web::pageClock());
+#else
     DemoApp app;
     enterShowFolder();
     applyDemoIni(app, readDemoIni("demo.ini"));
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
-    setDirect3DFactory(createGLDirect3D8);
     setSetupDialogRunner(showSetupDialog);
-    if (FAILED(app.create(GetModuleHandleA(nullptr)))) return -1;
+#endif
+    setDirect3DFactory(createGLDirect3D8);
+    if (FAILED(app.create(GetModuleHandleA(nullptr)))) {
+#ifdef __EMSCRIPTEN__
+        web::showEnded(-1);
+#endif
+        return -1;
+    }
     return app.run();
 }

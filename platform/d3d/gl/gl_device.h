@@ -3,7 +3,7 @@
 // mark what changed; a draw sends the changed part to GL, comparing with what GL already has.
 #pragma once
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/d3d/gl/gl_api.h"
 
 #include <memory>
 #include <vector>
@@ -50,6 +50,7 @@ struct GLShadow {
     GLuint vertexBuffer = 0;
     DWORD fvf = 0;
     UINT stride = 0;
+    UINT firstByte = 0;  // where the attribute pointers start in the buffer
     // Attachments of the drawing framebuffer.
     GLuint colorTexture = 0, colorRenderbuffer = 0, depthRenderbuffer = 0;
     bool depthHasStencil = false;
@@ -158,7 +159,9 @@ private:
     void applyRaster();
     void applyTextures();
     void applySampler(int stage);
-    void applyVertexInput(GLuint buffer, DWORD fvf, UINT stride);
+    // The attribute pointers start at `firstByte` of `buffer`: 0 but where GL has no base
+    // vertex for indexed draws.
+    void applyVertexInput(GLuint buffer, DWORD fvf, UINT stride, UINT firstByte = 0);
     void bindTexture(int unit, GLuint texture);
     void setScissor(bool on);
     void setColorMaskAll();

@@ -1,6 +1,6 @@
 // Reference counting and device bookkeeping shared by the OpenGL device's resources.
 #pragma once
-#include <epoxy/gl.h>
+#include "platform/d3d/gl/gl_api.h"
 
 #include <cstdint>
 

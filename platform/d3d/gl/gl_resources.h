@@ -2,7 +2,7 @@
 // CPU copy that Lock returns and Unlock uploads; it also rebuilds them after a context loss.
 // Render-target textures and depth-stencil surfaces live only in GL (the default pool).
 #pragma once
-#include <epoxy/gl.h>
+#include "platform/d3d/gl/gl_api.h"
 
 #include <memory>
 #include <vector>
