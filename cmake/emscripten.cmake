@@ -8,6 +8,7 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 list(APPEND CMAKE_FIND_ROOT_PATH $ENV{DEMO_WEB_PREFIX} ${DEMO_WEB_PREFIX})
 # Lua raises its errors as C++ exceptions (it is compiled as C++), and script errors end in
 # messages, not in an abort.
+# The C++ library's few gaps (std::bit_cast, <memory_resource>) are filled in platform/compat/web.
 set(CMAKE_C_FLAGS_INIT "-fexceptions")
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions -isystem ${CMAKE_CURRENT_LIST_DIR}/../platform/compat/web -include ${CMAKE_CURRENT_LIST_DIR}/../platform/compat/web/bit_cast.h")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")

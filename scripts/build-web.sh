@@ -99,24 +99,37 @@ build_libs() {
   cmake_lib libsdl2-image -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_DEPS_SHARED=OFF \
     -DSDL2IMAGE_WEBP=ON -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
     -DCMAKE_C_FLAGS="-I$prefix/include/stb"
+  # Its pkg-config file comes only with a shared library: the static one's, with its decoders.
+  printf 'prefix=%s\nName: SDL2_image\nDescription: SDL2_image\nVersion: 2.6.3\nRequires: sdl2 libwebp\nLibs: -L${prefix}/lib -lSDL2_image\nCflags: -I${prefix}/include/SDL2\n' \
+    "$prefix" >"$prefix/lib/pkgconfig/SDL2_image.pc"
 
-  # Lua compiled as C++, as the player expects (script errors unwind C++ frames).
+  build_lua
+  build_font
+  libs_done
+}
+
+build_lua() {
+  # Lua compiled as C++, as the player expects (script errors unwind C++ frames). Debian's
+  # luaconf.h takes the multiarch name of the system from a header of its build.
+  mkdir -p "$prefix/include/lua5.1"
+  printf '#define DEB_HOST_MULTIARCH "wasm32-emscripten"\n' >"$prefix/include/lua5.1/lua5.1-deb-multiarch.h"
   local f lua=()
   for f in "$src/lua5.1"/src/*.c; do
     case $(basename "$f") in lua.c | luac.c | print.c) ;; *) lua+=("$f") ;; esac
   done
   # shellcheck disable=SC2086
-  static_lib lua5.1-c++ lua5.1-c++ 5.1.5 em++ -x c++ $flags -- "${lua[@]}"
-  mkdir -p "$prefix/include/lua5.1"
+  static_lib lua5.1-c++ lua5.1-c++ 5.1.5 em++ -x c++ $flags -I"$prefix/include/lua5.1" -- "${lua[@]}"
   cp "$src/lua5.1"/src/{lua.h,luaconf.h,lualib.h,lauxlib.h} "$prefix/include/lua5.1/"
+  cp "$src/lua5.1"/etc/lua.hpp "$prefix/include/lua5.1/"
   sed -i 's|^Cflags: .*|Cflags: -I${prefix}/include/lua5.1|' "$prefix/lib/pkgconfig/lua5.1-c++.pc"
+}
 
+build_font() {
   # The overlay's font, in the page's file system (a browser has no fonts to look up):
   # Liberation Sans from Debian's fonts-liberation package, under the SIL Open Font Licence.
   mkdir -p "$prefix/share/fonts"
   cp /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf /usr/share/doc/fonts-liberation/copyright \
     "$prefix/share/fonts/" || { echo "$me: fonts-liberation is missing" >&2; exit 1; }
-  libs_done
 }
 
 libs_only=0
@@ -135,7 +148,7 @@ log=$out/build.log  # inside the build folder, never beside it in the repository
 export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
 # shellcheck disable=SC2086
 quiet cmake -S "$repo" -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DDEMO_WEB_PREFIX="$prefix" \
-  -DCMAKE_BUILD_TYPE=Release -DDEMO_BENCH=OFF -DZLIB_ROOT="$prefix" -DDEMO_WEB_FONT_DIR="$prefix/share/fonts" \
+  -DCMAKE_BUILD_TYPE=Release -DDEMO_BENCH=OFF -DZLIB_ROOT="$prefix" -DDEMO_WEB_FONT_DIR="$prefix/share/fonts" -DPKG_CONFIG_ARGN=--static \
   ${DEMO_WEB_CMAKE_ARGS:-}
 quiet cmake --build "$out" -j"$jobs" --target demo
 rm -rf "$out/dist"

@@ -49,8 +49,8 @@ bool sceneImportOf(const std::string& scenePath, SceneImport& out) {
     return true;
 }
 
-#ifdef _WIN32
-// y3d-import is a Linux tool: scenes are imported there.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+// y3d-import is a Linux tool: scenes are imported there (and a page has no data/ to watch).
 bool runSceneImport(const SceneImport& job) {
     std::printf("%s changed: import %s again with the Linux build's y3d-import\n", job.sourcePath.c_str(),
                 job.scenePath.c_str());
