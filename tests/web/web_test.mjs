@@ -1,14 +1,14 @@
 // The browser's player in Debian's chromium, headless, on the released packed example:
-//   node web_test.mjs CASE PAGE_DIR NATIVE_BIN_DIR WORK_DIR
+//   node web_test.mjs CASE PAGE_DIR NATIVE_BIN_DIR SHOW_DIR WORK_DIR
 // CASE: plays | picture | audio | errors. PAGE_DIR is scripts/release.sh --web's folder of the
-// example; NATIVE_BIN_DIR holds the native demo, demo-capture and demo-rar, whose texts and
-// pictures the page must give. Exit 0 passed, 1 failed, 77 skipped (no chromium).
+// example show SHOW_DIR; NATIVE_BIN_DIR holds the native demo, demo-capture and demo-rar,
+// whose texts and pictures the page must give. Exit 0 passed, 1 failed, 77 skipped (no chromium).
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { comparePictures, haveChromium, launch, open, runNative, serve, waitFor } from './page.mjs';
 
-const [caseName, pageDir, binDir, workDir] = process.argv.slice(2);
+const [caseName, pageDir, binDir, showDir, workDir] = process.argv.slice(2);
 if (!haveChromium()) {
   console.log('SKIPPED: chromium is not installed (scripts/install-deps.sh installs it)');
   process.exit(77);
@@ -86,8 +86,9 @@ const cases = {
       await waitFor(page, () => window.demoState.frames >= 10, '10 frames');
       await waitFor(page, () => window.Module.SDL2.audioContext.state === 'running', 'a running audio context', 10);
       const t0 = await page.evaluate(() => window.Module.SDL2.audioContext.currentTime);
-      await waitFor(page, (t) => window.Module.SDL2.audioContext.currentTime > t + 0.2, 'audio time going on', 10);
-      check(t0 >= 0, 'no audio time');
+      await new Promise((done) => setTimeout(done, 500));
+      const t1 = await page.evaluate(() => window.Module.SDL2.audioContext.currentTime);
+      check(t1 > t0, `the audio clock stands still (${t0} s, then ${t1} s)`);
     });
   },
 
@@ -101,16 +102,17 @@ const cases = {
       cpSync(pageDir, dir, { recursive: true });
       damage(dir);
       const native = runNative(join(binDir, 'demo'), dir);
+      native.err = native.err.split(dir).join('/show');  // the page's show folder is /show
       await withPage(dir, '', async (page, console) => {
         await clickToStart(page);
         await waitFor(page, () => window.demoState.messages.length > 0, `${name}: a message`, 30);
         const s = await page.evaluate(() => window.demoState);
         const shown = await page.$eval('#notice', (e) => e.textContent);
         for (const m of s.messages) {
-          const line = `${m.caption}: ${m.text}`;
+          const line = m.caption ? `${m.caption}: ${m.text}` : m.text.trim();
           if (!native.err.includes(line)) failures.push(`${name}: the page says "${line}", the native player:\n${native.err}`);
-          if (!shown.includes(m.text)) failures.push(`${name}: "${m.text}" is not in the page`);
-          if (!console.some((c) => c.includes(m.text))) failures.push(`${name}: "${m.text}" is not in the console`);
+          if (!shown.includes(m.text.trim())) failures.push(`${name}: "${m.text}" is not in the page`);
+          if (!console.some((c) => c.includes(m.text.trim()))) failures.push(`${name}: "${m.text}" is not in the console`);
         }
         console.length = 0;
       });
@@ -119,34 +121,32 @@ const cases = {
   },
 };
 
-// The failures, each as a change to a copy of the released folder.
+// The failures, each as a change to a copy of the released folder. The archives are packed
+// as the release packs them: the show's data/ without its music.
 function errorCases(rar) {
+  const repack = (dir, password, change) => {
+    const data = join(dir, 'repack', 'data');
+    cpSync(join(showDir, 'data'), data, { recursive: true });
+    rmSync(join(data, 'music.ogg'));
+    change(data);
+    writeFileSync(join(dir, 'repack', 'password'), password + '\n');
+    rmSync(join(dir, 'data.rar'));
+    execFileSync(rar, ['a', '-m5', '-s', '-mm', '--password-file', join(dir, 'repack', 'password'), join(dir, 'data.rar'), data],
+      { stdio: 'pipe' });
+    rmSync(join(dir, 'repack'), { recursive: true });
+  };
+  const builtIn = readFileSync(join(binDir, '..', 'examples', 'example-password.txt'), 'utf8').split('\n')[0];
   return {
     'missing archive': (dir) => rmSync(join(dir, 'data.rar')),
-    'wrong password': (dir) => {
-      // The same members, enciphered with a password the player does not have.
-      const data = join(dir, 'repack', 'data');
-      mkdirSync(data, { recursive: true });
-      execFileSync(rar, ['x', join(dir, 'data.rar'), data + '/'], { stdio: 'pipe', cwd: dir });
-      writeFileSync(join(dir, 'repack', 'password'), 'not-the-password\n');
-      rmSync(join(dir, 'data.rar'));
-      execFileSync(rar, ['a', '-m5', '--password-file', join(dir, 'repack', 'password'), join(dir, 'data.rar'), data], { stdio: 'pipe' });
-      rmSync(join(dir, 'repack'), { recursive: true });
-    },
+    'wrong password': (dir) => repack(dir, 'not-' + builtIn, () => {}),
     'damaged archive': (dir) => {
       const bytes = readFileSync(join(dir, 'data.rar'));
       for (let i = 64; i < bytes.length; i += 61) bytes[i] ^= 0x5a;
       writeFileSync(join(dir, 'data.rar'), bytes);
     },
-    'script error': (dir) => {
-      const data = join(dir, 'repack', 'data');
-      mkdirSync(data, { recursive: true });
-      execFileSync(rar, ['x', join(dir, 'data.rar'), data + '/'], { stdio: 'pipe', cwd: dir });
+    'script error': (dir) => repack(dir, builtIn, (data) => {
       writeFileSync(join(data, 'script.lua'), readFileSync(join(data, 'script.lua'), 'utf8') + '\nthis is not lua\n');
-      rmSync(join(dir, 'data.rar'));
-      execFileSync(rar, ['a', '-m5', join(dir, 'data.rar'), data], { stdio: 'pipe' });
-      rmSync(join(dir, 'repack'), { recursive: true });
-    },
+    }),
   };
 }
 
