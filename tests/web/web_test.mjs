@@ -56,25 +56,34 @@ const cases = {
     });
   },
 
-  // ?at=7 holds show time 7: the canvas is the native capture's picture of that time.
+  // ?at=T holds show time T: the canvas is the native capture's picture of that time, within
+  // 1% of pixels off by more than 48 in a channel and a mean difference under 2 (the two
+  // renderers round and filter a little differently). 7 s: the scene over the warped grid,
+  // the discs and the logo; 15 s: the fogged scene and the picture drawn into the capture
+  // texture.
   async picture() {
-    const capture = join(workDir, 'capture');
-    rmSync(capture, { recursive: true, force: true });
-    execFileSync(join(binDir, 'demo-capture'), ['--out', capture, '--at', '7'], { cwd: pageDir, stdio: 'pipe',
-      env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', DISPLAY: '' } });
-    const native = readFileSync(join(capture, readdirSync(capture).find((f) => f.endsWith('.png'))));
-    await withPage(pageDir, '?at=7', async (page) => {
-      await clickToStart(page);
-      await waitFor(page, () => window.demoState.frames >= 10, '10 frames');
-      const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 }, type: 'png' });
-      writeFileSync(join(workDir, 'page-at-7.png'), shot);
-      const d = await comparePictures(page, shot, native, 48);
-      console.log(`page against native capture at 7 s: ${(d.over * 100).toFixed(2)}% of pixels off by more than 48, mean difference ${d.mean.toFixed(2)}`);
-      check(d.over < 0.02 && d.mean < 4, 'the page does not draw what the native capture shows at 7 s (page-at-7.png)');
-      // And a black picture would not pass: the capture has something in it.
-      const black = await comparePictures(page, native, await blackPng(page), 48);
-      check(black.over > 0.1, 'the native capture at 7 s is almost black: the comparison shows nothing');
-    });
+    const failures = [];
+    for (const at of ['7', '15']) {
+      const capture = join(workDir, 'capture-' + at);
+      rmSync(capture, { recursive: true, force: true });
+      execFileSync(join(binDir, 'demo-capture'), ['--out', capture, '--at', at], { cwd: pageDir, stdio: 'pipe',
+        env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', DISPLAY: '' } });
+      const native = readFileSync(join(capture, readdirSync(capture).find((f) => f.endsWith('.png'))));
+      await withPage(pageDir, '?at=' + at, async (page) => {
+        await clickToStart(page);
+        await waitFor(page, () => window.demoState.frames >= 10, '10 frames');
+        const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 }, type: 'png' });
+        const name = `page-at-${at}.png`;
+        writeFileSync(join(workDir, name), shot);
+        const d = await comparePictures(page, shot, native, 48);
+        console.log(`page against native capture at ${at} s: ${(d.over * 100).toFixed(2)}% of pixels off by more than 48, mean difference ${d.mean.toFixed(2)}`);
+        if (!(d.over < 0.01 && d.mean < 2)) failures.push(`the page does not draw what the native capture shows at ${at} s (${name} in ${workDir})`);
+        // And a black picture would not pass: the capture has something in it.
+        const black = await comparePictures(page, native, await blackPng(page), 48);
+        if (!(black.over > 0.1)) failures.push(`the native capture at ${at} s is almost black: the comparison shows nothing`);
+      });
+    }
+    check(failures.length === 0, failures.join('\n'));
   },
 
   // Web Audio runs once the viewer clicked (the context the page made in that event).

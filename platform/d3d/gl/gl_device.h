@@ -110,6 +110,7 @@ public:
     void registerResource(Resource* r) override { resources_.push_back(r); }
     void unregisterResource(Resource* r) override;
     void bindUploadTexture(GLuint texture) override;
+    GLenum bindUploadBuffer(bool indices, GLuint buffer) override;
     void forgetTexture(GLuint texture) override;
     void forgetBuffer(GLuint buffer) override;
     void forgetRenderbuffer(GLuint renderbuffer) override;

@@ -27,6 +27,13 @@ void Device::bindUploadTexture(GLuint texture) {
     bindTexture(int(kUploadUnit), texture);
 }
 
+GLenum Device::bindUploadBuffer(bool indices, GLuint buffer) {
+    const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_COPY_WRITE_BUFFER;
+    DGL(glBindBuffer(target, buffer));
+    if (indices) gl_.elementBuffer = buffer;
+    return target;
+}
+
 void Device::forgetTexture(GLuint texture) {
     for (GLuint& t : gl_.textures)
         if (t == texture) t = GLuint(-1);
