@@ -32,12 +32,16 @@ export function serve(folder) {
 }
 
 // A headless chromium of its own profile, at the show's size; resolves to { browser, close }.
-export async function launch() {
+// WebGL runs on the browser's own software renderer, or with `llvmpipe` on Mesa's (the one the
+// native player gets without a GPU), with `unthrottled` frames as fast as they are drawn.
+export async function launch({ llvmpipe = false, unthrottled = false } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'demo-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+  const renderer = llvmpipe ? ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist']
+    : ['--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  const args = ['--headless', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
-    '--autoplay-policy=user-gesture-required', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    '--window-size=640,480'];
+    '--autoplay-policy=user-gesture-required', ...renderer, '--window-size=640,480'];
+  if (unthrottled) args.push('--disable-gpu-vsync', '--disable-frame-rate-limit');
   if (process.geteuid && process.geteuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, args,
     defaultViewport: { width: 640, height: 480, deviceScaleFactor: 1 } });
@@ -59,7 +63,7 @@ export async function waitFor(page, predicate, what, seconds = 60) {
   try {
     await page.waitForFunction(predicate, { timeout: seconds * 1000, polling: 50 });
   } catch (e) {
-    const state = await page.evaluate(() => JSON.stringify({ ...window.demoState, frameMs: undefined }));
+    const state = await page.evaluate(() => JSON.stringify({ ...window.demoState, frameMs: undefined, frameEnds: undefined }));
     throw new Error(`${what}: not within ${seconds} s; page state ${state}`);
   }
 }

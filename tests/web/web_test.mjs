@@ -44,7 +44,7 @@ const cases = {
     await withPage(pageDir, '', async (page, console) => {
       await clickToStart(page);
       await waitFor(page, () => window.demoState.frames >= 60, '60 frames');
-      const s = await page.evaluate(() => ({ ...window.demoState, frameMs: undefined }));
+      const s = await page.evaluate(() => ({ ...window.demoState, frameMs: undefined, frameEnds: undefined }));
       check(s.started && !s.ended && s.messages.length === 0, 'the show stopped: ' + JSON.stringify(s) + '\n' + console.join('\n'));
       const hidden = await page.$eval('#notice', (e) => e.classList.contains('hidden'));
       check(hidden, 'the notice still covers the show');
