@@ -2,9 +2,9 @@
 # Builds everything and runs every test: the browser's libraries (kept in their cache), the
 # main build (unit, gl and e2e tests), the unit tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a sanitized demo-capture of the example show, and a short run
-# of each fuzz target. JOBS sets the number of build and test jobs (default: all cores). Every stage runs even when an earlier
-# one fails (a stage whose build failed skips its tests); the failed stages are listed at
-# the end and the exit status is then 1.
+# of each fuzz target. JOBS sets the number of build and test jobs (default: all cores).
+# Every stage runs even when an earlier one fails (a stage whose build failed skips its
+# tests); the failed stages are listed at the end and the exit status is then 1.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh || exit 1
