@@ -18,6 +18,9 @@ function check(ok, message) {
   if (!ok) throw new Error(message);
 }
 
+// What the browser said about refused WebGL calls (it draws nothing for them and goes on).
+const webglWarnings = (console) => console.filter((line) => line.startsWith('WebGL:'));
+
 // The page folder, served while `body` runs with a browser; the browser and server close after.
 async function withPage(folder, query, body) {
   const server = await serve(folder);
@@ -46,6 +49,7 @@ const cases = {
       await waitFor(page, () => window.demoState.frames >= 60, '60 frames');
       const s = await page.evaluate(() => ({ ...window.demoState, frameMs: undefined, frameEnds: undefined }));
       check(s.started && !s.ended && s.messages.length === 0, 'the show stopped: ' + JSON.stringify(s) + '\n' + console.join('\n'));
+      check(webglWarnings(console).length === 0, 'WebGL refused calls:\n' + webglWarnings(console).join('\n'));
       const hidden = await page.$eval('#notice', (e) => e.classList.contains('hidden'));
       check(hidden, 'the notice still covers the show');
       // Esc ends it, and the page says so.
@@ -69,7 +73,7 @@ const cases = {
       execFileSync(join(binDir, 'demo-capture'), ['--out', capture, '--at', at], { cwd: pageDir, stdio: 'pipe',
         env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', DISPLAY: '' } });
       const native = readFileSync(join(capture, readdirSync(capture).find((f) => f.endsWith('.png'))));
-      await withPage(pageDir, '?at=' + at, async (page) => {
+      await withPage(pageDir, '?at=' + at, async (page, said) => {
         await clickToStart(page);
         await waitFor(page, () => window.demoState.frames >= 10, '10 frames');
         const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 640, height: 480 }, type: 'png' });
@@ -78,6 +82,7 @@ const cases = {
         const d = await comparePictures(page, shot, native, 48);
         console.log(`page against native capture at ${at} s: ${(d.over * 100).toFixed(2)}% of pixels off by more than 48, mean difference ${d.mean.toFixed(2)}`);
         if (!(d.over < 0.01 && d.mean < 2)) failures.push(`the page does not draw what the native capture shows at ${at} s (${name} in ${workDir})`);
+        for (const w of webglWarnings(said)) failures.push(`at ${at} s: ${w}`);
         // And a black picture would not pass: the capture has something in it.
         const black = await comparePictures(page, native, await blackPng(page), 48);
         if (!(black.over > 0.1)) failures.push(`the native capture at ${at} s is almost black: the comparison shows nothing`);
