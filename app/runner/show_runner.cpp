@@ -23,7 +23,8 @@ bool ShowRunner::start(const ShowRunnerOptions& options) {
     clearEffectModules(show_);
     if (options.showModules) appendShowEffectModules(show_);
     for (EffectModule* module : options.extraModules) addEffectModule(show_, module);
-    show_.data = DataSource::openedSource();
+    show_.data = DataSource(options.data);
+    show_.data.setHooks(options.dataHooks);
     createScriptHost(show_);
     show_.startTime = 0.0f;
     show_.endTime = 100.0f;

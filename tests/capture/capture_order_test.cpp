@@ -25,7 +25,6 @@ protected:
                       folder_ / "data" / "file.png", fs::copy_options::overwrite_existing);
         previous_ = fs::current_path();
         fs::current_path(folder_);
-        DataSource::setDevelopmentMode(true);
     }
     void TearDown() override {
         CaptureFixture::TearDown();

@@ -34,10 +34,8 @@ protected:
         fs::copy_file(fixtures / "colour.png", folder_ / "data" / "sub" / "colour.png");
         previous_ = fs::current_path();
         fs::current_path(folder_);
-        DataSource::setDevelopmentMode(true);
     }
     void TearDown() override {
-        DataSource::setDevelopmentMode(true);
         fs::current_path(previous_);
         fs::remove_all(folder_);
     }
@@ -285,7 +283,7 @@ TEST_F(Textures, DeleteAllReleasesEverything) {
 }
 
 TEST_F(Textures, PackedModeWithoutArchivePrintsUnpackFailure) {
-    DataSource::setDevelopmentMode(false);
+    data_ = DataSource(DataSource::Kind::Archive);  // the library reads through data_
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "colour.png"), -1); }),
               "Failed to unpack colour.png\n");
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addAlphaTexture(d_, "colour.png", "grey.png"), -1); }),
@@ -302,8 +300,7 @@ TEST_F(Textures, PackedModeReadsTheArchiveAndNeverData) {
                                             {"grey.png", bytes("grey.png")},
                                             {"broken.png", bytes("broken.png")}},
                                            "texture-test")));
-    DataSource::setArchivePassword("texture-test");
-    DataSource::setDevelopmentMode(false);
+    data_ = DataSource(DataSource::Kind::Archive, ArchivePassword("texture-test"));
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "sub/colour.png"), 0); }), "");
     EXPECT_EQ(lib_.imageInfoAt(0)->Width, 8u);
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addAlphaTexture(d_, "grey.png", "grey.png"), 1); }), "");
@@ -312,7 +309,6 @@ TEST_F(Textures, PackedModeReadsTheArchiveAndNeverData) {
               "Failed to unpack colour.png\n");
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "broken.png"), -1); }),
               "Failed to load texture broken.png\n");
-    DataSource::clearArchivePassword();
 }
 
 // A device that cannot render into A8R8G8B8 textures.
