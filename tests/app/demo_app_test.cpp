@@ -349,8 +349,8 @@ TEST_F(DemoAppTest, LostDeviceIsResetAfterTheOverlayHasDrawn) {
     advance(0.1);
     EXPECT_EQ(app.renderFrame(), S_OK);  // reset
     EXPECT_EQ(app.null()->counters().resets, 1u);
-    EXPECT_FALSE(hasNullViolation(NullRule::ResetWithDefaultPoolObjects))
-        << describeNullViolations();
+    EXPECT_FALSE(app.null()->diagnostics()->hasViolation(NullRule::ResetWithDefaultPoolObjects))
+        << app.null()->diagnostics()->describeViolations();
     app.null()->clearCalls();
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);

@@ -173,11 +173,11 @@ float drawnX(const NullDemoApp& app) {
 }
 
 TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
-    clearNullViolations();
     ASSERT_TRUE(openShow("scene", "setendtime(40) loady3d(\"room.y3d\")\n"
                                   "l = layer(2, \"room.y3d\", \"cam\") start(0, l)\n"));
     folder_->write("data/room.y3d", squareScene(1));
     NullDemoApp& app = *app_;
+    const auto record = app.null()->diagnostics();  // the leaks are reported as the device goes
     app.drawOverlay = false;  // the scene's buffer stays bound after the frame
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
@@ -212,7 +212,7 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     EXPECT_EQ(app_->show().buffers.indexBufferCount(), indexBuffers);
 
     app.close();
-    EXPECT_FALSE(hasNullViolation(NullRule::LeakedObject)) << describeNullViolations();
+    EXPECT_FALSE(record->hasViolation(NullRule::LeakedObject)) << record->describeViolations();
 }
 
 // A scene made by y3d-import: an edit of its source runs the import again in the scene's

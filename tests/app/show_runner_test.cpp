@@ -104,8 +104,8 @@ TEST(ShowRunner, TheDeviceResetsBetweenInvalidateAndRestore) {
     params.BackBufferFormat = D3DFMT_X8R8G8B8;
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     EXPECT_EQ(null.device()->Reset(&params), S_OK);
-    EXPECT_FALSE(hasNullViolation(NullRule::ResetWithDefaultPoolObjects))
-        << describeNullViolations();
+    EXPECT_FALSE(null.record().hasViolation(NullRule::ResetWithDefaultPoolObjects))
+        << null.record().describeViolations();
     runner.restore();
     EXPECT_NE(runner.show().textures.textureAt(0), nullptr);
     EXPECT_EQ(null.control().renderState(D3DRS_ZENABLE), 1u);
@@ -126,7 +126,6 @@ TEST(ShowRunner, TwoShowsDrawSideBySideAndGoInEitherOrder) {
     };
     for (const bool firstGoesFirst : {true, false}) {
         SCOPED_TRACE(firstGoesFirst ? "first show destroyed first" : "second destroyed first");
-        clearNullViolations();
         NullDeviceHolder devices[2];
         std::optional<ShowRunner> shows[2];
         for (int k = 0; k < 2; ++k) {
@@ -170,7 +169,8 @@ TEST(ShowRunner, TwoShowsDrawSideBySideAndGoInEitherOrder) {
         EXPECT_EQ(left.buffers.vertexBufferCount(), 1u);
         frame(second);
         shows[second].reset();
-        EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+        for (const NullDeviceHolder& d : devices)
+            EXPECT_TRUE(d.record().violations().empty()) << d.record().describeViolations();
     }
 }
 

@@ -96,8 +96,7 @@ TEST_F(CaptureOrderTest, EveryOrderLeavesTheFrameAsItFoundIt) {
         frame(3.0f);
         expectSameDevice(afterReset, snapshot(),
                          std::string(c.name) + ", after a reset");
-        EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
-        clearNullViolations();
+        EXPECT_TRUE(null().diagnostics()->violations().empty()) << null().diagnostics()->describeViolations();
     }
 }
 
@@ -148,7 +147,7 @@ TEST_F(CaptureOrderTest, RandomMarkersAndResets) {
                 before = snapshot();
             }
         }
-        ASSERT_TRUE(nullViolations().empty()) << script << describeNullViolations();
+        ASSERT_TRUE(null().diagnostics()->violations().empty()) << script << null().diagnostics()->describeViolations();
     }
 }
 

@@ -46,6 +46,7 @@ fi
 # Allowlist lines: "FOLDER<TAB>SYMBOL<TAB>why" (FOLDER: the object's path from the build folder
 # starts with it, "*" for any; SYMBOL: the whole demangled name, or a prefix ending in "*").
 status=0
+used=""
 while IFS=$'\t' read -r object name; do
   allowed=0
   while IFS=$'\t' read -r folder symbol why; do
@@ -57,11 +58,16 @@ while IFS=$'\t' read -r object name; do
     elif [ "$name" = "$symbol" ]; then
       allowed=1
     fi
-    [ $allowed = 1 ] && break
+    if [ $allowed = 1 ]; then used+="$folder"$'\t'"$symbol"$'\n'; break; fi
   done < "$allowlist"
   if [ $allowed = 0 ]; then
     echo "writable static data outside the allowlist: $name (in $object)"
     status=1
   fi
 done <<< "$found"
+# Entries nothing matched: what they name is gone (or not built here); said, not failed.
+while IFS=$'\t' read -r folder symbol why; do
+  case $folder in '' | '#'*) continue ;; esac
+  grep -qxF "$folder"$'\t'"$symbol" <<< "$used" || echo "note: the allowlist names $symbol in $folder, which this build does not have"
+done < "$allowlist"
 exit $status
