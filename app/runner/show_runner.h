@@ -48,6 +48,9 @@ struct ShowRunnerOptions {
     // at start-up, and what the host hears of the reads.
     DataSettings data{};
     DataHooks dataHooks{};
+    // Records where every layer, interval and key came from (script/call_sites.h), for the
+    // studio; development mode only.
+    bool callSites = false;
 };
 
 class ShowRunner {

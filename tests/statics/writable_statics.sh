@@ -14,7 +14,7 @@ cd "$build" || exit 2
 # read-only data (.data.rel.ro) and the exception tables' DW.ref words are not state.
 scan() {
   local folders=()
-  for f in anim app archive effects framework music platform resources scene script tools; do
+  for f in anim app archive effects framework music platform resources scene script studio tools; do
     [ -d "$f" ] && folders+=("$f")
   done
   find "${folders[@]}" -name '*.o' -path '*/CMakeFiles/*' |
