@@ -7,9 +7,7 @@
 #include "app/demo/startup.h"
 #include "platform/d3d/gl/gl_d3d.h"
 #ifdef __EMSCRIPTEN__
-#include "framework/timer/frame_timer.h"
 #include "platform/web/page.h"
-#include "resources/data/data_access.h"
 #else
 #include "framework/enum/setup_dialog_window.h"
 #endif
@@ -29,16 +27,16 @@ int main() {
     // The page's loop outlives main: the application object lives on with the program.
     static DemoApp app;
     applyDemoIni(app, readDemoIni("demo.ini"));
-    DataSource::setDevelopmentMode(false);  // a page has no data/ folder to read
+    app.dataSettings.developmentMode = false;  // a page has no data/ folder to read
     app.showSetupDialog = false;
     app.heldShowTime = web::heldShowTime();
-    frameTimer().setClockSource(web::pageClock());
+    app.timer().setClockSource(web::pageClock());
 #else
     DemoApp app;
     enterShowFolder();
     applyDemoIni(app, readDemoIni("demo.ini"));
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
-    setSetupDialogRunner(showSetupDialog);
+    app.setupDialogRunner = showSetupDialog;
 #endif
     setDirect3DFactory(createGLDirect3D8);
     if (FAILED(app.create(GetModuleHandleA(nullptr)))) {
