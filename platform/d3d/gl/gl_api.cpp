@@ -43,9 +43,8 @@ void convert16(const std::uint16_t* in, std::uint16_t* out, std::size_t count, P
 
 }  // namespace
 
-const void* uploadPixels(PixelConvert convert, const void* pixels, std::size_t count) {
+const void* uploadPixels(PixelConvert convert, const void* pixels, std::size_t count, std::vector<std::uint8_t>& scratch) {
     if (convert == PixelConvert::None || !pixels) return pixels;
-    static std::vector<std::uint8_t> scratch;
     const bool wide = convert == PixelConvert::Bgra8ToRgba8 || convert == PixelConvert::Bgrx8ToRgba8;
     const std::size_t bytes = count * (wide ? 4 : 2);
     if (scratch.size() < bytes) scratch.resize(bytes);

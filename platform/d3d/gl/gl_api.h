@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace glb::api {
 
@@ -68,9 +69,9 @@ bool hasResetNotification();
 bool hasClipControl();
 
 // What GL is given for `count` texels to upload: `pixels` itself when nothing changes, else
-// the converted texels in a buffer of this file's, valid until the next call (it grows to the
-// largest level uploaded and stays, so that uploads allocate nothing once it has).
-const void* uploadPixels(PixelConvert convert, const void* pixels, std::size_t count);
+// the converted texels in `scratch` (the device's, valid until the next upload; it grows to
+// the largest level uploaded and stays, so that uploads allocate nothing once it has).
+const void* uploadPixels(PixelConvert convert, const void* pixels, std::size_t count, std::vector<std::uint8_t>& scratch);
 
 // `bytes` of `data` into the buffer bound to `target`, at `offset`, over what was there
 // (the range is not read by a draw still pending).

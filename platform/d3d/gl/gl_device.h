@@ -111,6 +111,7 @@ public:
     void unregisterResource(Resource* r) override;
     void bindUploadTexture(GLuint texture) override;
     GLenum bindUploadBuffer(bool indices, GLuint buffer) override;
+    std::vector<std::uint8_t>& uploadScratch() override { return uploadScratch_; }
     void forgetTexture(GLuint texture) override;
     void forgetBuffer(GLuint buffer) override;
     void forgetRenderbuffer(GLuint renderbuffer) override;
@@ -184,6 +185,7 @@ private:
 
     GLuint drawFbo_ = 0, presentFbo_ = 0, vao_ = 0, samplers_[kStages] = {}, streamBuffer_ = 0;
     UINT streamSize_ = 0, streamOffset_ = 0;
+    std::vector<std::uint8_t> uploadScratch_;  // texels converted for GL (WebGL has no BGRA)
 
     VertexBuffer* stream_ = nullptr;
     UINT streamStride_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/d3d/gl/gl_api.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d/d3d8.h"
 
@@ -29,6 +30,8 @@ public:
     // buffers there), so index buffers are uploaded through the element target, which the
     // device then knows holds `buffer`.
     virtual GLenum bindUploadBuffer(bool indices, GLuint buffer) = 0;
+    // Where texels are converted on their way to GL when the format needs it (api::uploadPixels).
+    virtual std::vector<std::uint8_t>& uploadScratch() = 0;
     virtual void forgetTexture(GLuint texture) = 0;
     virtual void forgetBuffer(GLuint buffer) = 0;
     virtual void forgetRenderbuffer(GLuint renderbuffer) = 0;
