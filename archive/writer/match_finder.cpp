@@ -7,9 +7,6 @@
 
 namespace rarwriter {
 
-namespace {
-constexpr std::uint32_t kGoodLength = 16;
-}
 
 using rarextract::kWindowSize;
 
@@ -28,9 +25,12 @@ std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::uin
 
 MatchFinder::MatchFinder() : pairs_(1u << 16) { setEffort(depth_, nice_, kWindowSize); }
 
-void MatchFinder::setEffort(unsigned chainDepth, unsigned niceLength, std::uint32_t reach) {
+void MatchFinder::setEffort(unsigned chainDepth, unsigned niceLength, std::uint32_t reach, unsigned goodLength,
+                            unsigned hashedBytes) {
     depth_ = chainDepth;
     nice_ = niceLength;
+    good_ = goodLength;
+    hashedBytes_ = hashedBytes == 4 ? 4 : 3;
     reach = reach > kWindowSize ? kWindowSize : reach;
     chain_.assign(reach, 0);
     mask_ = reach - 1;
@@ -103,7 +103,7 @@ unsigned MatchFinder::find(const std::uint8_t* data, std::uint32_t pos, std::uin
                 out[found++] = {n, distance};
                 if (n >= nice) break;
                 // A good match leaves a quarter of the search.
-                if (n >= kGoodLength && steps > depth_ / 4) steps = depth_ / 4 + 1;
+                if (n >= good_ && steps > depth_ / 4) steps = depth_ / 4 + 1;
             }
         }
         std::uint32_t next = chain_[c & mask_];
