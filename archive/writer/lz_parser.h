@@ -58,6 +58,7 @@ struct ParseEffort {
     std::uint32_t sparseAfter = 0;
     unsigned goodLength = 16;  // see MatchFinder::setEffort
     unsigned hashedBytes = 3;
+    unsigned threeByteDepth = 0;
 };
 constexpr std::uint32_t kSparseStep = 32, kMaxSkip = 8;
 

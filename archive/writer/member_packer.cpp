@@ -19,7 +19,7 @@ using rarextract::kWindowSize;
 namespace {
 
 constexpr ParseEffort kEfforts[6] = {
-    {0, 0, 0}, {2, 16, 1u << 15, 16}, {4, 32, 1u << 15, 32}, {128, 128, 1u << 15, 64, 8, 4}, {48, 258, kWindowSize}, {400, 258, kWindowSize},
+    {0, 0, 0}, {2, 16, 1u << 15, 16}, {4, 32, 1u << 15, 32}, {128, 128, 1u << 15, 64, 8, 4}, {48, 258, kWindowSize}, {400, 258, kWindowSize, 0, 16, 4, 32},
 };
 constexpr std::uint32_t kSegment = 1u << 16;
 // The effort from which the parser looks for the cheapest path instead of the best step.
@@ -143,7 +143,7 @@ MemberPacker::MemberPacker(const PackOptions& options) : impl_(std::make_unique<
     impl_->options = options;
     impl_->options.method = std::min(options.method, 5u);
     const ParseEffort& e = kEfforts[impl_->options.method];
-    impl_->finder.setEffort(e.chainDepth, e.niceLength, e.reach, e.goodLength, e.hashedBytes);
+    impl_->finder.setEffort(e.chainDepth, e.niceLength, e.reach, e.goodLength, e.hashedBytes, e.threeByteDepth);
 }
 
 MemberPacker::~MemberPacker() = default;
