@@ -126,7 +126,11 @@ struct MemberPacker::Impl {
         bits.flush();
     }
 
-    // The best predictor plan when it beats `lzBytes`; channels 0 otherwise.
+    // The best predictor plan when it beats `lzBytes` by a 64th at least; channels 0
+    // otherwise. A plan that saves less is not worth the predictor it leaves: in a solid
+    // stream the next member starts from it, and weights that move one step per 32 bytes can
+    // settle where they fit that member badly for all of it (noise coded by one predictor
+    // made the 4-channel records after it 25 % larger).
     AudioPlan bestAudio(const StreamState& before, const std::uint8_t* data, std::size_t size, std::size_t lzBytes) {
         AudioPlan best;
         if (size < kMinAudioSize) return best;
@@ -134,7 +138,7 @@ struct MemberPacker::Impl {
             AudioPlan p = planAudio(before, data, size, channels);
             if (p.bits < best.bits) best = std::move(p);
         }
-        if (best.bits + 16 >= lzBytes * 8ull) best = AudioPlan{};
+        if (best.bits + 16 + lzBytes * 8ull / 64 >= lzBytes * 8ull) best = AudioPlan{};
         return best;
     }
 };
