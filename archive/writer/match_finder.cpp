@@ -10,19 +10,6 @@ namespace rarwriter {
 
 using rarextract::kWindowSize;
 
-std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
-    std::uint32_t n = 0;
-    while (n + 8 <= limit) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + n, 8);
-        std::memcpy(&y, b + n, 8);
-        if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
-        n += 8;
-    }
-    while (n < limit && a[n] == b[n]) ++n;
-    return n;
-}
-
 MatchFinder::MatchFinder() : pairs_(1u << 16) { setEffort(depth_, nice_, kWindowSize); }
 
 void MatchFinder::setEffort(unsigned chainDepth, unsigned niceLength, std::uint32_t reach, unsigned goodLength,

@@ -3,6 +3,7 @@
 // for the short matches. Positions are indexes into the stream's buffer.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace rarwriter {
@@ -12,8 +13,20 @@ struct Match {
     std::uint32_t distance = 0;
 };
 
-// Bytes of `a` and `b` that agree, up to `limit`.
-std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit);
+// Bytes of `a` and `b` that agree, up to `limit`; inline, as every candidate of the parsers
+// asks it.
+inline std::uint32_t matchLength(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t limit) {
+    std::uint32_t n = 0;
+    while (n + 8 <= limit) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
 
 class MatchFinder {
 public:
