@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define RAREXTRACT_AVX2_SUMS 1
+#endif
 
 namespace rarextract {
 
@@ -100,6 +104,57 @@ void addPeriodSums(const std::int16_t* h, const std::uint8_t* symbols, const std
     for (int i = 0; i < 11; ++i) sums[i] += total[i];
 }
 
+#if defined(RAREXTRACT_AVX2_SUMS)
+// addPeriodSums of a whole period, sixteen bytes per step where the processor has AVX2.
+__attribute__((target("avx2"))) void addWholePeriodSumsAvx2(const std::int16_t* h, const std::uint8_t* symbols,
+                                                             const std::int16_t* before, std::uint32_t (&sums)[11]) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i acc[11];
+    for (auto& a : acc) a = zero;
+    for (int v = 0; v < kPeriod / 16; ++v) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols + 16 * v));
+        __m256i e = _mm256_slli_epi16(_mm256_cvtepi8_epi16(s), 3);
+        const std::int16_t* p = h + 16 * v;
+        __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+        __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
+        __m256i p3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 3));
+        __m256i p4 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 4));
+        __m256i x[5] = {p1, _mm256_sub_epi16(p1, p2), _mm256_sub_epi16(p2, p3), _mm256_sub_epi16(p3, p4),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(before + 16 * v))};
+        acc[0] = _mm256_add_epi16(acc[0], _mm256_abs_epi16(e));
+        for (int i = 0; i < 5; ++i) {
+            acc[2 * i + 1] = _mm256_add_epi16(acc[2 * i + 1], _mm256_abs_epi16(_mm256_sub_epi16(e, x[i])));
+            acc[2 * i + 2] = _mm256_add_epi16(acc[2 * i + 2], _mm256_abs_epi16(_mm256_add_epi16(e, x[i])));
+        }
+    }
+    const __m256i ones = _mm256_set1_epi16(1);
+    __m128i wide[12];
+    for (int i = 0; i < 11; ++i) {
+        __m256i w = _mm256_madd_epi16(acc[i], ones);
+        wide[i] = _mm_add_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+    }
+    wide[11] = _mm_setzero_si128();
+    alignas(16) std::uint32_t total[12];
+    for (int i = 0; i < 3; ++i)
+        _mm_store_si128(reinterpret_cast<__m128i*>(total + 4 * i),
+                        laneSums(wide[4 * i], wide[4 * i + 1], wide[4 * i + 2], wide[4 * i + 3]));
+    for (int i = 0; i < 11; ++i) sums[i] += total[i];
+}
+
+const bool kHaveAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+void addWholePeriodSums(const std::int16_t* h, const std::uint8_t* symbols, const std::int16_t* before,
+                        std::uint32_t (&sums)[11]) {
+#if defined(RAREXTRACT_AVX2_SUMS)
+    if (kHaveAvx2) return addWholePeriodSumsAvx2(h, symbols, before, sums);
+#endif
+    addPeriodSums<true>(h, symbols, before, 0, kPeriod, sums);
+}
+
 // A state the arrays can hold: every delta within what 16-bit sums of 32 bytes allow.
 bool fitsFrames(const AudioChannel& v) {
     auto small = [](int x) { return x >= -255 && x <= 255; };
@@ -173,7 +228,7 @@ std::uint32_t framesOf(AudioFrames& run, BitInput& input, std::uint8_t* const ou
         for (unsigned c = 0; c < N; ++c) {
             const std::int16_t* before = c == 0 ? p.shared : p.delta[c - 1] + kBefore;
             if (from == 0)
-                addPeriodSums<true>(p.delta[c] + kBefore, p.symbol[c], before, 0, kPeriod, p.sums[c]);
+                addWholePeriodSums(p.delta[c] + kBefore, p.symbol[c], before, p.sums[c]);
             else
                 addPeriodSums<false>(p.delta[c] + kBefore, p.symbol[c], before, from, kPeriod, p.sums[c]);
             adjustWeights(p.k[c], p.sums[c]);
