@@ -156,6 +156,7 @@ void DemoApp::reloadScript() {
     watched_.beginLoad(runner_.show(), kScriptFile, reloadRequested_);
     loadReport_.begin();
     runner_.loadScript();
+    loadBeatGrid();
     loadReport_.finish();
     // Every load after the first one was asked for by an edit.
     if (loadedOnce_) reloadedAt_ = timerCommand(TIMER_ABSOLUTETIME);
@@ -184,7 +185,9 @@ namespace {
 const char* const kKeyHelp[] = {
     "Left / Right: 1 s back / forward",  "Page Up / Page Down: 10 s",
     "Home: start time",                  "P: pause / resume",
-    "[ / ]: loop start / end",           "L: loop on / off",
+    "[ / ]: loop start / end",           "Shift+[ / ]: loop end on the nearest bar",
+    ", / .: one beat back / forward",    "Shift+, / .: one bar back / forward",
+    "L: loop on / off",
     "- / =: half / double speed",        "Space: pause, Space again: restart",
     "F1: these keys",
 };
@@ -204,7 +207,7 @@ void DemoApp::drawOverlayText(float time) {
     const auto add = [&](const char* text, D3DCOLOR colour) {
         if (count < kOverlayLines) lines[count++] = {text, colour};
     };
-    std::snprintf(timeLine_, sizeof timeLine_, "Total time: %f", time);
+    formatTimeLine(time);
     std::snprintf(fpsLine_, sizeof fpsLine_, "fps: %f", frameRate());
     add(timeLine_, green);
     add(fpsLine_, green);
@@ -237,7 +240,7 @@ bool DemoApp::developmentKey(UINT message, WPARAM key) {
         keysShown_ = !keysShown_;
         return true;
     }
-    if (!clock_.key(UINT(key), clockTime())) return false;
+    if (!beatKey(UINT(key)) && !clock_.key(UINT(key), clockTime())) return false;
     followMusic();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "app/beats/beat_grid.h"
 #include "app/demo/load_report.h"
 #include "app/demo/show_clock.h"
 #include "app/demo/watched_files.h"
@@ -35,6 +36,9 @@ public:
     // Development mode: an edit reloads the show at once and it goes on at the show time it
     // had. The player sets it for DEMO_RELOAD=keep-time; tools leave it off.
     bool keepTimeOnReload = false;
+    // The tempo demo.ini gives (bpm 0: none); without it the beat grid comes from the beats
+    // file beside the script (kBeatsFile), when there is one.
+    double tempoBpm = 0, tempoBeatOffset = 0;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;
@@ -65,11 +69,16 @@ public:
     std::vector<std::string> watchedFiles() const { return watched_.paths(); }
     // The last load's script error and failure lines, shown in the development overlay.
     const LoadReport& loadReport() const { return loadReport_; }
+    // The show's beat grid as of the last load (unknown without a tempo), in show time.
+    const BeatGrid& beatGrid() const { return beatGrid_; }
+    // The overlay's first line as last drawn.
+    const char* timeLine() const { return timeLine_; }
 
     // The one demo application of the process.
     static DemoApp* instance() { return s_demo; }
 
     static constexpr const char* kScriptFile = "data/script.lua";
+    static constexpr const char* kBeatsFile = "data/beats.lua";
     // The show's screen: the window's size unless demo.ini or the set-up dialog choose
     // another, and the aspect its picture keeps.
     static constexpr unsigned kScreenWidth = 640, kScreenHeight = 480;
@@ -89,6 +98,9 @@ private:
     void watch();
     bool developmentKey(UINT message, WPARAM key);
     void followMusic();
+    void loadBeatGrid();
+    bool beatKey(UINT key);
+    void formatTimeLine(float time);
     void drawOverlayText(float time);
 
     static DemoApp* s_demo;
@@ -106,6 +118,7 @@ private:
     char fpsLine_[64] = {};
     char clockLine_[96] = {};
     LoadReport loadReport_;
+    BeatGrid beatGrid_;
     ShowClock clock_;
     bool keysShown_ = false;
     // When the last load after an edit finished (the frame timer's absolute time); -1: none.

@@ -12,6 +12,10 @@ void applyDemoIni(DemoApp& app, const DemoIniSettings& settings) {
     if (settings.packedMode()) DataSource::setDevelopmentMode(false);
     if (settings.showSetupDialog()) app.showSetupDialog = true;
     if (settings.zb24bit == 1) app.minDepthBits = 24;
+    if (settings.knownTempo()) {
+        app.tempoBpm = settings.bpm;
+        app.tempoBeatOffset = settings.beatOffset;
+    }
     // Development mode: the window's size, and the set-up dialog may choose it too.
     if (!settings.packedMode()) {
         app.chooseWindowSize = true;
