@@ -69,6 +69,7 @@ HRESULT DemoApp::oneTimeInit() {
         DataSource::setDataReadNote(noteFileRead);
         lua4::setFileReadNote(noteFileRead);
         startWatcher();
+        if (!syncAddress.empty()) startSync();
     }
     reloadRequested_ = true;
     return S_OK;
@@ -119,6 +120,7 @@ HRESULT DemoApp::frameMove() {
             return S_OK;
         }
         if (runner_.scriptLoaded() && clock_.loop(clockTime())) followMusic();
+        if (sync_) pollSync();
     }
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
@@ -157,6 +159,7 @@ void DemoApp::reloadScript() {
     loadReport_.begin();
     runner_.loadScript();
     loadBeatGrid();
+    if (sync_) showSync_.bind(show(), *sync_);
     loadReport_.finish();
     // Every load after the first one was asked for by an edit.
     if (loadedOnce_) reloadedAt_ = timerCommand(TIMER_ABSOLUTETIME);
@@ -175,6 +178,7 @@ void DemoApp::noteFileRead(const char* path) {
 HRESULT DemoApp::render() {
     const float time = showTime();
     if (runner_.over(time)) return E_FAIL;
+    if (sync_) showSync_.apply(*sync_, double(time) * syncRowsPerSecond());
     if (!runner_.beginFrame(time)) return S_OK;
     if (runner_.data().folder() && drawOverlay && font_) drawOverlayText(time);
     runner_.endFrame();
@@ -224,6 +228,7 @@ void DemoApp::drawOverlayText(float time) {
         add(keepTimeOnReload ? "reloading data/script.lua" : "reloading data/script.lua at Space, Space", yellow);
     else if (reloadedAt_ >= 0.0f && timerCommand(TIMER_ABSOLUTETIME) - reloadedAt_ < kReloadedSeconds)
         add("reloaded data/script.lua", yellow);
+    if (sync_) add(sync_->message().c_str(), yellow);
     if (keysShown_)
         for (const char* line : kKeyHelp) add(line, yellow);
     float width = 0.0f;

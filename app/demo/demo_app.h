@@ -7,12 +7,15 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "app/beats/beat_grid.h"
 #include "app/demo/load_report.h"
 #include "app/demo/show_clock.h"
 #include "app/demo/watched_files.h"
+#include "app/sync/show_sync.h"
+#include "app/sync/sync_session.h"
 #include "app/runner/show_runner.h"
 #include "framework/app/app_framework.h"
 
@@ -39,6 +42,10 @@ public:
     // The tempo demo.ini gives (bpm 0: none); without it the beat grid comes from the beats
     // file beside the script (kBeatsFile), when there is one.
     double tempoBpm = 0, tempoBeatOffset = 0;
+    // Development mode: "HOST:PORT" of a sync editor to take keys from (DEMO_SYNC), empty for
+    // none; its rows per beat (demo.ini's rpb).
+    std::string syncAddress;
+    int rowsPerBeat = 8;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;
@@ -73,6 +80,11 @@ public:
     const BeatGrid& beatGrid() const { return beatGrid_; }
     // The overlay's first line as last drawn.
     const char* timeLine() const { return timeLine_; }
+    // The sync editor's connection; null without DEMO_SYNC.
+    const SyncSession* syncSession() const { return sync_.get(); }
+    // Rows a second on a sync editor's grid: rows per beat at the beat grid's tempo (120
+    // beats a minute without one).
+    double syncRowsPerSecond() const;
 
     // The one demo application of the process.
     static DemoApp* instance() { return s_demo; }
@@ -101,6 +113,9 @@ private:
     void loadBeatGrid();
     bool beatKey(UINT key);
     void formatTimeLine(float time);
+    void startSync();
+    void pollSync();
+    void saveSync();
     void drawOverlayText(float time);
 
     static DemoApp* s_demo;
@@ -119,6 +134,9 @@ private:
     char clockLine_[96] = {};
     LoadReport loadReport_;
     BeatGrid beatGrid_;
+    std::unique_ptr<SyncSession> sync_;
+    ShowSync showSync_;
+    std::uint32_t syncRow_ = UINT32_MAX;  // the row the editor last heard of
     ShowClock clock_;
     bool keysShown_ = false;
     // When the last load after an edit finished (the frame timer's absolute time); -1: none.

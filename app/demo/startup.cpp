@@ -12,6 +12,7 @@ void applyDemoIni(DemoApp& app, const DemoIniSettings& settings) {
     if (settings.packedMode()) DataSource::setDevelopmentMode(false);
     if (settings.showSetupDialog()) app.showSetupDialog = true;
     if (settings.zb24bit == 1) app.minDepthBits = 24;
+    app.rowsPerBeat = settings.rowsPerBeat();
     if (settings.knownTempo()) {
         app.tempoBpm = settings.bpm;
         app.tempoBeatOffset = settings.beatOffset;
@@ -40,4 +41,8 @@ void enterShowFolder() {
 
 void applyReloadSetting(DemoApp& app, const char* value) {
     app.keepTimeOnReload = value && std::strcmp(value, "keep-time") == 0;
+}
+
+void applySyncSetting(DemoApp& app, const char* value) {
+    if (value && *value && DataSource::developmentMode()) app.syncAddress = value;
 }
