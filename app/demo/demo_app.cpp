@@ -57,6 +57,8 @@ HRESULT DemoApp::oneTimeInit() {
     ShowRunnerOptions options;
     options.music = true;
     options.musicWindow = window();
+    // A sync editor's keys are written back where the script's calls made them.
+    options.callSites = DataSource::developmentMode() && !syncAddress.empty();
     runner_.start(options);
     // A script that runs long (or forever) must not make the window deaf: Esc, Alt+F4,
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
@@ -229,6 +231,7 @@ void DemoApp::drawOverlayText(float time) {
     else if (reloadedAt_ >= 0.0f && timerCommand(TIMER_ABSOLUTETIME) - reloadedAt_ < kReloadedSeconds)
         add("reloaded data/script.lua", yellow);
     if (sync_) add(sync_->message().c_str(), yellow);
+    if (sync_ && syncNoteShown()) add(syncNote_.c_str(), yellow);
     if (keysShown_)
         for (const char* line : kKeyHelp) add(line, yellow);
     float width = 0.0f;

@@ -82,9 +82,13 @@ public:
     const char* timeLine() const { return timeLine_; }
     // The sync editor's connection; null without DEMO_SYNC.
     const SyncSession* syncSession() const { return sync_.get(); }
+    const ShowSync& showSync() const { return showSync_; }
     // Rows a second on a sync editor's grid: rows per beat at the beat grid's tempo (120
     // beats a minute without one).
     double syncRowsPerSecond() const;
+    // What the last SAVE_TRACKS wrote (or why nothing), shown for a few seconds.
+    const std::string& syncNote() const { return syncNote_; }
+    bool syncNoteShown() const;
 
     // The one demo application of the process.
     static DemoApp* instance() { return s_demo; }
@@ -137,6 +141,8 @@ private:
     std::unique_ptr<SyncSession> sync_;
     ShowSync showSync_;
     std::uint32_t syncRow_ = UINT32_MAX;  // the row the editor last heard of
+    std::string syncNote_;
+    float syncNoteAt_ = 0.0f;
     ShowClock clock_;
     bool keysShown_ = false;
     // When the last load after an edit finished (the frame timer's absolute time); -1: none.

@@ -6,6 +6,8 @@
 
 #include "app/demo/demo_app.h"
 #include "framework/timer/frame_timer.h"
+#include "studio/key_edit.h"
+#include "studio/write_back.h"
 
 double DemoApp::syncRowsPerSecond() const {
     const double bpm = beatGrid_.known() ? beatGrid_.bpm() : 120.0;
@@ -39,4 +41,61 @@ void DemoApp::pollSync() {
     }
 }
 
-void DemoApp::saveSync() {}
+namespace {
+
+constexpr float kSyncNoteSeconds = 5.0f;  // how long the save's note stays in the overlay
+
+// Replaces the keys of the show's track with `saved` through the studio's editor; false
+// (with the reason) when an edit is refused.
+bool replaceKeys(studio::ShowModel& model, studio::Editor& editor, const BoundTrack& bound,
+                 const std::vector<SavedKey>& saved, std::string& refusal) {
+    const auto layer = std::uint32_t(bound.layer);
+    std::vector<studio::KeyId> old;
+    for (std::size_t k = 0; k < model.keyCount(layer, bound.namedTrack); ++k)
+        old.push_back(model.key(layer, bound.namedTrack, k).id);
+    const auto components = std::size_t(bound.track->componentCount());
+    editor.beginGroup();
+    studio::EditResult r{true, {}};
+    if (!old.empty()) r = editor.deleteKeys(old);
+    for (std::size_t i = 0; i < saved.size() && r.ok; ++i)
+        r = editor.addKey(layer, bound.namedTrack, saved[i].time, std::span<const float>(saved[i].values, components));
+    editor.endGroup();
+    if (!r.ok) refusal = r.message;
+    return r.ok;
+}
+
+}  // namespace
+
+// SAVE_TRACKS: every track the editor has keys for gets them as the script's own keys,
+// written into the script through the studio's write-back.
+void DemoApp::saveSync() {
+    studio::ShowModel model(show());
+    studio::Editor editor(model);
+    BakeRules rules;
+    rules.rowsPerSecond = syncRowsPerSecond();
+    std::size_t tracks = 0, keys = 0;
+    std::string refusal;
+    for (std::size_t i = 0; i < showSync_.tracks().size() && refusal.empty(); ++i) {
+        const std::vector<SavedKey> saved = showSync_.savedKeys(*sync_, i, rules);
+        if (saved.empty()) continue;
+        if (!replaceKeys(model, editor, showSync_.tracks()[i], saved, refusal)) break;
+        ++tracks;
+        keys += saved.size();
+    }
+    if (!refusal.empty()) {
+        syncNote_ = "sync: nothing saved: " + refusal;
+    } else if (tracks == 0) {
+        syncNote_ = "sync: nothing to save: the editor has no keys";
+    } else {
+        const studio::WriteBack written = studio::saveEdits(model);
+        syncNote_ = written.ok ? "sync: saved " + std::to_string(tracks) + " tracks as " + std::to_string(keys) +
+                                     " keys: " + written.message
+                               : "sync: nothing saved: " + written.message;
+    }
+    std::printf("%s\n", syncNote_.c_str());
+    syncNoteAt_ = timerCommand(TIMER_ABSOLUTETIME);
+}
+
+bool DemoApp::syncNoteShown() const {
+    return !syncNote_.empty() && timerCommand(TIMER_ABSOLUTETIME) - syncNoteAt_ < kSyncNoteSeconds;
+}

@@ -1,5 +1,7 @@
 #include "app/sync/show_sync.h"
 
+#include <algorithm>
+
 #include "app/sync/sync_session.h"
 #include "script/effect.h"
 #include "script/layers.h"
@@ -32,6 +34,7 @@ const char* syncComponentName(int kind, int component) {
 
 void ShowSync::bind(const Show& show, SyncSession& session) {
     bindings_.clear();
+    tracks_.clear();
     std::size_t trackCount = 0;
     for (const auto& layer : show.layers) trackCount += layer->effect()->tracks().size();
     // Sized once: the tracks point into it.
@@ -49,6 +52,7 @@ void ShowSync::bind(const Show& show, SyncSession& session) {
                 bindings_.push_back({std::int32_t(l), t, c, session.addTrack(name), o});
             }
             track->setOverride(&overrides_[o]);
+            tracks_.push_back({track, std::int32_t(l), t});
         }
     }
 }
@@ -63,4 +67,57 @@ void ShowSync::apply(const SyncSession& session, double row) {
         o.mask |= 1u << b.component;
         o.value[b.component] = float(t.valueAt(row));
     }
+}
+
+std::vector<SavedKey> ShowSync::savedKeys(const SyncSession& session, std::size_t index, const BakeRules& rules) const {
+    const KeyTrack& track = *tracks_[index].track;
+    const int components = std::min(track.componentCount(), 4);
+    // The script's keys, one linear list per component; then the editor's where it has keys.
+    std::vector<std::vector<BakedKey>> lists(static_cast<std::size_t>(components));
+    float key[5];
+    for (std::size_t k = 0; k < track.keyCount(); ++k) {
+        track.readKey(k, key);
+        for (int c = 0; c < components; ++c) lists[std::size_t(c)].push_back({key[0], key[c + 1]});
+    }
+    bool fromEditor = false;
+
+    for (const SyncBinding& b : bindings_) {
+        if (b.overrideIndex != index || b.sessionTrack < 0 || b.component >= components) continue;
+        const SyncTrack& t = session.track(std::size_t(b.sessionTrack));
+        if (t.empty()) continue;
+        lists[std::size_t(b.component)] = bakeSyncTrack(t, rules);
+        fromEditor = true;
+    }
+    std::vector<SavedKey> out;
+    if (!fromEditor) return out;
+    std::vector<double> times;
+    for (const auto& list : lists)
+        for (const BakedKey& k : list) times.push_back(k.time);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    // Keys of one list at the same time (a jump, as a track's default key and the script's
+    // first one make) stay as many keys, in their order.
+    std::vector<std::size_t> next(lists.size(), 0);
+    for (double t : times) {
+        std::size_t copies = 1;
+        std::vector<std::pair<std::size_t, std::size_t>> at(lists.size());  // first, count
+        for (std::size_t c = 0; c < lists.size(); ++c) {
+            std::size_t& i = next[c];
+            while (i < lists[c].size() && lists[c][i].time < t) ++i;
+            std::size_t n = 0;
+            while (i + n < lists[c].size() && lists[c][i + n].time == t) ++n;
+            at[c] = {i, n};
+            copies = std::max(copies, n);
+        }
+        for (std::size_t j = 0; j < copies; ++j) {
+            SavedKey k;
+            k.time = float(t);
+            for (std::size_t c = 0; c < lists.size(); ++c) {
+                const auto [first, n] = at[c];
+                k.values[c] = float(n ? lists[c][first + std::min(j, n - 1)].value : linearValueAt(lists[c], t));
+            }
+            out.push_back(k);
+        }
+    }
+    return out;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anim/tracks.h"
+#include "app/sync/sync_bake.h"
 
 struct Show;
 class SyncSession;
@@ -28,6 +29,20 @@ std::string syncLayerName(const Show& show, std::int32_t layer);
 int syncComponentCount(int trackKind);
 const char* syncComponentName(int trackKind, int component);
 
+// A key a script's track gets when the editor's keys are written back: its show time and
+// the track's components (as KeyTrack::readKey gives them after the time).
+struct SavedKey {
+    float time = 0;
+    float values[4] = {};
+};
+
+// A track of the show that has an override, and where it is.
+struct BoundTrack {
+    const KeyTrack* track = nullptr;
+    std::int32_t layer = 0;
+    std::uint32_t namedTrack = 0;
+};
+
 class ShowSync {
 public:
     // After every load: names every component, asks the session for the tracks and lays an
@@ -39,8 +54,15 @@ public:
     void apply(const SyncSession& session, double row);
 
     const std::vector<SyncBinding>& bindings() const { return bindings_; }
+    const std::vector<BoundTrack>& tracks() const { return tracks_; }
+
+    // The keys bound track `index` gets when written back: each component the editor has
+    // keys for from the editor's track (bakeSyncTrack), the others from the script's keys,
+    // at every time where either has a key. Empty when the editor has no keys for it.
+    std::vector<SavedKey> savedKeys(const SyncSession& session, std::size_t index, const BakeRules& rules) const;
 
 private:
     std::vector<SyncBinding> bindings_;
+    std::vector<BoundTrack> tracks_;
     std::vector<TrackOverride> overrides_;
 };

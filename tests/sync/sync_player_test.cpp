@@ -149,4 +149,39 @@ TEST_F(SyncPlayer, BadMessageAndLostEditorKeepTheKeysAndTheConnectionComesBack) 
     ASSERT_TRUE(until([&] { return std::abs(drawnX() - (100 + 20 * app_->showTime())) < 0.05f; })) << drawnX();
 }
 
+// What SAVE_TRACKS writes for the position track: the editor's x (a step, then linear) at
+// its keys, the script's y and z at every key time of either, the script's two keys at 0
+// (the layer's default key and the script's first) kept as two.
+TEST_F(SyncPlayer, SaveGivesTheEditorsComponentsWithTheScriptsOthers) {
+    ASSERT_NO_FATAL_FAILURE(connect());
+    ASSERT_TRUE(editor.setKey(kPositionX, 0, 50, 0));
+    ASSERT_TRUE(editor.setKey(kPositionX, 16, 70, 1));
+    ASSERT_TRUE(editor.setKey(kPositionX, 32, 90, 1));
+    ASSERT_TRUE(until([&] { return app_->syncSession()->track(kPositionX).keys().size() == 3; }));
+    BakeRules rules;
+    rules.rowsPerSecond = app_->syncRowsPerSecond();
+    ASSERT_EQ(rules.rowsPerSecond, 8);
+    const std::vector<SavedKey> saved = app_->showSync().savedKeys(*app_->syncSession(), 1, rules);
+    const float jump = 2 - float(rules.frameSeconds);
+    const struct {
+        float time, x, y;
+    } want[] = {{0, 50, 240}, {0, 50, 200}, {jump, 50, 200 + 20 * jump}, {2, 70, 240}, {4, 90, 280}, {10, 90, 400}};
+    ASSERT_EQ(saved.size(), std::size(want));
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_NEAR(saved[i].time, want[i].time, 1e-5) << i;
+        EXPECT_NEAR(saved[i].values[0], want[i].x, 1e-4) << i;
+        EXPECT_NEAR(saved[i].values[1], want[i].y, 1e-3) << i;
+        EXPECT_EQ(saved[i].values[2], 0) << i;
+    }
+    // Tracks the editor has no keys for are not written.
+    EXPECT_TRUE(app_->showSync().savedKeys(*app_->syncSession(), 0, rules).empty());
+
+    ASSERT_TRUE(editor.save());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(until([&] { return app_->syncNoteShown(); }));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, app_->syncNote() + "\n");
+    EXPECT_EQ(app_->syncNote().rfind("sync: ", 0), 0u) << app_->syncNote();
+}
+
 }  // namespace
