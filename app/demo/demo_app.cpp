@@ -161,7 +161,7 @@ void DemoApp::reloadScript() {
     loadReport_.begin();
     runner_.loadScript();
     loadBeatGrid();
-    if (sync_) showSync_.bind(show(), *sync_);
+    if (sync_) bindSync();
     loadReport_.finish();
     // Every load after the first one was asked for by an edit.
     if (loadedOnce_) reloadedAt_ = timerCommand(TIMER_ABSOLUTETIME);

@@ -118,6 +118,7 @@ private:
     bool beatKey(UINT key);
     void formatTimeLine(float time);
     void startSync();
+    void bindSync();
     void pollSync();
     void saveSync();
     void drawOverlayText(float time);

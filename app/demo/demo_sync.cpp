@@ -19,6 +19,15 @@ void DemoApp::startSync() {
     if (!sync_->open(syncAddress)) std::fprintf(stderr, "%s\n", sync_->message().c_str());
 }
 
+// The editor's tracks are named after the studio's names of the layers.
+void DemoApp::bindSync() {
+    const studio::ShowModel model(show());
+    std::vector<std::string> names(show().layers.size());
+    for (const studio::LayerView& layer : model.layers())
+        if (layer.index < names.size()) names[layer.index] = layer.name;
+    showSync_.bind(show(), *sync_, names);
+}
+
 void DemoApp::pollSync() {
     SyncEvents events;
     sync_->poll(double(timerCommand(TIMER_ABSOLUTETIME)), events);

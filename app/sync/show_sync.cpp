@@ -13,7 +13,10 @@ constexpr int kFloatKind = 0, kVectorKind = 1, kColourKind = 6;
 
 }  // namespace
 
-std::string syncLayerName(const Show&, std::int32_t layer) { return "layer " + std::to_string(layer); }
+std::string syncLayerName(std::span<const std::string> names, std::int32_t layer) {
+    if (std::size_t(layer) < names.size() && !names[std::size_t(layer)].empty()) return names[std::size_t(layer)];
+    return "layer " + std::to_string(layer);
+}
 
 int syncComponentCount(int kind) {
     switch (kind) {
@@ -32,7 +35,7 @@ const char* syncComponentName(int kind, int component) {
     return "";
 }
 
-void ShowSync::bind(const Show& show, SyncSession& session) {
+void ShowSync::bind(const Show& show, SyncSession& session, std::span<const std::string> layerNames) {
     bindings_.clear();
     tracks_.clear();
     std::size_t trackCount = 0;
@@ -42,7 +45,7 @@ void ShowSync::bind(const Show& show, SyncSession& session) {
     std::uint32_t o = 0;
     for (std::size_t l = 0; l < show.layers.size(); ++l) {
         const auto tracks = show.layers[l]->effect()->tracks();
-        const std::string layerName = syncLayerName(show, std::int32_t(l));
+        const std::string layerName = syncLayerName(layerNames, std::int32_t(l));
         for (std::uint32_t t = 0; t < tracks.size(); ++t, ++o) {
             const KeyTrack* track = tracks[t].track;
             const int kind = track->kind();

@@ -4,6 +4,7 @@
 // editor's keys lie over the script's for the components it has keys for.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ struct SyncBinding {
     std::uint32_t overrideIndex = 0;
 };
 
-// The name a layer goes by in track names.
-std::string syncLayerName(const Show& show, std::int32_t layer);
+// The name a layer goes by in track names: the studio's name for it (the script variable
+// it was assigned to) when `names` has one, else "layer N" with its script id.
+std::string syncLayerName(std::span<const std::string> names, std::int32_t layer);
 // The components a track offers (x, y for vector tracks; r, g, b, a for colours; one
 // unnamed one for float tracks; none for rotations kept as quaternions).
 int syncComponentCount(int trackKind);
@@ -48,7 +50,7 @@ public:
     // After every load: names every component, asks the session for the tracks and lays an
     // override over every track that has them. The show's tracks must outlive the binding
     // or be bound again.
-    void bind(const Show& show, SyncSession& session);
+    void bind(const Show& show, SyncSession& session, std::span<const std::string> layerNames = {});
     // Once a frame: each component takes the editor's value at `row` while the editor has
     // keys for it, the script's otherwise. Never allocates.
     void apply(const SyncSession& session, double row);
