@@ -1,6 +1,7 @@
 // The player as a sync editor's client (development mode, DEMO_SYNC): the editor's keys lie
 // over the show's tracks, its rows move the show and the music, its pause pauses, and the
 // player tells it its row as it plays.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -54,14 +55,24 @@ namespace {
 
 constexpr float kSyncNoteSeconds = 5.0f;  // how long the save's note stays in the overlay
 
-// Replaces the keys of the show's track with `saved` through the studio's editor; false
-// (with the reason) when an edit is refused.
+// The keys of the show's track that the effect made itself (no call of the script did):
+// they stay, as the script cannot say otherwise.
+std::vector<std::size_t> startingKeys(const studio::ShowModel& model, const BoundTrack& bound) {
+    std::vector<std::size_t> kept;
+    const auto layer = std::uint32_t(bound.layer);
+    for (std::size_t k = 0; k < model.keyCount(layer, bound.namedTrack); ++k)
+        if (!model.source(model.key(layer, bound.namedTrack, k).id).known) kept.push_back(k);
+    return kept;
+}
+
+// Replaces the script's keys of the show's track by `saved` through the studio's editor;
+// false (with the reason) when an edit is refused.
 bool replaceKeys(studio::ShowModel& model, studio::Editor& editor, const BoundTrack& bound,
-                 const std::vector<SavedKey>& saved, std::string& refusal) {
+                 std::span<const std::size_t> kept, const std::vector<SavedKey>& saved, std::string& refusal) {
     const auto layer = std::uint32_t(bound.layer);
     std::vector<studio::KeyId> old;
     for (std::size_t k = 0; k < model.keyCount(layer, bound.namedTrack); ++k)
-        old.push_back(model.key(layer, bound.namedTrack, k).id);
+        if (!std::binary_search(kept.begin(), kept.end(), k)) old.push_back(model.key(layer, bound.namedTrack, k).id);
     const auto components = std::size_t(bound.track->componentCount());
     editor.beginGroup();
     studio::EditResult r{true, {}};
@@ -85,9 +96,11 @@ void DemoApp::saveSync() {
     std::size_t tracks = 0, keys = 0;
     std::string refusal;
     for (std::size_t i = 0; i < showSync_.tracks().size() && refusal.empty(); ++i) {
-        const std::vector<SavedKey> saved = showSync_.savedKeys(*sync_, i, rules);
+        const BoundTrack& bound = showSync_.tracks()[i];
+        const std::vector<std::size_t> kept = startingKeys(model, bound);
+        const std::vector<SavedKey> saved = showSync_.savedKeys(*sync_, i, rules, kept);
         if (saved.empty()) continue;
-        if (!replaceKeys(model, editor, showSync_.tracks()[i], saved, refusal)) break;
+        if (!replaceKeys(model, editor, bound, kept, saved, refusal)) break;
         ++tracks;
         keys += saved.size();
     }
@@ -97,8 +110,10 @@ void DemoApp::saveSync() {
         syncNote_ = "sync: nothing to save: the editor has no keys";
     } else {
         const studio::WriteBack written = studio::saveEdits(model);
-        syncNote_ = written.ok ? "sync: saved " + std::to_string(tracks) + " tracks as " + std::to_string(keys) +
-                                     " keys: " + written.message
+        const auto count = [](std::size_t n, const char* what) {
+            return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+        };
+        syncNote_ = written.ok ? "sync: saved " + count(tracks, "track") + " as " + count(keys, "key") + ": " + written.message
                                : "sync: nothing saved: " + written.message;
     }
     std::printf("%s\n", syncNote_.c_str());

@@ -1,6 +1,7 @@
 #include "app/sync/show_sync.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/sync/sync_session.h"
 #include "script/effect.h"
@@ -42,10 +43,14 @@ void ShowSync::bind(const Show& show, SyncSession& session, std::span<const std:
     for (const auto& layer : show.layers) trackCount += layer->effect()->tracks().size();
     // Sized once: the tracks point into it.
     overrides_.assign(trackCount, TrackOverride{});
+    // A name two layers share names neither: they go by their numbers.
+    std::unordered_map<std::string, int> uses;
+    for (const std::string& n : layerNames) ++uses[n];
     std::uint32_t o = 0;
     for (std::size_t l = 0; l < show.layers.size(); ++l) {
         const auto tracks = show.layers[l]->effect()->tracks();
-        const std::string layerName = syncLayerName(layerNames, std::int32_t(l));
+        const bool shared = l < layerNames.size() && uses[layerNames[l]] > 1;
+        const std::string layerName = syncLayerName(shared ? std::span<const std::string>() : layerNames, std::int32_t(l));
         for (std::uint32_t t = 0; t < tracks.size(); ++t, ++o) {
             const KeyTrack* track = tracks[t].track;
             const int kind = track->kind();
@@ -72,13 +77,15 @@ void ShowSync::apply(const SyncSession& session, double row) {
     }
 }
 
-std::vector<SavedKey> ShowSync::savedKeys(const SyncSession& session, std::size_t index, const BakeRules& rules) const {
+std::vector<SavedKey> ShowSync::savedKeys(const SyncSession& session, std::size_t index, const BakeRules& rules,
+                                          std::span<const std::size_t> kept) const {
     const KeyTrack& track = *tracks_[index].track;
     const int components = std::min(track.componentCount(), 4);
     // The script's keys, one linear list per component; then the editor's where it has keys.
     std::vector<std::vector<BakedKey>> lists(static_cast<std::size_t>(components));
     float key[5];
     for (std::size_t k = 0; k < track.keyCount(); ++k) {
+        if (std::binary_search(kept.begin(), kept.end(), k)) continue;
         track.readKey(k, key);
         for (int c = 0; c < components; ++c) lists[std::size_t(c)].push_back({key[0], key[c + 1]});
     }

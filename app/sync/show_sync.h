@@ -24,7 +24,8 @@ struct SyncBinding {
 };
 
 // The name a layer goes by in track names: the studio's name for it (the script variable
-// it was assigned to) when `names` has one, else "layer N" with its script id.
+// it was assigned to) when `names` has one, else "layer N" with its script id. (ShowSync
+// numbers the layers that share a name too.)
 std::string syncLayerName(std::span<const std::string> names, std::int32_t layer);
 // The components a track offers (x, y for vector tracks; r, g, b, a for colours; one
 // unnamed one for float tracks; none for rotations kept as quaternions).
@@ -60,8 +61,11 @@ public:
 
     // The keys bound track `index` gets when written back: each component the editor has
     // keys for from the editor's track (bakeSyncTrack), the others from the script's keys,
-    // at every time where either has a key. Empty when the editor has no keys for it.
-    std::vector<SavedKey> savedKeys(const SyncSession& session, std::size_t index, const BakeRules& rules) const;
+    // at every time where either has a key. The track's keys whose indices `kept` lists
+    // (ascending: the effect's own starting keys, which no call made) stay as they are and
+    // take no part. Empty when the editor has no keys for the track.
+    std::vector<SavedKey> savedKeys(const SyncSession& session, std::size_t index, const BakeRules& rules,
+                                    std::span<const std::size_t> kept = {}) const;
 
 private:
     std::vector<SyncBinding> bindings_;

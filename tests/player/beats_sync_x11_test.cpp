@@ -81,8 +81,7 @@ TEST_F(BeatsAndSync, SyncEditorMovesPausesAndKeysTheShow) {
     ASSERT_TRUE(editor.handshake(idle));
     std::string name;
     for (int i = 0; i < 11; ++i) ASSERT_TRUE(editor.getTrack(name, idle));
-    // The layer by its variable where the studio's model names it, else by its number.
-    EXPECT_TRUE(name == "l.rotation" || name == "layer 0.rotation") << name;
+    EXPECT_EQ(name, "l.rotation");  // the layer by the variable it was assigned to
     std::uint32_t row = 0;
     ASSERT_TRUE(editor.rowsUntil(81, row, idle));  // the player's row as it plays past 10 s
 

@@ -19,9 +19,8 @@ const char* const kShow =
     "logo = layer(0) start(0, logo) setimagepos(0, logo, 100, 200) setimagepos(10, logo, 300, 400) setendtime(60)\n";
 
 const char* const kNames[] = {
-    "layer 0.colour.r", "layer 0.colour.g", "layer 0.colour.b", "layer 0.colour.a",
-    "layer 0.position.x", "layer 0.position.y", "layer 0.scale.x", "layer 0.scale.y",
-    "layer 0.pivot.x", "layer 0.pivot.y", "layer 0.rotation",
+    "logo.colour.r", "logo.colour.g", "logo.colour.b", "logo.colour.a", "logo.position.x", "logo.position.y",
+    "logo.scale.x",  "logo.scale.y",  "logo.pivot.x",  "logo.pivot.y",  "logo.rotation",
 };
 constexpr std::uint32_t kPositionX = 4;
 
@@ -150,9 +149,9 @@ TEST_F(SyncPlayer, BadMessageAndLostEditorKeepTheKeysAndTheConnectionComesBack) 
 }
 
 // What SAVE_TRACKS writes for the position track: the editor's x (a step, then linear) at
-// its keys, the script's y and z at every key time of either, the script's two keys at 0
-// (the layer's default key and the script's first) kept as two.
-TEST_F(SyncPlayer, SaveGivesTheEditorsComponentsWithTheScriptsOthers) {
+// its keys, the script's y and z at every key time of either; the layer's own starting key
+// (no call made it) stays out. The saved script, run without the editor, draws the same.
+TEST_F(SyncPlayer, SaveWritesTheEditorsComponentsWithTheScriptsOthers) {
     ASSERT_NO_FATAL_FAILURE(connect());
     ASSERT_TRUE(editor.setKey(kPositionX, 0, 50, 0));
     ASSERT_TRUE(editor.setKey(kPositionX, 16, 70, 1));
@@ -161,11 +160,12 @@ TEST_F(SyncPlayer, SaveGivesTheEditorsComponentsWithTheScriptsOthers) {
     BakeRules rules;
     rules.rowsPerSecond = app_->syncRowsPerSecond();
     ASSERT_EQ(rules.rowsPerSecond, 8);
-    const std::vector<SavedKey> saved = app_->showSync().savedKeys(*app_->syncSession(), 1, rules);
+    const std::size_t startingKey[] = {0};
+    const std::vector<SavedKey> saved = app_->showSync().savedKeys(*app_->syncSession(), 1, rules, startingKey);
     const float jump = 2 - float(rules.frameSeconds);
     const struct {
         float time, x, y;
-    } want[] = {{0, 50, 240}, {0, 50, 200}, {jump, 50, 200 + 20 * jump}, {2, 70, 240}, {4, 90, 280}, {10, 90, 400}};
+    } want[] = {{0, 50, 200}, {jump, 50, 200 + 20 * jump}, {2, 70, 240}, {4, 90, 280}, {10, 90, 400}};
     ASSERT_EQ(saved.size(), std::size(want));
     for (std::size_t i = 0; i < saved.size(); ++i) {
         EXPECT_NEAR(saved[i].time, want[i].time, 1e-5) << i;
@@ -180,8 +180,23 @@ TEST_F(SyncPlayer, SaveGivesTheEditorsComponentsWithTheScriptsOthers) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(until([&] { return app_->syncNoteShown(); }));
     const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(app_->syncNote(), "sync: saved 1 track as 5 keys: written: data/script.lua");
     EXPECT_EQ(out, app_->syncNote() + "\n");
-    EXPECT_EQ(app_->syncNote().rfind("sync: ", 0), 0u) << app_->syncNote();
+
+    // The saved show on its own.
+    app_.reset();
+    app_.emplace();
+    ASSERT_EQ(app_->open(), S_OK);
+    frame(0.1);
+    const struct {
+        double advance;
+        float x, y;
+    } shown[] = {{1, 50, 220}, {2, 80, 260}, {2, 90, 300}, {6, 90, 400}};
+    for (const auto& c : shown) {
+        frame(c.advance);
+        EXPECT_NEAR(drawnX(), c.x, 0.05f) << app_->showTime();
+        EXPECT_NEAR(drawnY(), c.y, 0.05f) << app_->showTime();
+    }
 }
 
 }  // namespace
