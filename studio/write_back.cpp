@@ -11,6 +11,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "anim/tracks.h"
 #include "script/call_sites.h"
@@ -322,17 +325,28 @@ bool replaceFile(const std::string& path, const std::string& text, std::string& 
         why = "cannot make a temporary file beside " + path;
         return false;
     }
+#ifndef _WIN32
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+#endif
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
+#ifdef _WIN32
+    const bool written = done == text.size() && ::_commit(fd) == 0;
+    ::close(fd);
+    // rename does not replace an existing file there (and this file sees no system header
+    // that would, beside the player's own Windows-shaped types).
+    const bool renamed = written && (std::remove(path.c_str()), std::rename(temporary.c_str(), path.c_str()) == 0);
+#else
     const bool written = done == text.size() && ::fsync(fd) == 0;
     ::close(fd);
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const bool renamed = written && std::rename(temporary.c_str(), path.c_str()) == 0;
+#endif
+    if (!renamed) {
         std::remove(temporary.c_str());
         why = "cannot write " + path;
         return false;

@@ -149,7 +149,7 @@ private:
     // When the last load after an edit finished (the frame timer's absolute time); -1: none.
     float reloadedAt_ = -1.0f;
     bool loadedOnce_ = false;
-    static constexpr int kOverlayLines = 24;
+    static constexpr int kOverlayLines = 32;
     bool restartFrame_ = false;
 };
 
