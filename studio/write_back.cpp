@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#ifdef _WIN32
-#include <io.h>
-#endif
 
 #include "anim/tracks.h"
 #include "script/call_sites.h"
@@ -275,6 +270,12 @@ WriteBack planWriteBack(const ShowModel& model) {
         plan.removeCall(*site);
     }
 
+    // A file the show ran twice cannot take edits of both runs.
+    for (const auto& [file, splices] : plan.splices)
+        for (const auto& [other, more] : plan.splices)
+            if (other > file && sites.files()[other].path == sites.files()[file].path)
+                plan.refusals.push_back(sites.files()[file].path +
+                                        " ran more than once: its keys cannot be written back");
     result.refusals = std::move(plan.refusals);
     for (auto& [file, splices] : plan.splices) {
         const std::string& text = sites.files()[file].text;
@@ -317,38 +318,33 @@ bool readWhole(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-// The whole text into a new file beside `path`, then renamed over it.
+// The whole text into a new file beside `path` (with the same permissions), then renamed
+// over it, so that the file is never seen half written.
 bool replaceFile(const std::string& path, const std::string& text, std::string& why) {
-    std::string temporary = path + ".studio-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        why = "cannot make a temporary file beside " + path;
-        return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path temporary;
+    for (int n = 0; n < 100; ++n) {
+        temporary = path + ".studio-" + std::to_string(n);
+        if (!fs::exists(temporary, ec)) break;
     }
-#ifndef _WIN32
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-#endif
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temporary, ec);
+            why = "cannot write " + temporary.string();
+            return false;
+        }
     }
-#ifdef _WIN32
-    const bool written = done == text.size() && ::_commit(fd) == 0;
-    ::close(fd);
-    // rename does not replace an existing file there (and this file sees no system header
-    // that would, beside the player's own Windows-shaped types).
-    const bool renamed = written && (std::remove(path.c_str()), std::rename(temporary.c_str(), path.c_str()) == 0);
-#else
-    const bool written = done == text.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    const bool renamed = written && std::rename(temporary.c_str(), path.c_str()) == 0;
-#endif
-    if (!renamed) {
-        std::remove(temporary.c_str());
-        why = "cannot write " + path;
+    const fs::perms perms = fs::status(path, ec).permissions();
+    if (!ec) fs::permissions(temporary, perms, ec);
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        why = "cannot replace " + path;
         return false;
     }
     return true;
