@@ -97,6 +97,7 @@ void SyncSession::startConnecting(double now) {
     inBegin_ = inEnd_ = 0;
     if (!socket_.connect(address_)) {
         link_ = Link::Waiting;
+        if (!reasonShown_) setMessage("sync: no editor at " + where_ + " (" + socket_.problem() + "); trying every second");
         return;
     }
     link_ = Link::Connecting;
