@@ -39,6 +39,9 @@ public:
     // Development mode: an edit reloads the show at once and it goes on at the show time it
     // had. The player sets it for DEMO_RELOAD=keep-time; tools leave it off.
     bool keepTimeOnReload = false;
+    // Folder or archive, and the archive password: from demo.ini at start-up (see
+    // applyDemoIni); the show opens its data source with them.
+    DataSettings dataSettings;
     // The tempo demo.ini gives (bpm 0: none); without it the beat grid comes from the beats
     // file beside the script (kBeatsFile), when there is one.
     double tempoBpm = 0, tempoBeatOffset = 0;
@@ -88,10 +91,7 @@ public:
     double syncRowsPerSecond() const;
     // What the last SAVE_TRACKS wrote (or why nothing), shown for a few seconds.
     const std::string& syncNote() const { return syncNote_; }
-    bool syncNoteShown() const;
-
-    // The one demo application of the process.
-    static DemoApp* instance() { return s_demo; }
+    bool syncNoteShown();
 
     static constexpr const char* kScriptFile = "data/script.lua";
     static constexpr const char* kBeatsFile = "data/beats.lua";
@@ -109,8 +109,9 @@ private:
     // restarted the show in development mode (the timer was reset there, after the frame's
     // time was taken).
     float clockTime() const { return restartFrame_ ? 0.0f : appTime(); }
-    static void noteLoadFailure(const char* line);
-    static void noteFileRead(const char* path);
+    // The data source's hooks; `host` is the application.
+    static void noteLoadFailure(void* host, const char* line);
+    static void noteFileRead(void* host, const char* path);
     void watch();
     bool developmentKey(UINT message, WPARAM key);
     void followMusic();
@@ -122,8 +123,6 @@ private:
     void pollSync();
     void saveSync();
     void drawOverlayText(float time);
-
-    static DemoApp* s_demo;
 
     ShowRunner runner_;
     OverlayFont* font_ = nullptr;

@@ -120,6 +120,6 @@ void DemoApp::saveSync() {
     syncNoteAt_ = timerCommand(TIMER_ABSOLUTETIME);
 }
 
-bool DemoApp::syncNoteShown() const {
+bool DemoApp::syncNoteShown() {
     return !syncNote_.empty() && timerCommand(TIMER_ABSOLUTETIME) - syncNoteAt_ < kSyncNoteSeconds;
 }

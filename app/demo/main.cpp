@@ -22,7 +22,7 @@ int main() {
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
     applySyncSetting(app, std::getenv("DEMO_SYNC"));
     setDirect3DFactory(createGLDirect3D8);
-    setSetupDialogRunner(showSetupDialog);
+    app.setupDialogRunner = showSetupDialog;
     if (FAILED(app.create(GetModuleHandleA(nullptr)))) return -1;
     return app.run();
 }

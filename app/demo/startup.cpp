@@ -6,10 +6,9 @@
 
 #include "app/demo/demo_app.h"
 #include "app/demo/program_folder.h"
-#include "resources/data/data_access.h"
 
 void applyDemoIni(DemoApp& app, const DemoIniSettings& settings) {
-    if (settings.packedMode()) DataSource::setDevelopmentMode(false);
+    if (settings.packedMode()) app.dataSettings.developmentMode = false;
     if (settings.showSetupDialog()) app.showSetupDialog = true;
     if (settings.zb24bit == 1) app.minDepthBits = 24;
     app.rowsPerBeat = settings.rowsPerBeat();
@@ -44,5 +43,5 @@ void applyReloadSetting(DemoApp& app, const char* value) {
 }
 
 void applySyncSetting(DemoApp& app, const char* value) {
-    if (value && *value && DataSource::developmentMode()) app.syncAddress = value;
+    if (value && *value && app.dataSettings.developmentMode) app.syncAddress = value;
 }

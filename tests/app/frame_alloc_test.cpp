@@ -12,7 +12,7 @@ namespace {
 
 TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
     if (!alloc_counter::kAvailable) GTEST_SKIP() << "allocations are not counted under the sanitizer";
-    ManualTimerScope timer;
+    ManualTimer timer;
     timer.clock.step = 0;
     ShowFolder folder("alloc");
     folder.write("data/script.lua",
@@ -22,6 +22,7 @@ TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
                  "  setimagerot(0, l, 0) setimagerot(10, l, 360)\n"
                  "  setimagecolor(0, l, 255, 255, 255, 255) setimagecolor(5, l, 0, 0, 0, 0) end\n");
     NullDemoApp app;
+    timer.use(app);
     ASSERT_EQ(app.open(), S_OK);
     QuietModule module;
     addEffectModule(app.show(), &module);
@@ -44,7 +45,7 @@ TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
 // arrive during the frames, and the player sends its row every frame.
 TEST(FrameAllocations, SyncEditorFramesAllocateNothing) {
     if (!alloc_counter::kAvailable) GTEST_SKIP() << "allocations are not counted under the sanitizer";
-    ManualTimerScope timer;
+    ManualTimer timer;
     timer.clock.step = 0;
     synctest::TestEditor editor;
     ASSERT_NE(editor.port(), 0);
@@ -53,6 +54,7 @@ TEST(FrameAllocations, SyncEditorFramesAllocateNothing) {
                  "for i = 1, 5 do l = layer(0) start(0, l) stop(50, l)\n"
                  "  setimagepos(0, l, 0, 0) setimagepos(10, l, 600, 400) end\n");
     NullDemoApp app;
+    timer.use(app);
     app.syncAddress = editor.address();
     app.rowsPerBeat = 64;  // 128 rows a second: a new row every frame
     ASSERT_EQ(app.open(), S_OK);
