@@ -32,6 +32,7 @@ protected:
         folder_.emplace("sync-player");
         folder_->write("data/script.lua", kShow);
         app_.emplace();
+        timer.use(*app_);
         app_->syncAddress = editor.address();
         app_->tempoBpm = 120;
         app_->rowsPerBeat = 4;  // 8 rows a second
@@ -186,6 +187,7 @@ TEST_F(SyncPlayer, SaveWritesTheEditorsComponentsWithTheScriptsOthers) {
     // The saved show on its own.
     app_.reset();
     app_.emplace();
+    timer.use(*app_);
     ASSERT_EQ(app_->open(), S_OK);
     frame(0.1);
     const struct {
