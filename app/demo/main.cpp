@@ -36,6 +36,7 @@ int main() {
     enterShowFolder();
     applyDemoIni(app, readDemoIni("demo.ini"));
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
+    applySyncSetting(app, std::getenv("DEMO_SYNC"));
     app.setupDialogRunner = showSetupDialog;
 #endif
     setDirect3DFactory(createGLDirect3D8);

@@ -3,12 +3,14 @@
 
 #include "platform/win/win_internal.h"
 
+#ifndef __EMSCRIPTEN__
 namespace {
 bool envSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
 }  // namespace
+#endif
 
 bool winEnsureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
