@@ -43,10 +43,15 @@ void Layer::prepare(lua_State* L) {
                              return a.start < b.start ||
                                     (std::isnan(b.start) && !std::isnan(a.start));
                          });
-        windowStart_ = intervals_.front().start;
-        windowEnd_ = intervals_.back().end;
     }
+    updateWindow();
     if (effect_) effect_->init(1, L);
+}
+
+void Layer::updateWindow() {
+    if (intervals_.empty()) return;
+    windowStart_ = intervals_.front().start;
+    windowEnd_ = intervals_.back().end;
 }
 
 void Layer::render(Show& show, float t) {
@@ -85,7 +90,8 @@ void prepareAllLayers(Show& show) {
 
 void renderAllLayers(Show& show, float showTime) {
     if (!show.device) return;
-    for (auto& layer : show.layers) layer->render(show, showTime);
+    for (auto& layer : show.layers)
+        if (!layer->muted()) layer->render(show, showTime);
     // Before the scene ends: a capture left open goes back to the screen here.
     runAfterLayersHooks(show);
 }

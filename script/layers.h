@@ -46,6 +46,13 @@ public:
     void render(Show& show, float t);
 
     std::span<const LayerInterval> intervals() const { return intervals_; }
+    // The intervals for editing in place (the studio); prepare's order must be kept.
+    std::span<LayerInterval> intervals() { return intervals_; }
+    // After an interval was edited in place: the window again.
+    void updateWindow();
+    // Muted by the studio for the session: renderAllLayers skips the layer.
+    void setMuted(bool muted) { muted_ = muted; }
+    bool muted() const { return muted_; }
     float windowStart() const { return windowStart_; }
     float windowEnd() const { return windowEnd_; }
 
@@ -54,6 +61,7 @@ private:
     float windowEnd_ = 0.0f;
     std::unique_ptr<Effect> effect_;
     std::vector<LayerInterval> intervals_;
+    bool muted_ = false;
 };
 
 // A show's layer list (Show::layers).

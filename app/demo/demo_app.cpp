@@ -1,4 +1,5 @@
 #include "app/demo/demo_app.h"
+#include "app/demo/demo_studio.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -161,6 +162,12 @@ void DemoApp::reloadScript() {
     if (loadedOnce_) reloadedAt_ = timerCommand(TIMER_ABSOLUTETIME);
     loadedOnce_ = true;
     if (runner_.data().folder()) watched_.fill(runner_.show(), kScriptFile);
+    if (studio_ && runner_.data().folder()) studio_->loaded(*this);
+}
+
+void DemoApp::reloadNow() {
+    if (!runner_.data().folder() || restartCounter_ != RESTART_RUNNING) return;
+    reloadKeepingTime();
 }
 
 void DemoApp::noteLoadFailure(const char* line) {
@@ -172,6 +179,8 @@ void DemoApp::noteFileRead(const char* path) {
 }
 
 HRESULT DemoApp::render() {
+    // The studio's input and edits come first, so that the picture shows them at once.
+    if (studio_ && runner_.data().folder()) studio_->frame(*this);
     const float time = showTime();
     if (runner_.over(time)) return E_FAIL;
     if (!runner_.beginFrame(time)) return S_OK;

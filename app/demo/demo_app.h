@@ -15,6 +15,7 @@
 #include "app/runner/show_runner.h"
 #include "framework/app/app_framework.h"
 
+class DemoStudio;
 class OverlayFont;
 
 // Values of the restart counter.
@@ -66,6 +67,16 @@ public:
     // The last load's script error and failure lines, shown in the development overlay.
     const LoadReport& loadReport() const { return loadReport_; }
 
+    // The studio panel, in development mode only (the player installs it; tools never do).
+    void setStudio(DemoStudio* studio) { studio_ = studio; }
+    DemoStudio* studio() const { return studio_; }
+    // For the studio: the show at `showTime` now (the music follows with followMusic), the
+    // loop's ends, and a reload of the script at once that keeps the show time.
+    void seekShow(float showTime) { clock_.seek(showTime, clockTime()); }
+    void setLoop(float start, float end) { clock_.setLoop(start, end); }
+    void followMusic();
+    void reloadNow();
+
     // The one demo application of the process.
     static DemoApp* instance() { return s_demo; }
 
@@ -88,12 +99,12 @@ private:
     static void noteFileRead(const char* path);
     void watch();
     bool developmentKey(UINT message, WPARAM key);
-    void followMusic();
     void drawOverlayText(float time);
 
     static DemoApp* s_demo;
 
     ShowRunner runner_;
+    DemoStudio* studio_ = nullptr;
     OverlayFont* font_ = nullptr;
     std::int32_t restartCounter_ = RESTART_INITIAL;
     // Shared with the watcher thread.

@@ -4,6 +4,7 @@
 
 #include "app/demo/demo_app.h"
 #include "app/demo/startup.h"
+#include "app/studio/studio_view.h"
 #include "framework/enum/setup_dialog_window.h"
 #include "platform/d3d/gl/gl_d3d.h"
 
@@ -17,6 +18,8 @@ int main() {
     // The script's print and the reports reach a pipe or a file line by line, as a terminal.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     DemoApp app;
+    StudioView studio;
+    app.setStudio(&studio);
     enterShowFolder();
     applyDemoIni(app, readDemoIni("demo.ini"));
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));

@@ -24,3 +24,10 @@ bool glDeviceResetStats(IDirect3DDevice8* device);
 // Test hook: behaves as if the GL context had been lost (a driver reset), so that
 // TestCooperativeLevel reports D3DERR_DEVICENOTRESET until Reset builds a new context.
 bool glDeviceSimulateContextLoss(IDirect3DDevice8* device);
+
+// Drawn over every presented picture of every device, in the window's own framebuffer after
+// the back buffer went there and before the window shows it (the player's studio panel):
+// `draw(user, width, height)` with the window's drawable size. It must leave the GL state as
+// it found it, apart from the framebuffer binding. Null removes it.
+using GLPresentOverlay = void (*)(void* user, int width, int height);
+void setGLPresentOverlay(GLPresentOverlay draw, void* user);

@@ -1,0 +1,152 @@
+#include "app/studio/studio_view.h"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+
+#include "app/demo/demo_app.h"
+#include "platform/d3d/gl/gl_d3d.h"
+#include "platform/win/win_sdl.h"
+
+StudioView::StudioView() { winSetEventTap(tap, this); }
+
+StudioView::~StudioView() {
+    winSetEventTap(nullptr, nullptr);
+    setGLPresentOverlay(nullptr, nullptr);
+    if (!context_) return;
+    ImGui::SetCurrentContext(context_);
+    // The GL objects went with the device's context when the window closed.
+    if (SDL_GL_GetCurrentContext()) ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(context_);
+}
+
+bool StudioView::tap(const SDL_Event& event, void* self) { return static_cast<StudioView*>(self)->onEvent(event); }
+
+bool StudioView::onKey(const SDL_KeyboardEvent& key) {
+    const SDL_Keycode sym = key.keysym.sym;
+    const bool ctrl = key.keysym.mod & KMOD_CTRL, shift = key.keysym.mod & KMOD_SHIFT;
+    const bool typing = open_ && ImGui::GetIO().WantTextInput;
+    if (sym == SDLK_TAB && !typing && !(key.keysym.mod & (KMOD_CTRL | KMOD_ALT))) {
+        if (key.type == SDL_KEYDOWN && !key.repeat) actions_ |= kToggle;
+        return true;
+    }
+    if (!open_) return false;
+    ImGui_ImplSDL2_ProcessEvent(reinterpret_cast<const SDL_Event*>(&key));
+    if (typing) return true;
+    unsigned action = 0;
+    if (ctrl && sym == SDLK_z) action = shift ? kRedo : kUndo;
+    else if (ctrl && sym == SDLK_y) action = kRedo;
+    else if (ctrl && sym == SDLK_s) action = kSave;
+    else if (sym == SDLK_DELETE && !ctrl) action = kDelete;
+    else if (sym == SDLK_INSERT && !ctrl) action = kAddKey;
+    if (!action) return false;
+    if (key.type == SDL_KEYDOWN && !key.repeat) actions_ |= action;
+    return true;
+}
+
+bool StudioView::onEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return onKey(e.key);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_TEXTINPUT:
+        if (!open_) return false;
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        return true;
+    case SDL_MOUSEMOTION:
+    case SDL_WINDOWEVENT:
+        if (open_) ImGui_ImplSDL2_ProcessEvent(&e);
+        return false;
+    default: return false;
+    }
+}
+
+void StudioView::overlay(void* self, int, int) {
+    auto* view = static_cast<StudioView*>(self);
+    if (!view->open_ || !view->frameBegun_) return;
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    view->frameBegun_ = false;
+}
+
+bool StudioView::start(DemoApp& app) {
+    if (context_) return true;
+    window_ = winSdlWindow(app.window());
+    SDL_GLContext gl = SDL_GL_GetCurrentContext();
+    if (!window_ || !gl) return false;
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 0.0f;
+    style.WindowBorderSize = 0.0f;
+    style.ItemSpacing = ImVec2(6.0f, 4.0f);
+    ImGui_ImplSDL2_InitForOpenGL(window_, gl);
+    ImGui_ImplOpenGL3_Init("#version 330");
+    return true;
+}
+
+void StudioView::openPanel(DemoApp& app) {
+    if (!app.windowed() || !start(app)) return;
+    SDL_GetWindowSize(window_, &savedWidth_, &savedHeight_);
+    const int pictureWidth = int(app.backBufferWidth());
+    pictureHeight_ = int(app.backBufferHeight());
+    const int width = std::max(pictureWidth, kMinWidth);
+    SDL_SetWindowSize(window_, width, pictureHeight_ + kPanelHeight);
+    const int x = (width - pictureWidth) / 2;
+    const RECT box{x, 0, x + pictureWidth, pictureHeight_};
+    app.setPictureBox(&box);
+    setGLPresentOverlay(overlay, this);
+    open_ = true;
+    panel_.loaded(app);
+}
+
+void StudioView::closePanel(DemoApp& app) {
+    if (frameBegun_) ImGui::EndFrame();
+    frameBegun_ = false;
+    open_ = false;
+    setGLPresentOverlay(nullptr, nullptr);
+    app.setPictureBox(nullptr);
+    SDL_SetWindowSize(window_, savedWidth_, savedHeight_);
+}
+
+void StudioView::runActions(DemoApp& app) {
+    const unsigned actions = actions_;
+    actions_ = 0;
+    if (actions & kUndo) panel_.undo(app);
+    if (actions & kRedo) panel_.redo(app);
+    if (actions & kDelete) panel_.deleteSelected(app);
+    if (actions & kAddKey) panel_.addKeyAtPlayhead(app);
+    if (actions & kSave) panel_.save(app);
+}
+
+void StudioView::frame(DemoApp& app) {
+    if (actions_ & kToggle) {
+        actions_ &= ~unsigned(kToggle);
+        if (open_) closePanel(app);
+        else openPanel(app);
+    }
+    if (!open_) {
+        actions_ = 0;
+        return;
+    }
+    if (frameBegun_) ImGui::EndFrame();  // the last one was never presented
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    frameBegun_ = true;
+    runActions(app);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    panel_.draw(app, 0.0f, float(pictureHeight_), float(width), float(std::max(height, pictureHeight_ + 120)));
+}
+
+void StudioView::loaded(DemoApp& app) {
+    if (open_) panel_.loaded(app);
+}
