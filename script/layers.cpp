@@ -43,15 +43,10 @@ void Layer::prepare(lua_State* L) {
                              return a.start < b.start ||
                                     (std::isnan(b.start) && !std::isnan(a.start));
                          });
+        windowStart_ = intervals_.front().start;
+        windowEnd_ = intervals_.back().end;
     }
-    updateWindow();
     if (effect_) effect_->init(1, L);
-}
-
-void Layer::updateWindow() {
-    if (intervals_.empty()) return;
-    windowStart_ = intervals_.front().start;
-    windowEnd_ = intervals_.back().end;
 }
 
 void Layer::render(Show& show, float t) {

@@ -46,10 +46,6 @@ public:
     void render(Show& show, float t);
 
     std::span<const LayerInterval> intervals() const { return intervals_; }
-    // The intervals for editing in place (the studio); prepare's order must be kept.
-    std::span<LayerInterval> intervals() { return intervals_; }
-    // After an interval was edited in place: the window again.
-    void updateWindow();
     // Muted by the studio for the session: renderAllLayers skips the layer.
     void setMuted(bool muted) { muted_ = muted; }
     bool muted() const { return muted_; }

@@ -83,12 +83,13 @@ void StudioPanel::layerHeader(DemoApp& app, ImDrawList* list, const StudioRow& r
     for (int b = 0; b < 2; ++b) {
         unsigned char& flag = b == 0 ? muted_[i] : soloed_[i];
         ImGui::SetCursorScreenPos(ImVec2(h.x1 - 46.0f + 22.0f * float(b), y + 2.0f));
-        if (flag) ImGui::PushStyleColor(ImGuiCol_Button, on);
+        const bool lit = flag;
+        if (lit) ImGui::PushStyleColor(ImGuiCol_Button, on);
         if (ImGui::SmallButton(b == 0 ? "M" : "S")) {
             flag ^= 1;
             applyMutes(app);
         }
-        if (flag) ImGui::PopStyleColor();
+        if (lit) ImGui::PopStyleColor();
     }
     ImGui::PopID();
 }

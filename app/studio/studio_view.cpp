@@ -53,13 +53,20 @@ bool StudioView::onEvent(const SDL_Event& e) {
     case SDL_KEYUP: return onKey(e.key);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        mouseX_ = e.button.x, mouseY_ = e.button.y;
+        mouseKnown_ = true;
+        [[fallthrough]];
     case SDL_MOUSEWHEEL:
     case SDL_TEXTINPUT:
         if (!open_) return false;
         ImGui_ImplSDL2_ProcessEvent(&e);
         return true;
     case SDL_MOUSEMOTION:
+        mouseX_ = e.motion.x, mouseY_ = e.motion.y;
+        mouseKnown_ = true;
+        return false;
     case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouseKnown_ = false;
         if (open_) ImGui_ImplSDL2_ProcessEvent(&e);
         return false;
     default: return false;
@@ -98,7 +105,15 @@ void StudioView::openPanel(DemoApp& app) {
     const int pictureWidth = int(app.backBufferWidth());
     pictureHeight_ = int(app.backBufferHeight());
     const int width = std::max(pictureWidth, kMinWidth);
+    SDL_GetWindowPosition(window_, &savedX_, &savedY_);
     SDL_SetWindowSize(window_, width, pictureHeight_ + kPanelHeight);
+    // The grown window stays on its display where it fits.
+    SDL_Rect screen{};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) == 0) {
+        const int x = std::clamp(savedX_, screen.x, std::max(screen.x, screen.x + screen.w - width));
+        const int y = std::clamp(savedY_, screen.y, std::max(screen.y, screen.y + screen.h - pictureHeight_ - kPanelHeight));
+        SDL_SetWindowPosition(window_, x, y);
+    }
     const int x = (width - pictureWidth) / 2;
     const RECT box{x, 0, x + pictureWidth, pictureHeight_};
     app.setPictureBox(&box);
@@ -114,6 +129,7 @@ void StudioView::closePanel(DemoApp& app) {
     setGLPresentOverlay(nullptr, nullptr);
     app.setPictureBox(nullptr);
     SDL_SetWindowSize(window_, savedWidth_, savedHeight_);
+    SDL_SetWindowPosition(window_, savedX_, savedY_);
 }
 
 void StudioView::runActions(DemoApp& app) {
@@ -139,6 +155,9 @@ void StudioView::frame(DemoApp& app) {
     if (frameBegun_) ImGui::EndFrame();  // the last one was never presented
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The pointer as its events left it: the desktop's own reading of it can lag behind
+    // while a button is held.
+    if (mouseKnown_ || SDL_GetMouseState(nullptr, nullptr)) ImGui::GetIO().MousePos = ImVec2(float(mouseX_), float(mouseY_));
     ImGui::NewFrame();
     frameBegun_ = true;
     runActions(app);

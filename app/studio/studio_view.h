@@ -46,6 +46,8 @@ private:
     unsigned actions_ = 0;
     bool open_ = false;
     bool frameBegun_ = false;  // a panel frame made and not yet drawn
-    int savedWidth_ = 0, savedHeight_ = 0;
+    int savedWidth_ = 0, savedHeight_ = 0, savedX_ = 0, savedY_ = 0;
     int pictureHeight_ = 0;
+    int mouseX_ = 0, mouseY_ = 0;  // from the pointer's events, in the window
+    bool mouseKnown_ = false;
 };
