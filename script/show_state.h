@@ -18,6 +18,9 @@
 
 class Layer;
 struct lua_State;
+namespace showsites {
+class ShowSites;
+}
 
 struct Show {
     Show();
@@ -51,6 +54,9 @@ struct Show {
     // module that needs nothing; script/effect_family.h).
     std::vector<EffectModule*> modules;
     std::vector<std::unique_ptr<EffectFamily>> families;
+    // Where layers, intervals and keys came from; null unless the show records call sites
+    // (script/call_sites.h).
+    std::unique_ptr<showsites::ShowSites> sites;
 };
 
 // The show `L` belongs to (see bindShow). A state that belongs to none is a programming

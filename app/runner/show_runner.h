@@ -44,6 +44,9 @@ struct ShowRunnerOptions {
     // loads nothing and the show is silent.
     bool music = false;
     HWND musicWindow = nullptr;
+    // Records where every layer, interval and key came from (script/call_sites.h), for the
+    // studio; development mode only.
+    bool callSites = false;
 };
 
 class ShowRunner {
