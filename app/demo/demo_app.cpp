@@ -58,6 +58,8 @@ HRESULT DemoApp::oneTimeInit() {
     ShowRunnerOptions options;
     options.music = true;
     options.musicWindow = window();
+    // The studio writes edits back into the calls that made the keys.
+    options.callSites = studio_ != nullptr && DataSource::developmentMode();
     runner_.start(options);
     // A script that runs long (or forever) must not make the window deaf: Esc, Alt+F4,
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the

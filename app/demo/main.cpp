@@ -4,6 +4,7 @@
 
 #include "app/demo/demo_app.h"
 #include "app/demo/startup.h"
+#include "app/studio/model_editor.h"
 #include "app/studio/studio_view.h"
 #include "framework/enum/setup_dialog_window.h"
 #include "platform/d3d/gl/gl_d3d.h"
@@ -19,6 +20,8 @@ int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     DemoApp app;
     StudioView studio;
+    ModelEditor editor(app.show());
+    studio.setEditor(&editor);
     app.setStudio(&studio);
     enterShowFolder();
     applyDemoIni(app, readDemoIni("demo.ini"));

@@ -38,6 +38,10 @@ public:
     // Writes the edits into the script's files; false with `why` when nothing was written.
     virtual bool save(std::string* why) = 0;
     virtual bool unsaved() const = 0;
+    // Around a reload after a save: the selected keys are noted before, and found again in
+    // the reloaded show after (`selection` then names them there).
+    virtual void reloading(const std::vector<KeyRef>& selection) = 0;
+    virtual void reloaded(std::vector<KeyRef>* selection) = 0;
     // The script's name for a layer ("logo"); "" when it has none.
     virtual std::string layerName(int layer) const = 0;
 };

@@ -33,6 +33,7 @@ double StudioPanel::snapped(double t) const { return ImGui::GetIO().KeyAlt ? t :
 
 void StudioPanel::loaded(DemoApp& app) {
     const Show& show = app.show();
+    if (editor_) editor_->reloaded(&selection_);
     std::vector<std::string> names(layerCount(show));
     if (editor_)
         for (std::size_t i = 0; i < names.size(); ++i) names[i] = editor_->layerName(int(i));
@@ -88,6 +89,7 @@ void StudioPanel::save(DemoApp& app) {
         return;
     }
     say("saved");
+    editor_->reloading(selection_);
     app.reloadNow();
 }
 
