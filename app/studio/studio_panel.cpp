@@ -129,6 +129,10 @@ void StudioPanel::toolBar(DemoApp& app) {
     ImGui::SameLine();
     if (ImGui::Button("Fit")) fitted_ = false;
     ImGui::SameLine();
+    if (ImGui::Button("Open all")) openAll(app.show(), true);
+    ImGui::SameLine();
+    if (ImGui::Button("Close all")) openAll(app.show(), false);
+    ImGui::SameLine();
     if (ImGui::Button("Undo")) undo(app);
     ImGui::SameLine();
     if (ImGui::Button("Redo")) redo(app);

@@ -32,6 +32,9 @@ public:
     void deleteSelected(DemoApp& app);
     void addKeyAtPlayhead(DemoApp& app);
 
+    // Opens (or closes) every layer's track rows.
+    void openAll(const Show& show, bool open) { rows_.openAll(show, open); }
+
     const std::vector<KeyRef>& selection() const { return selection_; }
     const TimeAxis& axis() const { return axis_; }
     const StudioRows& rows() const { return rows_; }

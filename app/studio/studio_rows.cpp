@@ -63,6 +63,11 @@ void StudioRows::toggle(const Show& show, int layer) {
     layout(show);
 }
 
+void StudioRows::openAll(const Show& show, bool open) {
+    std::fill(opened_.begin(), opened_.end(), open ? 1 : 0);
+    layout(show);
+}
+
 bool StudioRows::opened(int layer) const {
     return layer >= 0 && std::size_t(layer) < opened_.size() && opened_[std::size_t(layer)];
 }

@@ -32,6 +32,7 @@ public:
     // Opens or closes a layer's track rows.
     void toggle(const Show& show, int layer);
     bool opened(int layer) const;
+    void openAll(const Show& show, bool open);
     // After an edit of a track's keys: its rows' value ranges again.
     void updateRanges(const Show& show);
 
