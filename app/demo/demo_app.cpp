@@ -197,7 +197,7 @@ const char* const kKeyHelp[] = {
     "Home: start time",                  "P: pause / resume",
     "[ / ]: loop start / end",           "L: loop on / off",
     "- / =: half / double speed",        "Space: pause, Space again: restart",
-    "F1: these keys",
+    "F1: these keys",                    "Tab: the studio",
 };
 }  // namespace
 
