@@ -141,7 +141,7 @@ void StudioPanel::toolBar(DemoApp& app) {
     ImGui::SameLine();
     if (ImGui::Button("Delete")) deleteSelected(app);
     ImGui::SameLine();
-    if (ImGui::Button(editor_ && editor_->unsaved() ? "Save *" : "Save")) save(app);
+    if (ImGui::Button(editor_ && editor_->unsaved() ? "Save *###save" : "Save###save")) save(app);
     ImGui::SameLine();
     ImGui::TextUnformatted(status_.c_str());
 }

@@ -96,6 +96,7 @@ bool StudioView::start(DemoApp& app) {
     style.ItemSpacing = ImVec2(6.0f, 4.0f);
     ImGui_ImplSDL2_InitForOpenGL(window_, gl);
     ImGui_ImplOpenGL3_Init("#version 330");
+    gl_ = gl;
     return true;
 }
 
@@ -148,11 +149,19 @@ void StudioView::frame(DemoApp& app) {
         if (open_) closePanel(app);
         else openPanel(app);
     }
+    // Full screen has no room for the panel.
+    if (open_ && !app.windowed()) closePanel(app);
     if (!open_) {
         actions_ = 0;
         return;
     }
     if (frameBegun_) ImGui::EndFrame();  // the last one was never presented
+    // A device reset that lost the GL context made a new one: the panel's GL objects again.
+    if (SDL_GLContext gl = SDL_GL_GetCurrentContext(); gl && gl != gl_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplOpenGL3_Init("#version 330");
+        gl_ = gl;
+    }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The pointer as its events left it: the desktop's own reading of it can lag behind

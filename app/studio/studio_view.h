@@ -43,6 +43,7 @@ private:
     StudioPanel panel_;
     ImGuiContext* context_ = nullptr;
     SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;  // the context the panel's GL objects belong to
     unsigned actions_ = 0;
     bool open_ = false;
     bool frameBegun_ = false;  // a panel frame made and not yet drawn

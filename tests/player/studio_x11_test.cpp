@@ -9,7 +9,7 @@
 namespace player {
 namespace {
 
-constexpr std::uint32_t kRulerBack = 0x2A2A30, kRowBack = 0x1E1E22;
+constexpr std::uint32_t kRulerBack = 0x2A2A30, kRowBack = 0x1E1E22, kRowBackAlt = 0x242429;
 constexpr int kShowWidth = 640, kShowHeight = 480;
 
 // 0 to 60 s on blue: a red 16 x 16 square at y 300 whose centre is at x = 100 + 10 x show time
@@ -51,6 +51,8 @@ protected:
         key("Tab");
         Picture p = waitForPicture([this](const Picture& q) { return q.height > kShowHeight && findRuler(q); }, 10);
         EXPECT_GT(p.height, kShowHeight) << "the window did not grow";
+        // The places from a whole frame, not one half on the screen.
+        p = server_->steadyPicture(server_->windowBox(window_), [this](const Picture& q) { return findRuler(q); }, 10);
         EXPECT_TRUE(findRuler(p)) << "no ruler under the picture";
         return p;
     }
@@ -76,8 +78,9 @@ protected:
             if (b.x1 - b.x0 > p.width / 2) {
                 rulerY_ = y + 12, rulerX0_ = b.x0, rulerX1_ = b.x1;
                 // The rows start under it: the first layer row's colour beside its buttons.
-                for (int r = y + 20; r < p.height; ++r)
-                    if (p.at(rulerX0_ - 48, r) == kRowBack) return rowsTop_ = r, true;
+                for (int r = y + 20; r + 22 < p.height; ++r)
+                    if (p.at(rulerX0_ - 48, r) == kRowBack && p.at(rulerX0_ - 48, r + 22) == kRowBackAlt)
+                        return rowsTop_ = r, true;
             }
         }
         return false;
