@@ -28,7 +28,10 @@ int runRecorded(lua_State* L, std::size_t n) {
     Show& show = showOf(L);
     showsites::ShowSites& sites = *show.sites;
     const ScriptFunction& f = *sites.watched(n);
-    const auto site = static_cast<std::uint32_t>(lua4::takeCallSite(L));
+    auto site = static_cast<std::uint32_t>(lua4::takeCallSite(L));
+    // A site noted for another function (the script redefined a watched name) is not this
+    // call's.
+    if (const showsites::Site* s = sites.site(site); !s || s->call.function != f.name) site = 0;
     auto origin = [&] { return sites.newOrigin({site, sites.countRun(site)}); };
     if (f.rule.track) {
         KeyTrack* track = namedTrack(findLayer(show, argInt(L, 2)), f.rule.track);

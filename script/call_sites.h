@@ -31,11 +31,14 @@ struct Site {
     std::uint32_t runs = 0;
 };
 
-// What made a key or an interval's start or stop: the site (0: none, a key the effect
-// makes itself or one the studio added) and which of the site's runs (from 0).
+// What made a key or an interval's start or stop: a script call (its site, 0 when the call
+// was made some way the translator did not see, and which of the site's runs, from 0), the
+// effect itself (a track's starting key) or the studio (a key not in the script yet).
 struct Origin {
+    enum Maker : std::uint8_t { Call, Effect, Studio };
     std::uint32_t site = 0;
     std::uint32_t run = 0;
+    Maker maker = Call;
 };
 
 class ShowSites : public lua4::CallSiteSink {
@@ -50,6 +53,7 @@ public:
     // Origin ids count from 1; 0 is "made by no call".
     const Origin& origin(std::uint32_t id) const;
     std::uint32_t newOrigin(Origin origin);
+    std::uint32_t originCount() const { return static_cast<std::uint32_t>(origins_.size()); }
     // The `layer` call that made layer `index` (0: unknown).
     std::uint32_t layerSite(std::size_t index) const;
     void setLayerSite(std::size_t index, std::uint32_t site);

@@ -44,7 +44,8 @@ public:
     bool canRedo() const;
     bool undo();
     bool redo();
-    // True when the show differs from the script as last read or saved.
+    // True when there are edits not undone since the last reset (the save's write-back
+    // compares the show with the script itself).
     bool dirty() const;
     // After a save and a reload: the history goes (the script is the new starting point).
     void reset();
@@ -62,7 +63,7 @@ private:
     ShowModel* model_;
     std::vector<std::vector<Change>> done_, undone_;
     bool grouping_ = false;
-    std::size_t saved_ = 0;
+    bool groupOpen_ = false;  // the group's step is done_.back()
 };
 
 }  // namespace studio

@@ -120,10 +120,17 @@ public:
     // The layer's interval list as it is now (edits included).
     std::span<const IntervalView> intervals(std::uint32_t layer) const;
 
-private:
-    void describe(std::uint32_t index, LayerView& view) const;
+    // The layer's intervals again from the show (the editor calls it after each change).
+    void refreshIntervals(std::uint32_t layer);
+    // Where the key or interval end of origin id `origin` came from: argument `timeArg` is
+    // its time, `valueCount` values follow from `firstValue` (all of them must be plain
+    // numbers for it to be writable; kNoArgument: no time to check).
+    static constexpr std::size_t kNoArgument = ~std::size_t{0};
     Source sourceOf(std::uint32_t origin, std::size_t timeArg, std::size_t firstValue,
                     std::size_t valueCount) const;
+
+private:
+    void describe(std::uint32_t index, LayerView& view) const;
     friend class Editor;
     Show* show_;
     std::vector<LayerView> layers_;

@@ -1,0 +1,102 @@
+// What the studio costs a frame: a show of 1000 layers with 100 keys each (100 000 keys)
+// drawn by the player on the OpenGL device in an offscreen window, without the studio and
+// with it open (every layer's tracks opened, so keys and curves fill the rows on screen),
+// in the same run. Prints both figures, the difference and their ratio.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/demo/demo_app.h"
+#include "app/studio/model_editor.h"
+#include "app/studio/studio_view.h"
+#include "bench/timing.h"
+#include "framework/timer/frame_timer.h"
+#include "platform/d3d/gl/gl_d3d.h"
+#include "tools/demo-capture/capture_session.h"
+
+namespace {
+
+constexpr int kLayers = 1000, kKeysPerLayer = 100, kFrames = 120;
+
+void writeShow(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "data");
+    std::ofstream s(dir / "data/script.lua");
+    s << "setstarttime(0) setendtime(100) setclearcolor(0, 0, 64, 255)\n";
+    for (int l = 0; l < kLayers; ++l) {
+        s << "l" << l << " = layer(0) start(0, l" << l << ") setimagescale(0, l" << l << ", 0.01, 0.01)\n";
+        for (int k = 0; k < kKeysPerLayer; ++k)
+            s << "setimagepos(" << k << ", l" << l << ", " << (l * 7 + k * 13) % 640 << ", " << (l * 3 + k * 5) % 480
+              << ")\n";
+    }
+}
+
+// Milliseconds a frame over kFrames frames (median of batches of 10).
+double frameMs(DemoApp& app, FixedClock& clock) {
+    std::vector<double> batches;
+    for (int b = 0; b < kFrames / 10; ++b) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10; ++i) {
+            clock.now += 16667;
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            app.renderFrame();
+        }
+        batches.push_back(bench::seconds(std::chrono::steady_clock::now() - start) * 100.0);
+    }
+    return bench::median(batches);
+}
+
+void pressTab() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_TAB;
+    e.key.keysym.scancode = SDL_SCANCODE_TAB;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+int main() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("studio-bench-" + std::to_string(getpid()));
+    writeShow(dir);
+    std::filesystem::current_path(dir);
+    FixedClock clock;
+    frameTimer().setClockSource(clock);
+    setDirect3DFactory(createGLDirect3D8);
+    double alone = 0, open = 0;
+    {
+        DemoApp app;
+        StudioView studio;
+        ModelEditor editor(app.show());
+        studio.setEditor(&editor);
+        app.setStudio(&studio);
+        if (FAILED(app.create(nullptr))) {
+            std::fprintf(stderr, "studio_view_bench: the player did not start\n");
+            return 1;
+        }
+        frameMs(app, clock);  // the load and warm-up
+        alone = frameMs(app, clock);
+        pressTab();
+        frameMs(app, clock);
+        if (!studio.isOpen()) {
+            std::fprintf(stderr, "studio_view_bench: the studio did not open\n");
+            return 1;
+        }
+        studio.panel().openAll(app.show(), true);
+        open = frameMs(app, clock);
+        app.close();
+    }
+    std::filesystem::current_path(dir.parent_path());
+    std::filesystem::remove_all(dir);
+    std::printf("%d layers, %d keys: a frame without the studio %.3f ms, with it open %.3f ms\n", kLayers,
+                kLayers * kKeysPerLayer, alone, open);
+    std::printf("studio cost %.3f ms a frame (limit 2 ms), ratio %.2f\n", open - alone, open / alone);
+    return 0;
+}
