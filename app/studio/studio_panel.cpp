@@ -245,7 +245,9 @@ void StudioPanel::draw(DemoApp& app, float x0, float y0, float x1, float y1) {
     ImGui::SetNextWindowSize(ImVec2(x1 - x0, y1 - y0));
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollWithMouse |
-                                        ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground;
+    // The window is black where the picture is not (the device clears it): no background
+    // to blend over it, which a software renderer pays for in every pixel.
     ImGui::Begin("studio", nullptr, kFlags);
     show_ = &app.show();
     toolBar(app);

@@ -4,7 +4,8 @@
 // in the same run. Prints both figures, the difference and their ratio.
 #include <SDL.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,20 +36,34 @@ void writeShow(const std::filesystem::path& dir) {
     }
 }
 
-// Milliseconds a frame over kFrames frames (median of batches of 10).
-double frameMs(DemoApp& app, FixedClock& clock) {
-    std::vector<double> batches;
+// CPU time, so that a busy machine does not count in: of the player's own thread (the
+// panel's making and its drawing calls), or of the whole process (with the drawing threads
+// of a software renderer, which fills the panel's pixels on the CPU).
+double cpuSeconds(clockid_t which) {
+    timespec t;
+    clock_gettime(which, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct FrameCost {
+    double thread = 0, process = 0;  // milliseconds a frame
+};
+
+// The median over batches of 10 of kFrames frames.
+FrameCost frameMs(DemoApp& app, FixedClock& clock) {
+    std::vector<double> thread, process;
     for (int b = 0; b < kFrames / 10; ++b) {
-        const auto start = std::chrono::steady_clock::now();
+        const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), p0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         for (int i = 0; i < 10; ++i) {
             clock.now += 16667;
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
             app.renderFrame();
         }
-        batches.push_back(bench::seconds(std::chrono::steady_clock::now() - start) * 100.0);
+        thread.push_back((cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0) * 100.0);
+        process.push_back((cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - p0) * 100.0);
     }
-    return bench::median(batches);
+    return {bench::median(thread), bench::median(process)};
 }
 
 void pressTab() {
@@ -70,7 +85,7 @@ int main() {
     FixedClock clock;
     frameTimer().setClockSource(clock);
     setDirect3DFactory(createGLDirect3D8);
-    double alone = 0, open = 0;
+    FrameCost alone, open;
     {
         DemoApp app;
         StudioView studio;
@@ -95,8 +110,10 @@ int main() {
     }
     std::filesystem::current_path(dir.parent_path());
     std::filesystem::remove_all(dir);
-    std::printf("%d layers, %d keys: a frame without the studio %.3f ms, with it open %.3f ms\n", kLayers,
-                kLayers * kKeysPerLayer, alone, open);
-    std::printf("studio cost %.3f ms a frame (limit 2 ms), ratio %.2f\n", open - alone, open / alone);
+    std::printf("%d layers, %d keys, CPU time a frame:\n", kLayers, kLayers * kKeysPerLayer);
+    std::printf("  player thread: without the studio %.3f ms, with it open %.3f ms: the studio %.3f ms (limit 2 ms), "
+                "ratio %.2f\n", alone.thread, open.thread, open.thread - alone.thread, open.thread / alone.thread);
+    std::printf("  whole process (software renderer's threads too): %.3f ms, %.3f ms: the studio %.3f ms, ratio %.2f\n",
+                alone.process, open.process, open.process - alone.process, open.process / alone.process);
     return 0;
 }
