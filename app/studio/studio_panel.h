@@ -87,5 +87,5 @@ private:
     float valueAtPress_ = 0.0f;
     int intervalLayer_ = 0, intervalEdge_ = 0;
     std::size_t intervalIndex_ = 0;
-    float scroll_ = 0.0f;
+    int toggleLayer_ = -1;  // a layer row whose arrow was pressed this frame
 };

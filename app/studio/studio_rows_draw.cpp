@@ -77,7 +77,8 @@ void StudioPanel::layerHeader(DemoApp& app, ImDrawList* list, const StudioRow& r
     // Mute and solo, and the arrow that opens the layer's tracks.
     ImGui::PushID(row.layer);
     ImGui::SetCursorScreenPos(ImVec2(h.x0, y));
-    if (ImGui::InvisibleButton("open", ImVec2(18.0f, row.height))) rows_.toggle(app.show(), row.layer);
+    // The rows are laid out again once this frame's are drawn.
+    if (ImGui::InvisibleButton("open", ImVec2(18.0f, row.height))) toggleLayer_ = row.layer;
     const std::size_t i = std::size_t(row.layer);
     const ImVec4 on(0.85f, 0.45f, 0.1f, 1.0f);
     for (int b = 0; b < 2; ++b) {

@@ -66,6 +66,8 @@ void StudioPanel::rowsArea(DemoApp& app, const Area& header, const Area& body, f
     }
     list->PopClipRect();
     ImGui::EndChild();
+    if (toggleLayer_ >= 0) rows_.toggle(app.show(), toggleLayer_);
+    toggleLayer_ = -1;
 }
 
 bool StudioPanel::keyUnder(const Area& body, float scroll, float mx, float my, KeyRef* key, int* component) const {

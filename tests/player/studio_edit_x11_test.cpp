@@ -1,0 +1,83 @@
+// Editing in the studio through the real player: a key of the running show dragged in time
+// changes the picture at once; Ctrl+S writes the new time into the call that made the key,
+// every other byte of the script kept, and the reloaded show (and demo-capture of the saved
+// script) draws what the studio showed.
+#include <cstdlib>
+#include <string>
+
+#include "tests/player/studio_window.h"
+
+namespace player {
+namespace {
+
+constexpr std::uint32_t kKeyMark = 0xF0D040;
+
+// The mark at the foot of a track row of the editable key within 4 pixels of column `x`
+// (the lowest yellow there: the dots on the curves above it change values, not times).
+bool findKey(const Picture& p, int x, int top, int* kx, int* ky) {
+    for (int y = p.height - 1; y >= top; --y)
+        for (int dx = -4; dx <= 4; ++dx)
+            if (x + dx >= 0 && x + dx < p.width && p.at(x + dx, y) == kKeyMark) return *kx = x, *ky = y - 3, true;
+    return false;
+}
+
+// The time of the call "setimagepos(T, runner, 400, 300)" in the script, and the script
+// with T written as "T".
+double callTime(const std::string& script, std::string* withoutTime) {
+    const std::string tail = ", runner, 400, 300)";
+    const std::size_t end = script.find(tail), open = script.rfind("setimagepos(", end);
+    if (end == std::string::npos || open == std::string::npos) return std::nan("");
+    const std::size_t from = open + 12;
+    *withoutTime = script.substr(0, from) + "T" + script.substr(end);
+    return std::strtod(script.substr(from, end - from).c_str(), nullptr);
+}
+
+TEST_F(Studio, DraggingAKeyChangesThePictureAndCtrlSWritesItIntoTheScript) {
+    const std::string original = show_.read("data/script.lua");
+    std::string originalRest;
+    ASSERT_EQ(callTime(original, &originalRest), 30.0);
+    openStudio();
+    // The runner's tracks, and the show at 30 s, where the middle key is.
+    server_->xdotool("mousemove --window " + window_ + " 12 " + std::to_string(rowsTop_ + 11) + " click 1");
+    ASSERT_NO_FATAL_FAILURE(scrubTo(30.0));
+    Picture window;
+    int kx = 0, ky = 0;
+    window = waitForPicture([&](const Picture& q) { return findKey(q, rulerX(30.0), rowsTop_ + 22, &kx, &ky); }, 10);
+    ASSERT_TRUE(findKey(window, rulerX(30.0), rowsTop_ + 22, &kx, &ky)) << "no key mark at 30 s";
+
+    // Dragged to about 40 s: at 30 s the square is three quarters of the way from 100 to 400.
+    const std::string to = std::to_string(rulerX(40.0)) + " " + std::to_string(ky);
+    server_->xdotool("mousemove --window " + window_ + " " + std::to_string(kx) + " " + std::to_string(ky) +
+                     " mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a frame sees the press
+    server_->xdotool("mousemove --window " + window_ + " " + std::to_string(rulerX(35.0)) + " " + std::to_string(ky));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    server_->xdotool("mousemove --window " + window_ + " " + to);
+    const Picture moved = steadyPicture([](const Picture& q) { return shownTime(q) < 25.0; });
+    server_->xdotool("mouseup 1");
+    const double shown = shownTime(moved);
+    EXPECT_NEAR(shown, 22.5, 1.0) << "the picture at 30 s did not follow the key";
+
+    key("ctrl+s");
+    std::string saved;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((saved = show_.read("data/script.lua")) == original && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string savedRest;
+    const double written = callTime(saved, &savedRest);
+    EXPECT_EQ(savedRest, originalRest) << "more than the key's time changed:\n" << saved;
+    EXPECT_NEAR(written, 40.0, 0.5) << saved;
+    EXPECT_NEAR(written * 30.0, std::round(written * 30.0), 1e-3) << "not on a frame: " << written;
+    // The square where the written key puts it: 100 + 300 x 30 / written.
+    const double expected = (300.0 * 30.0 / written) / 10.0;
+    EXPECT_NEAR(shown, expected, 0.15);
+
+    // The reloaded show stands at 30 s and draws the same; so does the saved script alone.
+    const Picture reloaded = steadyPicture([&](const Picture& q) { return std::abs(shownTime(q) - expected) < 0.15; });
+    EXPECT_NEAR(shownTime(reloaded), expected, 0.15) << "the reloaded show draws otherwise";
+    EXPECT_EQ(show_.capture("--at 30 --no-overlay").exitCode, 0);
+    EXPECT_NEAR(shownTime(loadPng(show_ / "out/at-30.000.png")), expected, 0.15);
+}
+
+}  // namespace
+}  // namespace player
