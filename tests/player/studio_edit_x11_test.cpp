@@ -10,14 +10,14 @@
 namespace player {
 namespace {
 
-constexpr std::uint32_t kKeyMark = 0xF0D040;
+constexpr std::uint32_t kKeyMark = 0xF0D040, kLocked = 0x8C8C96;
 
 // The mark at the foot of a track row of the editable key within 4 pixels of column `x`
 // (the lowest yellow there: the dots on the curves above it change values, not times).
-bool findKey(const Picture& p, int x, int top, int* kx, int* ky) {
+bool findKey(const Picture& p, int x, int top, int* kx, int* ky, std::uint32_t colour = kKeyMark) {
     for (int y = p.height - 1; y >= top; --y)
         for (int dx = -4; dx <= 4; ++dx)
-            if (x + dx >= 0 && x + dx < p.width && p.at(x + dx, y) == kKeyMark) return *kx = x, *ky = y - 3, true;
+            if (x + dx >= 0 && x + dx < p.width && p.at(x + dx, y) == colour) return *kx = x, *ky = y - 3, true;
     return false;
 }
 
@@ -58,6 +58,15 @@ TEST_F(Studio, DraggingAKeyChangesThePictureAndCtrlSWritesItIntoTheScript) {
     const double shown = shownTime(moved);
     EXPECT_NEAR(shown, 22.5, 1.0) << "the picture at 30 s did not follow the key";
 
+    // Undo puts the key back, redo moves it again.
+    key("ctrl+z");
+    EXPECT_NEAR(shownTime(steadyPicture([](const Picture& q) { return std::abs(shownTime(q) - 30.0) < 0.15; })), 30.0, 0.15)
+        << "Ctrl+Z did not undo the move";
+    key("ctrl+shift+z");
+    EXPECT_NEAR(shownTime(steadyPicture([&](const Picture& q) { return std::abs(shownTime(q) - shown) < 0.15; })), shown,
+                0.15)
+        << "Ctrl+Shift+Z did not redo the move";
+
     key("ctrl+s");
     std::string saved;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -75,8 +84,54 @@ TEST_F(Studio, DraggingAKeyChangesThePictureAndCtrlSWritesItIntoTheScript) {
     // The reloaded show stands at 30 s and draws the same; so does the saved script alone.
     const Picture reloaded = steadyPicture([&](const Picture& q) { return std::abs(shownTime(q) - expected) < 0.15; });
     EXPECT_NEAR(shownTime(reloaded), expected, 0.15) << "the reloaded show draws otherwise";
+    // The key stays selected (white) where it went.
+    int sx = 0, sy = 0;
+    const auto selectedMark = [&](const Picture& q) {
+        for (int y = rowsTop_ + 22; y < q.height; ++y)
+            for (int dx = -4; dx <= 4; ++dx)
+                if (q.at(rulerX(written) + dx, y) == 0xFFFFFF) return sx = dx, sy = y, true;
+        return false;
+    };
+    EXPECT_TRUE(selectedMark(waitForPicture(selectedMark, 10))) << "the key is not selected after the reload";
     EXPECT_EQ(show_.capture("--at 30 --no-overlay").exitCode, 0);
     EXPECT_NEAR(shownTime(loadPng(show_ / "out/at-30.000.png")), expected, 0.15);
+}
+
+// The same show with the middle key's time computed: the key is shown locked (grey), a drag
+// moves nothing, and Ctrl+S leaves the script as it was.
+class LockedKeyStudio : public Studio {
+protected:
+    std::string script() const override {
+        std::string s = kStudioShow;
+        s.replace(s.find("setimagepos(30,"), 15, "setimagepos(15 * 2,");
+        return s;
+    }
+};
+
+TEST_F(LockedKeyStudio, AComputedKeyIsLockedAndADragMovesNothing) {
+    const std::string original = show_.read("data/script.lua");
+    ASSERT_NE(original.find("setimagepos(15 * 2,"), std::string::npos);
+    openStudio();
+    server_->xdotool("mousemove --window " + window_ + " 12 " + std::to_string(rowsTop_ + 11) + " click 1");
+    ASSERT_NO_FATAL_FAILURE(scrubTo(30.0));
+    int kx = 0, ky = 0;
+    const Picture window = waitForPicture([&](const Picture& q) { return findKey(q, rulerX(30.0), rowsTop_ + 22, &kx, &ky, kLocked); }, 10);
+    ASSERT_TRUE(findKey(window, rulerX(30.0), rowsTop_ + 22, &kx, &ky, kLocked)) << "no locked key mark at 30 s";
+    EXPECT_FALSE(findKey(window, rulerX(30.0), rowsTop_ + 22, &kx, &ky)) << "an editable mark at 30 s";
+    findKey(window, rulerX(30.0), rowsTop_ + 22, &kx, &ky, kLocked);
+
+    server_->xdotool("mousemove --window " + window_ + " " + std::to_string(kx) + " " + std::to_string(ky) +
+                     " mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    server_->xdotool("mousemove --window " + window_ + " " + std::to_string(rulerX(40.0)) + " " + std::to_string(ky));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    server_->xdotool("mouseup 1");
+    // Frames after the drag: the show at 31 s and back at 30 s stands where the keys say.
+    ASSERT_NO_FATAL_FAILURE(scrubTo(31.0));
+    ASSERT_NO_FATAL_FAILURE(scrubTo(30.0));
+    key("ctrl+s");
+    ASSERT_NO_FATAL_FAILURE(scrubTo(29.0));  // after the save's frame
+    EXPECT_EQ(show_.read("data/script.lua"), original);
 }
 
 }  // namespace

@@ -37,10 +37,11 @@ protected:
     // The grown window needs a screen taller than the default one.
     static void SetUpTestSuite() { server_ = std::make_unique<XServer>(std::vector<std::string>{"1280x1024x24"}); }
 
+    virtual std::string script() const { return kStudioShow; }
     void SetUp() override {
         PlayerWindow::SetUp();
         if (IsSkipped()) return;
-        show_.script(kStudioShow);
+        show_.script(script());
         ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_GT(greenPixels(waitForPicture([](const Picture& p) { return greenPixels(p) > 200; }, 15)), 200)
             << "the show did not start";
