@@ -18,14 +18,6 @@
 namespace {
 
 constexpr float kLoopStrip = 7.0f;  // the loop's strip at the ruler's foot
-constexpr float kGrab = 5.0f;       // how near an edge a press takes it
-
-const NamedTrack* namedTrack(const Show& show, int layer, int track) {
-    const Layer* l = findLayer(show, layer);
-    if (!l || !l->effect() || track < 0) return nullptr;
-    const auto tracks = l->effect()->tracks();
-    return std::size_t(track) < tracks.size() ? &tracks[std::size_t(track)] : nullptr;
-}
 
 }  // namespace
 
@@ -43,7 +35,7 @@ void StudioPanel::loaded(DemoApp& app) {
     applyMutes(app);
     // Keys that are gone leave the selection.
     std::erase_if(selection_, [&](const KeyRef& k) {
-        const NamedTrack* t = namedTrack(show, k.layer, k.track);
+        const NamedTrack* t = rowTrack(show, k.layer, k.track);
         return !t || k.key >= trackKeys(t->track).count;
     });
     if (gesture_ == Gesture::MoveKeys || gesture_ == Gesture::Value || gesture_ == Gesture::Interval)
@@ -153,7 +145,7 @@ void StudioPanel::inspector(DemoApp& app) {
         return;
     }
     KeyRef& k = selection_.front();
-    const NamedTrack* t = namedTrack(app.show(), k.layer, k.track);
+    const NamedTrack* t = rowTrack(app.show(), k.layer, k.track);
     const TrackKeys keys = trackKeys(t ? t->track : nullptr);
     if (k.key >= keys.count) return;
     ImGui::Text("%s.%s key %zu", rows_.label(k.layer).name.c_str(), t->name, k.key);

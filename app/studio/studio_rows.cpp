@@ -23,6 +23,11 @@ std::string sourceOf(const Show& show, const Effect& effect) {
 
 }  // namespace
 
+const NamedTrack* rowTrack(const Show& show, int layer, int track) {
+    const auto tracks = tracksOf(show, layer);
+    return track >= 0 && std::size_t(track) < tracks.size() ? &tracks[std::size_t(track)] : nullptr;
+}
+
 void trackValueRange(const Show& show, int layer, int track, float* low, float* high) {
     const auto tracks = tracksOf(show, layer);
     float lo = INFINITY, hi = -INFINITY;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+struct NamedTrack;
 struct Show;
 
 struct StudioRow {
@@ -54,3 +55,16 @@ private:
 // The smallest and largest component value of a track's keys, widened to a range that is
 // never empty.
 void trackValueRange(const Show& show, int layer, int track, float* low, float* high);
+
+// The track `track` of a layer (an index into its effect's tracks()), or null.
+const NamedTrack* rowTrack(const Show& show, int layer, int track);
+
+// A track row's curves keep these margins free (the keys' marks lie in the lower one).
+inline constexpr float kCurveTop = 4.0f, kCurveBottom = 12.0f;
+// How near a mark or an edge a press takes it, in pixels.
+inline constexpr float kGrab = 5.0f;
+// Where value `v` lies in a track row whose top is at `y`.
+inline float rowValueY(const StudioRow& row, float y, float v) {
+    const float span = row.height - kCurveTop - kCurveBottom;
+    return y + kCurveTop + span * (1.0f - (v - row.low) / (row.high - row.low));
+}

@@ -16,26 +16,11 @@
 
 namespace {
 
-constexpr float kGrab = 5.0f;
 constexpr float kDiamond = 4.0f;
-constexpr float kCurveTop = 4.0f, kCurveBottom = 12.0f;  // the curves' margins in a track row
 
 const KeyTrack* trackOf(const Show& show, int layer, int track) {
-    const Layer* l = findLayer(show, layer);
-    if (!l || !l->effect() || track < 0) return nullptr;
-    const auto tracks = l->effect()->tracks();
-    return std::size_t(track) < tracks.size() ? tracks[std::size_t(track)].track : nullptr;
-}
-
-const char* trackName(const Show& show, int layer, int track) {
-    const Layer* l = findLayer(show, layer);
-    const auto tracks = l && l->effect() ? l->effect()->tracks() : std::span<const NamedTrack>{};
-    return track >= 0 && std::size_t(track) < tracks.size() ? tracks[std::size_t(track)].name : "?";
-}
-
-float valueY(const StudioRow& row, float y, float v) {
-    const float span = row.height - kCurveTop - kCurveBottom;
-    return y + kCurveTop + span * (1.0f - (v - row.low) / (row.high - row.low));
+    const NamedTrack* t = rowTrack(show, layer, track);
+    return t ? t->track : nullptr;
 }
 
 float endOf(const LayerInterval& i, const Show& show) {
@@ -56,7 +41,7 @@ void StudioPanel::layerHeader(DemoApp& app, ImDrawList* list, const StudioRow& r
     if (row.track >= 0) {
         list->AddRectFilled(ImVec2(h.x0, y), ImVec2(h.x1, y + row.height), kTrackBack);
         const KeyTrack* track = trackOf(app.show(), row.layer, row.track);
-        list->AddText(ImVec2(h.x0 + 24.0f, y + 3.0f), text, trackName(app.show(), row.layer, row.track));
+        list->AddText(ImVec2(h.x0 + 24.0f, y + 3.0f), text, rowTrack(app.show(), row.layer, row.track)->name);
         const TrackKeys keys = trackKeys(track);
         float x = h.x0 + 24.0f;
         for (int c = 0; c < keys.components; ++c, x += 16.0f)
@@ -132,9 +117,9 @@ void StudioPanel::trackBody(ImDrawList* list, const StudioRow& row, float y, con
     const std::size_t from = first ? first - 1 : 0;
     // Curves: linear between keys, flat before the first and after the last.
     for (int c = 0; c < keys.components; ++c) {
-        float px = b.x0, py = valueY(row, y, keys.value(from, c));
+        float px = b.x0, py = rowValueY(row, y, keys.value(from, c));
         for (std::size_t k = from; k < last; ++k) {
-            const float x = axis_.x(keys.time(k)), vy = valueY(row, y, keys.value(k, c));
+            const float x = axis_.x(keys.time(k)), vy = rowValueY(row, y, keys.value(k, c));
             if (k + 1 < last && x - px < 1.0f && k != from) continue;
             list->AddLine(ImVec2(std::max(px, b.x0 - 1.0f), py), ImVec2(std::min(x, b.x1 + 1.0f), vy), kCurves[c]);
             px = x, py = vy;
@@ -154,6 +139,6 @@ void StudioPanel::trackBody(ImDrawList* list, const StudioRow& row, float y, con
         diamond(list, x, y + row.height - 6.0f, colour);
         if (!dots) continue;
         for (int c = 0; c < keys.components; ++c)
-            list->AddCircleFilled(ImVec2(x, valueY(row, y, keys.value(k, c))), 2.5f, colour);
+            list->AddCircleFilled(ImVec2(x, rowValueY(row, y, keys.value(k, c))), 2.5f, colour);
     }
 }

@@ -15,19 +15,9 @@
 
 namespace {
 
-constexpr float kGrab = 5.0f;
-constexpr float kCurveTop = 4.0f, kCurveBottom = 12.0f;
-
 const KeyTrack* trackOf(const Show& show, int layer, int track) {
-    const Layer* l = findLayer(show, layer);
-    if (!l || !l->effect() || track < 0) return nullptr;
-    const auto tracks = l->effect()->tracks();
-    return std::size_t(track) < tracks.size() ? tracks[std::size_t(track)].track : nullptr;
-}
-
-float valueY(const StudioRow& row, float y, float v) {
-    const float span = row.height - kCurveTop - kCurveBottom;
-    return y + kCurveTop + span * (1.0f - (v - row.low) / (row.high - row.low));
+    const NamedTrack* t = rowTrack(show, layer, track);
+    return t ? t->track : nullptr;
 }
 
 }  // namespace
@@ -86,7 +76,7 @@ bool StudioPanel::keyUnder(const Area& body, float scroll, float mx, float my, K
             return true;
         }
         for (int c = 0; c < keys.components; ++c)
-            if (std::fabs(valueY(row, y, keys.value(k, c)) - my) <= kGrab) {
+            if (std::fabs(rowValueY(row, y, keys.value(k, c)) - my) <= kGrab) {
                 *component = c;
                 return true;
             }
