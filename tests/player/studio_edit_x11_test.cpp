@@ -97,6 +97,38 @@ TEST_F(Studio, DraggingAKeyChangesThePictureAndCtrlSWritesItIntoTheScript) {
     EXPECT_NEAR(shownTime(loadPng(show_ / "out/at-30.000.png")), expected, 0.15);
 }
 
+// An interval's start dragged from 0 to about 20 s: at 10 s the layer no longer draws; Ctrl+S
+// writes the new start into its `start` call and nothing else.
+TEST_F(Studio, DraggingAnIntervalsStartMovesItAndCtrlSWritesIt) {
+    const std::string original = show_.read("data/script.lua");
+    openStudio();
+    ASSERT_NO_FATAL_FAILURE(scrubTo(10.0));
+    const int y = rowsTop_ + 11;
+    server_->xdotool("mousemove --window " + window_ + " " + std::to_string(rulerX(0.0) + 3) + " " + std::to_string(y) +
+                     " mousedown 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a frame sees the press
+    server_->xdotool("mousemove --window " + window_ + " " + std::to_string(rulerX(10.0)) + " " + std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    server_->xdotool("mousemove --window " + window_ + " " + std::to_string(rulerX(20.0)) + " " + std::to_string(y));
+    const Picture moved = steadyPicture([](const Picture& q) { return redPixels(q) == 0; });
+    server_->xdotool("mouseup 1");
+    EXPECT_EQ(redPixels(moved), 0) << "the runner still draws at 10 s";
+    EXPECT_GT(greenPixels(moved), 200);
+
+    key("ctrl+s");
+    std::string saved;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((saved = show_.read("data/script.lua")) == original && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::size_t at = saved.find("start(");
+    ASSERT_NE(at, std::string::npos) << saved;
+    const std::size_t comma = saved.find(", runner)", at);
+    ASSERT_NE(comma, std::string::npos) << saved;
+    EXPECT_NEAR(std::strtod(saved.substr(at + 6, comma - at - 6).c_str(), nullptr), 20.0, 0.5) << saved;
+    EXPECT_EQ(saved.substr(0, at + 6) + saved.substr(comma), original.substr(0, at + 6) + original.substr(at + 7))
+        << "more than the start changed:\n" << saved;
+}
+
 // The same show with the middle key's time computed: the key is shown locked (grey), a drag
 // moves nothing, and Ctrl+S leaves the script as it was.
 class LockedKeyStudio : public Studio {
