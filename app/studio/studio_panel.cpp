@@ -139,6 +139,8 @@ void StudioPanel::toolBar(DemoApp& app) {
 }
 
 void StudioPanel::inspector(DemoApp& app) {
+    // As tall with fields as without, so that the rows stay where they are.
+    ImGui::AlignTextToFramePadding();
     if (selection_.size() != 1) {
         if (selection_.empty()) ImGui::TextDisabled("no key selected: click a key, drag a box, Shift adds");
         else ImGui::TextDisabled("%zu keys selected", selection_.size());
@@ -154,17 +156,20 @@ void StudioPanel::inspector(DemoApp& app) {
     std::string why;
     float time = keys.time(k.key);
     ImGui::SameLine();
+    ImGui::TextUnformatted("time");
+    ImGui::SameLine();
     ImGui::SetNextItemWidth(90.0f);
-    if (ImGui::InputFloat("t", &time, 0.0f, 0.0f, "%.4f", ImGuiInputTextFlags_EnterReturnsTrue) &&
+    if (ImGui::InputFloat("##time", &time, 0.0f, 0.0f, "%.4f", ImGuiInputTextFlags_EnterReturnsTrue) &&
         !editor_->setTime(k, time, &why))
         say(why);
     for (int c = 0; c < keys.components; ++c) {
         float v = keys.value(k.key, c);
         ImGui::SameLine();
+        ImGui::TextUnformatted(componentName(t->track->kind(), c));
+        ImGui::SameLine();
         ImGui::SetNextItemWidth(80.0f);
         ImGui::PushID(c);
-        if (ImGui::InputFloat(componentName(t->track->kind(), c), &v, 0.0f, 0.0f, "%.4g",
-                              ImGuiInputTextFlags_EnterReturnsTrue)) {
+        if (ImGui::InputFloat("##value", &v, 0.0f, 0.0f, "%.4g", ImGuiInputTextFlags_EnterReturnsTrue)) {
             if (editor_->setValue(k, c, v, &why)) afterEdit(app);
             else say(why);
         }
