@@ -21,7 +21,7 @@ constexpr float kLoopStrip = 7.0f;  // the loop's strip at the ruler's foot
 
 }  // namespace
 
-double StudioPanel::snapped(double t) const { return ImGui::GetIO().KeyAlt ? t : grid_.snap(t); }
+double StudioPanel::snapped(double t) const { return ImGui::GetIO().KeyAlt ? t : grid_->snap(t); }
 
 void StudioPanel::loaded(DemoApp& app) {
     const Show& show = app.show();
@@ -186,13 +186,13 @@ void StudioPanel::ruler(DemoApp& app, ImDrawList* list, const Area& a, float now
     list->AddRectFilled(ImVec2(a.x0, a.y0), ImVec2(a.x1, a.y1), kRulerBack);
     const double from = axis_.time(a.x0), to = axis_.time(a.x1);
     const double step = rulerStep(axis_.secondsPerPixel, 70.0f);
-    const std::size_t n = grid_.marks(axis_, from, to, 70.0f, marks_.data(), marks_.size());
+    const std::size_t n = grid_->marks(axis_, from, to, 70.0f, marks_.data(), marks_.size());
     for (std::size_t i = 0; i < n; ++i) {
         const float x = std::floor(axis_.x(marks_[i].time)) + 0.5f;
         const float h = marks_[i].labelled ? 10.0f : 4.0f;
         list->AddLine(ImVec2(x, a.y1 - kLoopStrip - h), ImVec2(x, a.y1 - kLoopStrip), kRulerMark);
         if (!marks_[i].labelled) continue;
-        grid_.label(marks_[i].time, step, text_, sizeof text_);
+        grid_->label(marks_[i].time, step, text_, sizeof text_);
         list->AddText(ImVec2(x + 3.0f, a.y0 + 1.0f), kRulerText, text_);
     }
     // The loop: brighter when it is on.

@@ -24,6 +24,9 @@ public:
     // kept where it still names keys.
     void loaded(DemoApp& app);
     void setEditor(StudioEditor* editor) { editor_ = editor; }
+    // What the ruler marks and drags snap to (a beat grid once the music gives a tempo);
+    // null goes back to seconds and frames. Not owned.
+    void setGrid(const TimeGrid* grid) { grid_ = grid ? grid : &seconds_; }
 
     // Shortcuts, from the window's keys.
     void undo(DemoApp& app);
@@ -66,7 +69,8 @@ private:
 
     StudioEditor* editor_ = nullptr;
     const Show* show_ = nullptr;  // the show of the frame being drawn
-    TimeGrid grid_;
+    TimeGrid seconds_;
+    const TimeGrid* grid_ = &seconds_;
     TimeAxis axis_;
     bool fitted_ = false;
     StudioRows rows_;

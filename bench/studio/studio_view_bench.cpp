@@ -7,10 +7,13 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <imgui.h>
 
 #include "app/demo/demo_app.h"
 #include "app/studio/model_editor.h"
@@ -18,6 +21,7 @@
 #include "bench/timing.h"
 #include "framework/timer/frame_timer.h"
 #include "platform/d3d/gl/gl_d3d.h"
+#include "tests/support/alloc_counter.h"
 #include "tools/demo-capture/capture_session.h"
 
 namespace {
@@ -52,6 +56,8 @@ struct FrameCost {
 // The median over batches of 10 of kFrames frames.
 FrameCost frameMs(DemoApp& app, FixedClock& clock) {
     std::vector<double> thread, process;
+    thread.reserve(kFrames / 10);  // the counted frames allocate nothing of the benchmark's
+    process.reserve(kFrames / 10);
     for (int b = 0; b < kFrames / 10; ++b) {
         const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID), p0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         for (int i = 0; i < 10; ++i) {
@@ -65,6 +71,14 @@ FrameCost frameMs(DemoApp& app, FixedClock& clock) {
     }
     return {bench::median(thread), bench::median(process)};
 }
+
+// Dear ImGui's own heap use, counted (it allocates with malloc, not new).
+long g_imguiAllocations = 0;
+void* countedAlloc(std::size_t size, void*) {
+    ++g_imguiAllocations;
+    return std::malloc(size);
+}
+void countedFree(void* p, void*) { std::free(p); }
 
 void pressTab() {
     SDL_Event e{};
@@ -86,6 +100,8 @@ int main() {
     frameTimer().setClockSource(clock);
     setDirect3DFactory(createGLDirect3D8);
     FrameCost alone, open;
+    long allocations = 0, imguiAllocations = 0, allocationsAlone = 0;
+    ImGui::SetAllocatorFunctions(countedAlloc, countedFree);
     {
         DemoApp app;
         StudioView studio;
@@ -97,7 +113,9 @@ int main() {
             return 1;
         }
         frameMs(app, clock);  // the load and warm-up
+        alloc_counter::start();
         alone = frameMs(app, clock);
+        allocationsAlone = alloc_counter::stop();
         pressTab();
         frameMs(app, clock);
         if (!studio.isOpen()) {
@@ -105,7 +123,12 @@ int main() {
             return 1;
         }
         studio.panel().openAll(app.show(), true);
+        frameMs(app, clock);  // the rows' buffers grow to what the open rows need
+        g_imguiAllocations = 0;
+        alloc_counter::start();
         open = frameMs(app, clock);
+        allocations = alloc_counter::stop();
+        imguiAllocations = g_imguiAllocations;
         app.close();
     }
     std::filesystem::current_path(dir.parent_path());
@@ -115,5 +138,7 @@ int main() {
                 "ratio %.2f\n", alone.thread, open.thread, open.thread - alone.thread, open.thread / alone.thread);
     std::printf("  whole process (software renderer's threads too): %.3f ms, %.3f ms: the studio %.3f ms, ratio %.2f\n",
                 alone.process, open.process, open.process - alone.process, open.process / alone.process);
+    std::printf("  allocations in %d frames: %ld without the studio; with it open %ld (new), %ld (Dear ImGui)\n",
+                kFrames, allocationsAlone, allocations, imguiAllocations);
     return 0;
 }
