@@ -4,6 +4,7 @@
 // script) draws what the studio showed.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/player/studio_window.h"
 
@@ -95,6 +96,72 @@ TEST_F(Studio, DraggingAKeyChangesThePictureAndCtrlSWritesItIntoTheScript) {
     EXPECT_TRUE(selectedMark(waitForPicture(selectedMark, 10))) << "the key is not selected after the reload";
     EXPECT_EQ(show_.capture("--at 30 --no-overlay").exitCode, 0);
     EXPECT_NEAR(shownTime(loadPng(show_ / "out/at-30.000.png")), expected, 0.15);
+}
+
+// The fields of the inspector line under the tool bar: runs of the fields' colour, left to
+// right (time, then the components); their middles' x and the line's y.
+constexpr std::uint32_t kField = 0x162842;
+std::vector<int> inspectorFields(const Picture& p, int* y) {
+    for (int row = kShowHeight; row < p.height; ++row) {
+        std::vector<int> middles;
+        for (int x = 0, run = 0; x <= p.width; ++x) {
+            if (x < p.width && p.at(x, row) == kField) {
+                ++run;
+                continue;
+            }
+            if (run >= 40) middles.push_back(x - run / 2);
+            run = 0;
+        }
+        if (middles.size() >= 3) return *y = row + 3, middles;
+    }
+    return {};
+}
+
+// A typed x for the middle key moves the square at 30 s; Insert adds a key at the playhead
+// on the selected key's track and Delete takes it away again; Ctrl+S writes the typed value.
+TEST_F(Studio, TypedValuesInsertAndDeleteEditKeys) {
+    const std::string original = show_.read("data/script.lua");
+    openStudio();
+    server_->xdotool("mousemove --window " + window_ + " 12 " + std::to_string(rowsTop_ + 11) + " click 1");
+    ASSERT_NO_FATAL_FAILURE(scrubTo(30.0));
+    int kx = 0, ky = 0, fy = 0;
+    Picture window = waitForPicture([&](const Picture& q) { return findKey(q, rulerX(30.0), rowsTop_ + 22, &kx, &ky); }, 10);
+    ASSERT_TRUE(findKey(window, rulerX(30.0), rowsTop_ + 22, &kx, &ky));
+    server_->xdotool("mousemove --window " + window_ + " " + std::to_string(kx) + " " + std::to_string(ky) + " click 1");
+    window = waitForPicture([&](const Picture& q) { return inspectorFields(q, &fy).size() >= 4; }, 10);
+    const std::vector<int> fields = inspectorFields(window, &fy);
+    ASSERT_GE(fields.size(), 4u) << "no inspector for the selected key";
+    // The x field (after the time's): its text all chosen, 250 typed over it.
+    server_->xdotool("mousemove --window " + window_ + " " + std::to_string(fields[1]) + " " + std::to_string(fy) + " click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    key("ctrl+a");
+    server_->xdotool("type --delay 30 250");
+    key("Return");
+    Picture p = steadyPicture([](const Picture& q) { return std::abs(shownTime(q) - 15.0) < 0.15; });
+    EXPECT_NEAR(shownTime(p), 15.0, 0.15) << "the typed x did not move the square at 30 s";
+
+    // At 45 s: Insert makes a key (the mark appears, the picture stays), Delete removes it.
+    ASSERT_NO_FATAL_FAILURE(scrubTo(45.0, 37.5));  // x 475, half way from 250 to 700
+    key("Insert");
+    int nx = 0, ny = 0;
+    const auto newMark = [&](const Picture& q) {  // beside the playhead's line over it
+        for (int y = rowsTop_ + 22; y < q.height; ++y)
+            for (int dx = -4; dx <= 4; ++dx)
+                if (q.at(rulerX(45.0) + dx, y) == 0xFFFFFF) return nx = rulerX(45.0) + dx, ny = y, true;
+        return false;
+    };
+    EXPECT_TRUE(newMark(waitForPicture(newMark, 10))) << "no selected key at 45 s after Insert";
+    key("Delete");
+    EXPECT_FALSE(newMark(waitForPicture([&](const Picture& q) { return !newMark(q); }, 10))) << "Delete left the key";
+
+    key("ctrl+s");
+    std::string saved;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((saved = show_.read("data/script.lua")) == original && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string expected = original;
+    expected.replace(expected.find("setimagepos(30, runner, 400"), 27, "setimagepos(30, runner, 250");
+    EXPECT_EQ(saved, expected);
 }
 
 // An interval's start dragged from 0 to about 20 s: at 10 s the layer no longer draws; Ctrl+S

@@ -102,12 +102,14 @@ protected:
         server_->xdotool("click 1");
     }
 
-    // A press on the ruler at show time t, once the picture shows it.
-    void scrubTo(double t) {
+    // A press on the ruler at show time t, once the picture shows the square where the
+    // unedited show has it at `shown` (t by default).
+    void scrubTo(double t, double shown = NAN) {
+        if (std::isnan(shown)) shown = t;
         server_->xdotool("mousemove --window " + window_ + " " + std::to_string(rulerX(t)) + " " +
                          std::to_string(rulerY_) + " click 1");
-        const Picture p = steadyPicture([&](const Picture& q) { return std::abs(shownTime(q) - t) < 0.6; });
-        ASSERT_NEAR(shownTime(p), t, 0.6) << "the ruler at " << t << " s";
+        const Picture p = steadyPicture([&](const Picture& q) { return std::abs(shownTime(q) - shown) < 0.6; });
+        ASSERT_NEAR(shownTime(p), shown, 0.6) << "the ruler at " << t << " s";
     }
 
     int rulerY_ = 0, rulerX0_ = 0, rulerX1_ = 0, rowsTop_ = 0;
