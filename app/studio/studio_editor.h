@@ -11,7 +11,7 @@
 struct KeyRef {
     int layer = 0, track = 0;
     std::size_t key = 0;
-    bool operator==(const KeyRef&) const = default;
+    auto operator<=>(const KeyRef&) const = default;
 };
 
 class StudioEditor {

@@ -26,6 +26,7 @@ double StudioPanel::snapped(double t) const { return ImGui::GetIO().KeyAlt ? t :
 void StudioPanel::loaded(DemoApp& app) {
     const Show& show = app.show();
     if (editor_) editor_->reloaded(&selection_);
+    selectionChanged_ = true;
     std::vector<std::string> names(layerCount(show));
     if (editor_)
         for (std::size_t i = 0; i < names.size(); ++i) names[i] = editor_->layerName(int(i));
@@ -49,10 +50,16 @@ void StudioPanel::applyMutes(DemoApp& app) {
 }
 
 bool StudioPanel::selected(const KeyRef& key) const {
-    return std::find(selection_.begin(), selection_.end(), key) != selection_.end();
+    if (selectionChanged_) {
+        sorted_ = selection_;
+        std::sort(sorted_.begin(), sorted_.end());
+        selectionChanged_ = false;
+    }
+    return std::binary_search(sorted_.begin(), sorted_.end(), key);
 }
 
 void StudioPanel::select(const KeyRef& key, bool add) {
+    selectionChanged_ = true;
     if (!add) selection_.clear();
     const auto it = std::find(selection_.begin(), selection_.end(), key);
     if (it == selection_.end()) selection_.push_back(key);
@@ -64,12 +71,14 @@ void StudioPanel::afterEdit(DemoApp& app) { rows_.updateRanges(app.show()); }
 void StudioPanel::undo(DemoApp& app) {
     if (!editor_) return;
     say(editor_->undo(&selection_) ? "undone" : "nothing to undo");
+    selectionChanged_ = true;
     afterEdit(app);
 }
 
 void StudioPanel::redo(DemoApp& app) {
     if (!editor_) return;
     say(editor_->redo(&selection_) ? "redone" : "nothing to redo");
+    selectionChanged_ = true;
     afterEdit(app);
 }
 
@@ -91,6 +100,7 @@ void StudioPanel::deleteSelected(DemoApp& app) {
     if (editor_->deleteKeys(selection_, &why)) {
         say("deleted " + std::to_string(selection_.size()) + " key(s)");
         selection_.clear();
+        selectionChanged_ = true;
         afterEdit(app);
     } else {
         say("not deleted: " + why);
@@ -108,6 +118,7 @@ void StudioPanel::addKeyAtPlayhead(DemoApp& app) {
     std::string why;
     if (editor_->addKey(on.layer, on.track, float(snapped(app.showTime())), &made, &why)) {
         selection_.assign(1, made);
+        selectionChanged_ = true;
         say("key added");
         afterEdit(app);
     } else {
@@ -159,9 +170,10 @@ void StudioPanel::inspector(DemoApp& app) {
     ImGui::TextUnformatted("time");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90.0f);
-    if (ImGui::InputFloat("##time", &time, 0.0f, 0.0f, "%.4f", ImGuiInputTextFlags_EnterReturnsTrue) &&
-        !editor_->setTime(k, time, &why))
-        say(why);
+    if (ImGui::InputFloat("##time", &time, 0.0f, 0.0f, "%.4f", ImGuiInputTextFlags_EnterReturnsTrue)) {
+        if (!editor_->setTime(k, time, &why)) say(why);
+        selectionChanged_ = true;  // the key's place in its track may have changed
+    }
     for (int c = 0; c < keys.components; ++c) {
         float v = keys.value(k.key, c);
         ImGui::SameLine();

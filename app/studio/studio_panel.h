@@ -76,6 +76,9 @@ private:
     StudioRows rows_;
     std::vector<unsigned char> muted_, soloed_;  // per layer, for the session
     std::vector<KeyRef> selection_;
+    // The selection sorted, for looking keys up while drawing; made again after a change.
+    mutable std::vector<KeyRef> sorted_;
+    mutable bool selectionChanged_ = true;
     std::vector<RulerMark> marks_ = std::vector<RulerMark>(512);
     std::string status_;
     char text_[256] = {};

@@ -85,6 +85,7 @@ bool StudioPanel::keyUnder(const Area& body, float scroll, float mx, float my, K
 }
 
 void StudioPanel::boxSelect(const Area& body, float scroll, float ax, float ay, float bx, float by, bool add) {
+    selectionChanged_ = true;
     if (!add) selection_.clear();
     const double t0 = axis_.time(std::min(ax, bx)), t1 = axis_.time(std::max(ax, bx));
     const float c0 = std::min(ay, by) - body.y0 + scroll, c1 = std::max(ay, by) - body.y0 + scroll;
@@ -94,7 +95,7 @@ void StudioPanel::boxSelect(const Area& body, float scroll, float ax, float ay, 
         const TrackKeys keys = trackKeys(trackOf(*show_, rows[r].layer, rows[r].track));
         for (std::size_t k = keys.lowerBound(t0); k < keys.count && keys.time(k) <= t1; ++k) {
             const KeyRef ref{rows[r].layer, rows[r].track, k};
-            if (!selected(ref)) selection_.push_back(ref);
+            if (std::find(selection_.begin(), selection_.end(), ref) == selection_.end()) selection_.push_back(ref);
         }
     }
 }
@@ -179,6 +180,7 @@ void StudioPanel::dragGesture(DemoApp& app, const Area& body, float mx, float my
         if (editor_ && moved != movedBy_ && std::fabs(mx - pressX_) >= 2.0f) {
             if (editor_->moveKeys(selection_, moved, &why)) movedBy_ = moved;
             else say("not moved: " + why);
+            selectionChanged_ = true;  // the keys' places in their tracks
         }
         break;
     case Gesture::Interval:

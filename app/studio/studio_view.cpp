@@ -34,7 +34,13 @@ bool StudioView::onKey(const SDL_KeyboardEvent& key) {
         return true;
     }
     if (!open_) return false;
-    ImGui_ImplSDL2_ProcessEvent(reinterpret_cast<const SDL_Event*>(&key));
+    const bool fresh = std::find(freshDowns_, freshDowns_ + freshCount_, key.keysym.scancode) != freshDowns_ + freshCount_;
+    if (key.type == SDL_KEYUP && fresh && heldCount_ < kHeldKeys) {
+        heldUps_[heldCount_++] = HeldUp{key, frames_};
+    } else {
+        feedKey(key);
+        if (key.type == SDL_KEYDOWN && !fresh && freshCount_ < kHeldKeys) freshDowns_[freshCount_++] = key.keysym.scancode;
+    }
     if (typing) return true;
     unsigned action = 0;
     if (ctrl && sym == SDLK_z) action = shift ? kRedo : kUndo;
@@ -45,6 +51,26 @@ bool StudioView::onKey(const SDL_KeyboardEvent& key) {
     if (!action) return false;
     if (key.type == SDL_KEYDOWN && !key.repeat) actions_ |= action;
     return true;
+}
+
+void StudioView::feedKey(const SDL_KeyboardEvent& key) {
+    ImGui_ImplSDL2_ProcessEvent(reinterpret_cast<const SDL_Event*>(&key));
+    // The backend reads the modifiers as the whole queue left them.
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeyShift = key.keysym.mod & KMOD_SHIFT;
+    io.KeyCtrl = key.keysym.mod & KMOD_CTRL;
+    io.KeyAlt = key.keysym.mod & KMOD_ALT;
+    io.KeySuper = key.keysym.mod & KMOD_GUI;
+}
+
+// Before a frame: the releases held since before the last frame, whose presses it saw.
+void StudioView::releaseHeldKeys() {
+    int kept = 0;
+    for (int i = 0; i < heldCount_; ++i) {
+        if (frames_ > heldUps_[i].frame) feedKey(heldUps_[i].key);
+        else heldUps_[kept++] = heldUps_[i];
+    }
+    heldCount_ = kept;
 }
 
 bool StudioView::onEvent(const SDL_Event& e) {
@@ -163,11 +189,14 @@ void StudioView::frame(DemoApp& app) {
         gl_ = gl;
     }
     ImGui_ImplOpenGL3_NewFrame();
+    releaseHeldKeys();
     ImGui_ImplSDL2_NewFrame();
     // The pointer as its events left it: the desktop's own reading of it can lag behind
     // while a button is held.
     if (mouseKnown_ || SDL_GetMouseState(nullptr, nullptr)) ImGui::GetIO().MousePos = ImVec2(float(mouseX_), float(mouseY_));
     ImGui::NewFrame();
+    ++frames_;
+    freshCount_ = 0;
     frameBegun_ = true;
     runActions(app);
     int width = 0, height = 0;

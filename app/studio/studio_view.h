@@ -35,6 +35,9 @@ private:
     static void overlay(void* self, int width, int height);
     bool onEvent(const SDL_Event& event);
     bool onKey(const SDL_KeyboardEvent& key);
+    // A key event for the panel, with the modifiers as they were at that event.
+    static void feedKey(const SDL_KeyboardEvent& key);
+    void releaseHeldKeys();
     void runActions(DemoApp& app);
     bool start(DemoApp& app);
     void openPanel(DemoApp& app);
@@ -49,6 +52,18 @@ private:
     bool frameBegun_ = false;  // a panel frame made and not yet drawn
     int savedWidth_ = 0, savedHeight_ = 0, savedX_ = 0, savedY_ = 0;
     int pictureHeight_ = 0;
+    // The panel reads the keys once a frame: a key let go before a frame saw it pressed is
+    // let go after that frame (typing under a slow frame loses nothing).
+    static constexpr int kHeldKeys = 16;
+    SDL_Scancode freshDowns_[kHeldKeys] = {};
+    int freshCount_ = 0;
+    struct HeldUp {
+        SDL_KeyboardEvent key;
+        unsigned frame;
+    };
+    HeldUp heldUps_[kHeldKeys] = {};
+    int heldCount_ = 0;
+    unsigned frames_ = 0;  // panel frames begun
     int mouseX_ = 0, mouseY_ = 0;  // from the pointer's events, in the window
     bool mouseKnown_ = false;
 };
