@@ -75,7 +75,7 @@ int runScript(lua_State* L, DataSource& data, std::string* unreadable) {
             const std::string problem = developmentProblem();
             reportUnreadable(problem.empty() ? std::string(kScriptFile) + " cannot be read" : problem, unreadable);
         } else {
-            DataSource::printUnpackFailed(kScriptMember);
+            data.printUnpackFailed(kScriptMember);
             reportUnreadable(archiveProblem(data.lastExtractReason()), unreadable);
         }
         return -1;

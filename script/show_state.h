@@ -32,7 +32,7 @@ struct Show {
 
     lua_State* L = nullptr;
     // Every read of the show's data goes through it. The show runner chooses it when the
-    // show opens; before that (and in the default state) it follows the setting.
+    // show opens, from the program's data settings; before that it reads the folder.
     DataSource data;
     float startTime = 0.0f;       // setstarttime
     float endTime = 100.0f;       // setendtime
@@ -40,6 +40,9 @@ struct Show {
     D3DCOLOR clearColour = 0;     // setclearcolor; transparent black until then
     // Not owned: the framework (or the tool) makes and releases it. Null while detached.
     IDirect3DDevice8* device = nullptr;
+    // Not owned: what the program running the show keeps of it for script functions of its
+    // own (demo-check's linter). Null: none.
+    void* host = nullptr;
 
     // Every vertex and index buffer the show's effects and scenes made, and every texture.
     BufferRegistry buffers;

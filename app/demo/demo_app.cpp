@@ -6,13 +6,10 @@
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
-#include "platform/lua4/file_note.h"
 #include "platform/lua4/script_stop.h"
 #include "platform/win/win.h"
 #include "resources/data/data_access.h"
 #include "script/script_load.h"
-
-DemoApp* DemoApp::s_demo = nullptr;
 
 DemoApp::DemoApp() {
     creationWidth = kScreenWidth;
@@ -20,7 +17,6 @@ DemoApp::DemoApp() {
     pictureAspectWidth = kScreenWidth;  // a window of another shape: bars, not a stretched show
     pictureAspectHeight = kScreenHeight;
     useDepthBuffer = true;
-    s_demo = this;
 }
 
 DemoApp::~DemoApp() {
@@ -28,13 +24,8 @@ DemoApp::~DemoApp() {
     stopWatcher_ = true;
     if (watcher_.joinable()) watcher_.join();
     delete font_;
-    if (s_demo == this) {
-        s_demo = nullptr;
-        DataSource::setLoadFailureNote(nullptr);
-        DataSource::setDataReadNote(nullptr);
-        lua4::setFileReadNote(nullptr);
-        lua4::setScriptStopPoll(nullptr, 0);
-    }
+    DataSource::forgetMusicFailureNote(this);
+    lua4::setScriptStopPoll(nullptr, 0);
     // The script state serves the whole run; it goes only with the application object.
     runner_.finish();
 }
@@ -46,10 +37,11 @@ HRESULT DemoApp::confirmDevice(D3DCAPS8*, DWORD behavior, D3DFORMAT) {
 HRESULT DemoApp::oneTimeInit() {
     // A packed show that cannot read its script is a failed start, with the reason (on
     // standard error first, then in a box) instead of a black window until the default end.
-    if (!DataSource::developmentMode()) {
-        const std::string problem = scriptReadProblem(runner_.data());
+    if (!dataSettings.developmentMode) {
+        DataSource archive(dataSettings);
+        const std::string problem = scriptReadProblem(archive);
         if (!problem.empty()) {
-            DataSource::printUnpackFailed("script.lua");
+            archive.printUnpackFailed("script.lua");
             std::fflush(stdout);
             MessageBoxA(nullptr, problem.c_str(), windowTitle, MB_ICONERROR | MB_OK);
             return E_FAIL;
@@ -58,21 +50,21 @@ HRESULT DemoApp::oneTimeInit() {
     ShowRunnerOptions options;
     options.music = true;
     options.musicWindow = window();
+    options.data = dataSettings;
+    options.dataHooks.host = this;
+    options.dataHooks.loadFailureNote = noteLoadFailure;
+    // Every file the script's runs read, or try to, is watched too.
+    if (dataSettings.developmentMode) options.dataHooks.dataReadNote = noteFileRead;
     // The studio writes edits back into the calls that made the keys.
-    options.callSites = studio_ != nullptr && DataSource::developmentMode();
+    options.callSites = studio_ != nullptr && dataSettings.developmentMode;
     runner_.start(options);
     // A script that runs long (or forever) must not make the window deaf: Esc, Alt+F4,
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
     // program as for Esc.
     lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
-    DataSource::setLoadFailureNote(noteLoadFailure);
+    DataSource::setMusicFailureNote(noteLoadFailure, this);
     font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
-    if (runner_.data().folder()) {
-        // Every file the script's runs read, or try to, is watched too.
-        DataSource::setDataReadNote(noteFileRead);
-        lua4::setFileReadNote(noteFileRead);
-        startWatcher();
-    }
+    if (runner_.data().folder()) startWatcher();
     reloadRequested_ = true;
     return S_OK;
 }
@@ -172,13 +164,9 @@ void DemoApp::reloadNow() {
     reloadKeepingTime();
 }
 
-void DemoApp::noteLoadFailure(const char* line) {
-    if (s_demo) s_demo->loadReport_.note(line);
-}
+void DemoApp::noteLoadFailure(void* host, const char* line) { static_cast<DemoApp*>(host)->loadReport_.note(line); }
 
-void DemoApp::noteFileRead(const char* path) {
-    if (s_demo) s_demo->watched_.noteRead(path);
-}
+void DemoApp::noteFileRead(void* host, const char* path) { static_cast<DemoApp*>(host)->watched_.noteRead(path); }
 
 HRESULT DemoApp::render() {
     // The studio's input and edits come first, so that the picture shows them at once.

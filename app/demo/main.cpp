@@ -26,7 +26,7 @@ int main() {
     // The studio belongs to development mode; a packed show keeps exactly its own keys.
     std::optional<StudioView> studio;
     std::optional<ModelEditor> editor;
-    if (DataSource::developmentMode()) {
+    if (app.dataSettings.developmentMode) {
         studio.emplace();
         editor.emplace(app.show());
         studio->setEditor(&*editor);
@@ -34,7 +34,7 @@ int main() {
     }
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
     setDirect3DFactory(createGLDirect3D8);
-    setSetupDialogRunner(showSetupDialog);
+    app.setupDialogRunner = showSetupDialog;
     if (FAILED(app.create(GetModuleHandleA(nullptr)))) return -1;
     return app.run();
 }

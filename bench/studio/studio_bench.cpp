@@ -51,7 +51,6 @@ int main() {
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     std::ofstream("data/script.lua", std::ios::binary) << script();
-    DataSource::setDevelopmentMode(true);
 
     // Standard output carries the script's own lines; the figures go to standard error.
     ShowRunner plain;

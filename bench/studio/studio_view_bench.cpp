@@ -97,7 +97,6 @@ int main() {
     writeShow(dir);
     std::filesystem::current_path(dir);
     FixedClock clock;
-    frameTimer().setClockSource(clock);
     setDirect3DFactory(createGLDirect3D8);
     FrameCost alone, open;
     long allocations = 0, imguiAllocations = 0, allocationsAlone = 0;
@@ -108,6 +107,7 @@ int main() {
         ModelEditor editor(app.show());
         studio.setEditor(&editor);
         app.setStudio(&studio);
+        app.timer().setClockSource(clock);
         if (FAILED(app.create(nullptr))) {
             std::fprintf(stderr, "studio_view_bench: the player did not start\n");
             return 1;

@@ -48,7 +48,6 @@ protected:
         std::filesystem::create_directories(folder_ / "data");
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
-        DataSource::setDevelopmentMode(true);
     }
     void TearDown() override {
         editor_.reset();
