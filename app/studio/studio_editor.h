@@ -3,6 +3,7 @@
 // are named by layer, track and index in the track's sorted keys; an edit that reorders a
 // track says where the keys it was given went.
 #pragma once
+#include <compare>
 #include <cstddef>
 #include <span>
 #include <string>

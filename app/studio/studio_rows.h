@@ -61,6 +61,8 @@ const NamedTrack* rowTrack(const Show& show, int layer, int track);
 
 // A track row's curves keep these margins free (the keys' marks lie in the lower one).
 inline constexpr float kCurveTop = 4.0f, kCurveBottom = 12.0f;
+// A drag on a curve over this many pixels changes the value by its row's whole range.
+inline constexpr float kValuePixels = 200.0f;
 // How near a mark or an edge a press takes it, in pixels.
 inline constexpr float kGrab = 5.0f;
 // Where value `v` lies in a track row whose top is at `y`.

@@ -195,7 +195,8 @@ void StudioPanel::dragGesture(DemoApp& app, const Area& body, float mx, float my
             return r.layer == valueKey_.layer && r.track == valueKey_.track;
         });
         if (!editor_ || it == rows.end() || my == pressY_) break;
-        const float perPixel = (it->high - it->low) / (it->height - kCurveTop - kCurveBottom);
+        // Finer than the row's own scale, so that a short row still sets values closely.
+        const float perPixel = (it->high - it->low) / kValuePixels;
         if (!editor_->setValue(valueKey_, valueComponent_, valueAtPress_ + (pressY_ - my) * perPixel, &why))
             say("not changed: " + why);
         break;

@@ -14,7 +14,7 @@ StudioView::StudioView() { winSetEventTap(tap, this); }
 
 StudioView::~StudioView() {
     winSetEventTap(nullptr, nullptr);
-    setGLPresentOverlay(nullptr, nullptr);
+    if (open_ && app_ && app_->device()) glDeviceSetPresentOverlay(app_->device(), nullptr, nullptr);
     if (!context_) return;
     ImGui::SetCurrentContext(context_);
     // The GL objects went with the device's context when the window closed.
@@ -34,13 +34,7 @@ bool StudioView::onKey(const SDL_KeyboardEvent& key) {
         return true;
     }
     if (!open_) return false;
-    const bool fresh = std::find(freshDowns_, freshDowns_ + freshCount_, key.keysym.scancode) != freshDowns_ + freshCount_;
-    if (key.type == SDL_KEYUP && fresh && heldCount_ < kHeldKeys) {
-        heldUps_[heldCount_++] = HeldUp{key, frames_};
-    } else {
-        feedKey(key);
-        if (key.type == SDL_KEYDOWN && !fresh && freshCount_ < kHeldKeys) freshDowns_[freshCount_++] = key.keysym.scancode;
-    }
+    input_.key(key);
     if (typing) return true;
     unsigned action = 0;
     if (ctrl && sym == SDLK_z) action = shift ? kRedo : kUndo;
@@ -53,46 +47,25 @@ bool StudioView::onKey(const SDL_KeyboardEvent& key) {
     return true;
 }
 
-void StudioView::feedKey(const SDL_KeyboardEvent& key) {
-    ImGui_ImplSDL2_ProcessEvent(reinterpret_cast<const SDL_Event*>(&key));
-    // The backend reads the modifiers as the whole queue left them.
-    ImGuiIO& io = ImGui::GetIO();
-    io.KeyShift = key.keysym.mod & KMOD_SHIFT;
-    io.KeyCtrl = key.keysym.mod & KMOD_CTRL;
-    io.KeyAlt = key.keysym.mod & KMOD_ALT;
-    io.KeySuper = key.keysym.mod & KMOD_GUI;
-}
-
-// Before a frame: the releases held since before the last frame, whose presses it saw.
-void StudioView::releaseHeldKeys() {
-    int kept = 0;
-    for (int i = 0; i < heldCount_; ++i) {
-        if (frames_ > heldUps_[i].frame) feedKey(heldUps_[i].key);
-        else heldUps_[kept++] = heldUps_[i];
-    }
-    heldCount_ = kept;
-}
-
 bool StudioView::onEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: return onKey(e.key);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        mouseX_ = e.button.x, mouseY_ = e.button.y;
-        mouseKnown_ = true;
-        [[fallthrough]];
+        if (!open_) return false;
+        input_.button(e.button);
+        return true;
     case SDL_MOUSEWHEEL:
     case SDL_TEXTINPUT:
         if (!open_) return false;
         ImGui_ImplSDL2_ProcessEvent(&e);
         return true;
     case SDL_MOUSEMOTION:
-        mouseX_ = e.motion.x, mouseY_ = e.motion.y;
-        mouseKnown_ = true;
+        input_.motion(e.motion.x, e.motion.y);
         return false;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouseKnown_ = false;
+        if (e.window.event == SDL_WINDOWEVENT_LEAVE) input_.left();
         if (open_) ImGui_ImplSDL2_ProcessEvent(&e);
         return false;
     default: return false;
@@ -127,7 +100,8 @@ bool StudioView::start(DemoApp& app) {
 }
 
 void StudioView::openPanel(DemoApp& app) {
-    if (!app.windowed() || !start(app)) return;
+    // Only an OpenGL device in a window can draw the panel.
+    if (!app.windowed() || !glDeviceSetPresentOverlay(app.device(), nullptr, nullptr) || !start(app)) return;
     SDL_GetWindowSize(window_, &savedWidth_, &savedHeight_);
     const int pictureWidth = int(app.backBufferWidth());
     pictureHeight_ = int(app.backBufferHeight());
@@ -144,7 +118,8 @@ void StudioView::openPanel(DemoApp& app) {
     const int x = (width - pictureWidth) / 2;
     const RECT box{x, 0, x + pictureWidth, pictureHeight_};
     app.setPictureBox(&box);
-    setGLPresentOverlay(overlay, this);
+    glDeviceSetPresentOverlay(app.device(), overlay, this);
+    app_ = &app;
     open_ = true;
     panel_.loaded(app);
 }
@@ -153,7 +128,7 @@ void StudioView::closePanel(DemoApp& app) {
     if (frameBegun_) ImGui::EndFrame();
     frameBegun_ = false;
     open_ = false;
-    setGLPresentOverlay(nullptr, nullptr);
+    glDeviceSetPresentOverlay(app.device(), nullptr, nullptr);
     app.setPictureBox(nullptr);
     SDL_SetWindowSize(window_, savedWidth_, savedHeight_);
     SDL_SetWindowPosition(window_, savedX_, savedY_);
@@ -189,14 +164,11 @@ void StudioView::frame(DemoApp& app) {
         gl_ = gl;
     }
     ImGui_ImplOpenGL3_NewFrame();
-    releaseHeldKeys();
+    input_.beforeFrame();
     ImGui_ImplSDL2_NewFrame();
-    // The pointer as its events left it: the desktop's own reading of it can lag behind
-    // while a button is held.
-    if (mouseKnown_ || SDL_GetMouseState(nullptr, nullptr)) ImGui::GetIO().MousePos = ImVec2(float(mouseX_), float(mouseY_));
+    input_.afterBackendFrame();
     ImGui::NewFrame();
-    ++frames_;
-    freshCount_ = 0;
+    input_.afterFrame();
     frameBegun_ = true;
     runActions(app);
     int width = 0, height = 0;

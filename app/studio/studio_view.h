@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "app/demo/demo_studio.h"
+#include "app/studio/studio_input.h"
 #include "app/studio/studio_panel.h"
 
 struct ImGuiContext;
@@ -35,15 +36,13 @@ private:
     static void overlay(void* self, int width, int height);
     bool onEvent(const SDL_Event& event);
     bool onKey(const SDL_KeyboardEvent& key);
-    // A key event for the panel, with the modifiers as they were at that event.
-    static void feedKey(const SDL_KeyboardEvent& key);
-    void releaseHeldKeys();
     void runActions(DemoApp& app);
     bool start(DemoApp& app);
     void openPanel(DemoApp& app);
     void closePanel(DemoApp& app);
 
     StudioPanel panel_;
+    DemoApp* app_ = nullptr;  // the application whose device draws the panel, while open
     ImGuiContext* context_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_GLContext gl_ = nullptr;  // the context the panel's GL objects belong to
@@ -52,18 +51,5 @@ private:
     bool frameBegun_ = false;  // a panel frame made and not yet drawn
     int savedWidth_ = 0, savedHeight_ = 0, savedX_ = 0, savedY_ = 0;
     int pictureHeight_ = 0;
-    // The panel reads the keys once a frame: a key let go before a frame saw it pressed is
-    // let go after that frame (typing under a slow frame loses nothing).
-    static constexpr int kHeldKeys = 16;
-    SDL_Scancode freshDowns_[kHeldKeys] = {};
-    int freshCount_ = 0;
-    struct HeldUp {
-        SDL_KeyboardEvent key;
-        unsigned frame;
-    };
-    HeldUp heldUps_[kHeldKeys] = {};
-    int heldCount_ = 0;
-    unsigned frames_ = 0;  // panel frames begun
-    int mouseX_ = 0, mouseY_ = 0;  // from the pointer's events, in the window
-    bool mouseKnown_ = false;
+    StudioInput input_;
 };

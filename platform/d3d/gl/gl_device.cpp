@@ -10,16 +10,6 @@
 #include "platform/d3d/gl/gl_direct3d.h"
 #include "platform/win/win_sdl.h"
 
-namespace {
-GLPresentOverlay g_overlay = nullptr;
-void* g_overlayUser = nullptr;
-}  // namespace
-
-void setGLPresentOverlay(GLPresentOverlay draw, void* user) {
-    g_overlay = draw;
-    g_overlayUser = user;
-}
-
 namespace glb {
 
 namespace {
@@ -315,7 +305,7 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     const bool sameSize = (s.right - s.left) == (d.right - d.left) && (s.bottom - s.top) == (d.bottom - d.top);
     DGL(glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR));
-    if (g_overlay) g_overlay(g_overlayUser, ww, wh);
+    if (overlay_) overlay_(overlayUser_, ww, wh);
     DGL(glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_));
     gl_.drawFbo = drawFbo_;
     SDL_GL_SwapWindow(window);
