@@ -30,14 +30,12 @@ public:
     // clock's (Left, Right, Page Up, Page Down, Home, P, [, ], L, -, =). A seek to the end
     // time or past it stops there, paused.
     bool key(std::uint32_t virtualKey, float appTime);
-    // Puts the show at `showTime` (within the start and end times) at application time
-    // `appTime`, as a seek key does but without pausing at the end; the music must follow.
-    void seek(float showTime, float appTime) { seekTo(showTime, appTime); }
-    // The loop's ends, as [ and ] set them.
-    void setLoop(float start, float end) {
-        loopStart_ = start;
-        loopEnd_ = end;
-    }
+    // A seek from elsewhere (a beat key, a sync editor): as a key's seek, to `showTime`.
+    void seek(float showTime, float appTime) { seekTo(showTime, appTime, true); }
+    // Pauses or resumes at application time `appTime` (nothing when it already is so).
+    void setPaused(bool paused, float appTime);
+    void setLoopStart(float showTime) { loopStart_ = showTime; }
+    void setLoopEnd(float showTime) { loopEnd_ = showTime; }
     // Once a frame, before its show time is read: with the loop on, a show time at or past
     // the loop's end goes back to its start. True when it did.
     bool loop(float appTime);

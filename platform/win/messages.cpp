@@ -110,6 +110,14 @@ void winSetEventTap(WinEventTap tap, void* user) {
     g_tapUser = user;
 }
 
+short GetKeyState(int virtualKey) {
+    const Uint16 held = virtualKey == int(VK_SHIFT)     ? KMOD_SHIFT
+                        : virtualKey == int(VK_CONTROL) ? KMOD_CTRL
+                        : virtualKey == int(VK_MENU)    ? KMOD_ALT
+                                                        : 0;
+    return (g_lastKeyMods & held) ? short(0x8000) : short(0);
+}
+
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     MSG scratch{};
     if (!msg) msg = &scratch;
