@@ -197,7 +197,7 @@ void StudioPanel::inspector(DemoApp& app) {
 void StudioPanel::ruler(DemoApp& app, ImDrawList* list, const Area& a, float now) {
     list->AddRectFilled(ImVec2(a.x0, a.y0), ImVec2(a.x1, a.y1), kRulerBack);
     const double from = axis_.time(a.x0), to = axis_.time(a.x1);
-    const double step = rulerStep(axis_.secondsPerPixel, 70.0f);
+    const double step = rulerStep(axis_.secondsPerPixel, 70.0f);  // for the seconds' labels
     const std::size_t n = grid_->marks(axis_, from, to, 70.0f, marks_.data(), marks_.size());
     for (std::size_t i = 0; i < n; ++i) {
         const float x = std::floor(axis_.x(marks_[i].time)) + 0.5f;
@@ -269,6 +269,13 @@ void StudioPanel::draw(DemoApp& app, float x0, float y0, float x1, float y1) {
         axis_.fit(show.startTime, show.endTime > show.startTime ? show.endTime : show.startTime + 10.0f,
                   strip.x1 - strip.x0);
         fitted_ = true;
+    }
+    // Bars and beats once the music has a tempo.
+    if (app.beatGrid().known()) {
+        beats_.use(app.beatGrid());
+        grid_ = &beats_;
+    } else {
+        grid_ = &seconds_;
     }
     const float now = app.showTime();
     ImDrawList* list = ImGui::GetWindowDrawList();

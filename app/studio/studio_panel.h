@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/studio/beat_ruler.h"
 #include "app/studio/studio_editor.h"
 #include "app/studio/studio_rows.h"
 #include "app/studio/studio_time.h"
@@ -24,9 +25,6 @@ public:
     // kept where it still names keys.
     void loaded(DemoApp& app);
     void setEditor(StudioEditor* editor) { editor_ = editor; }
-    // What the ruler marks and drags snap to (a beat grid once the music gives a tempo);
-    // null goes back to seconds and frames. Not owned.
-    void setGrid(const TimeGrid* grid) { grid_ = grid ? grid : &seconds_; }
 
     // Shortcuts, from the window's keys.
     void undo(DemoApp& app);
@@ -69,7 +67,10 @@ private:
 
     StudioEditor* editor_ = nullptr;
     const Show* show_ = nullptr;  // the show of the frame being drawn
+    // What the ruler marks and drags snap to: bars and beats once the music has a tempo,
+    // else seconds and frames.
     TimeGrid seconds_;
+    BeatRuler beats_;
     const TimeGrid* grid_ = &seconds_;
     TimeAxis axis_;
     bool fitted_ = false;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "app/beats/beat_grid.h"
+#include "app/studio/beat_ruler.h"
 #include "app/studio/studio_time.h"
 
 namespace {
@@ -55,6 +57,39 @@ TEST(StudioTime, DragsSnapToTheNearestFrame) {
     EXPECT_DOUBLE_EQ(grid.snap(1.0 + 0.4 / 30.0), 1.0);
     EXPECT_DOUBLE_EQ(grid.snap(1.0 + 0.6 / 30.0), 1.0 + 1.0 / 30.0);
     EXPECT_DOUBLE_EQ(grid.snap(-0.02), -1.0 / 30.0);
+}
+
+// At 120 beats a minute in 4/4 from music time 0.25 with the music starting at 0.5 s: bars
+// of 2 s whose downbeats lie at show times -0.25, 1.75, ...; labelled with the bar's number,
+// beats between; drags land on beats; zoomed far out the seconds come back.
+TEST(StudioTime, WithATempoTheRulerCountsBarsAndDragsSnapToBeats) {
+    BeatGrid grid = BeatGrid::steady(120.0, 0.25, 4);
+    grid.setMusicStart(0.5);
+    BeatRuler ruler;
+    ruler.use(grid);
+    TimeAxis axis;
+    axis.fit(0.0, 10.0, 1000.0f);  // 100 pixels a second: bars 200 apart, beats 50
+    RulerMark marks[64];
+    const std::size_t n = ruler.marks(axis, 0.0, 10.0, 70.0f, marks, 64);
+    ASSERT_EQ(n, 21u);  // beats 0.25 .. 10.25, from the one at or before 0
+    EXPECT_DOUBLE_EQ(marks[0].time, -0.25);
+    int labelled = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_DOUBLE_EQ(marks[i].time, -0.25 + 0.5 * double(i));
+        EXPECT_EQ(marks[i].labelled, i % 4 == 0) << marks[i].time;
+        labelled += marks[i].labelled;
+    }
+    EXPECT_EQ(labelled, 6);
+    char text[16];
+    ruler.label(1.75, 0.0, text, sizeof text);
+    EXPECT_STREQ(text, "2");
+    EXPECT_DOUBLE_EQ(ruler.snap(1.1), 1.25);
+    EXPECT_DOUBLE_EQ(ruler.snap(0.9), 0.75);
+
+    axis.fit(0.0, 1000.0, 1000.0f);  // a bar is 2 pixels: seconds again
+    ruler.marks(axis, 0.0, 1000.0, 70.0f, marks, 64);
+    ruler.label(100.0, 100.0, text, sizeof text);
+    EXPECT_STREQ(text, "100");
 }
 
 }  // namespace
