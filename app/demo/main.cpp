@@ -2,6 +2,7 @@
 // page starts it in the folder of the show's files it fetched, in packed mode.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "app/demo/demo_app.h"
 #include "app/demo/startup.h"
@@ -9,7 +10,10 @@
 #ifdef __EMSCRIPTEN__
 #include "platform/web/page.h"
 #else
+#include "app/studio/model_editor.h"
+#include "app/studio/studio_view.h"
 #include "framework/enum/setup_dialog_window.h"
+#include "resources/data/data_access.h"
 #endif
 
 namespace {
@@ -35,6 +39,15 @@ int main() {
     DemoApp app;
     enterShowFolder();
     applyDemoIni(app, readDemoIni("demo.ini"));
+    // The studio belongs to development mode; a packed show keeps exactly its own keys.
+    std::optional<StudioView> studio;
+    std::optional<ModelEditor> editor;
+    if (app.dataSettings.developmentMode) {
+        studio.emplace();
+        editor.emplace(app.show());
+        studio->setEditor(&*editor);
+        app.setStudio(&*studio);
+    }
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
     applySyncSetting(app, std::getenv("DEMO_SYNC"));
     app.setupDialogRunner = showSetupDialog;
