@@ -114,6 +114,5 @@ public:
 private:
     Show show_;
     bool scriptLoaded_ = false;
-    bool musicOpen_ = false;
     std::string scriptProblem_;
 };

@@ -40,6 +40,7 @@ struct Stream {
 
 struct Library {
     SDL_AudioDeviceID device = 0;
+    int holds = 0;  // BASS_Init calls not yet given up with BASS_Free
     std::uint32_t outputRate = 0;
     std::vector<std::unique_ptr<Stream>> streams;
 };
@@ -149,7 +150,11 @@ bool seekStream(Stream& s, std::uint64_t frame) {
 }  // namespace
 
 BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
-    if (g_lib.device || device != -1) return FALSE;
+    if (device != -1) return FALSE;
+    if (g_lib.device) {
+        ++g_lib.holds;
+        return TRUE;
+    }
     quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return FALSE;
     SDL_AudioSpec want{};
@@ -165,12 +170,14 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
         return FALSE;
     }
     g_lib.outputRate = static_cast<std::uint32_t>(want.freq);
+    g_lib.holds = 1;
     SDL_PauseAudioDevice(g_lib.device, 0);
     return TRUE;
 }
 
 BOOL BASS_Free() {
     if (!g_lib.device) return FALSE;
+    if (--g_lib.holds > 0) return TRUE;
     SDL_CloseAudioDevice(g_lib.device);
     g_lib.device = 0;
     g_lib.streams.clear();
@@ -193,10 +200,13 @@ BOOL BASS_Stop() {
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length,
                               DWORD flags) {
     if (!g_lib.device || !file) return 0;
-    std::unique_ptr<AudioReader> reader =
-        mem ? memoryReader(static_cast<const unsigned char*>(file) + offset, length)
-            : openFileReader(static_cast<const char*>(file), offset, length);
-    if (!reader) return 0;
+    return audioStreamCreate(mem ? memoryReader(static_cast<const unsigned char*>(file) + offset, length)
+                                 : openFileReader(static_cast<const char*>(file), offset, length),
+                             flags);
+}
+
+HSTREAM audioStreamCreate(std::unique_ptr<AudioReader> reader, DWORD flags) {
+    if (!g_lib.device || !reader) return 0;
     std::unique_ptr<AudioReader> origin = reader->clone();
     auto decoder = AudioDecoder::open(std::move(reader), g_lib.outputRate);
     if (!decoder) return 0;

@@ -30,9 +30,11 @@ constexpr DWORD BASS_OUTPUT_FREQUENCY = 44100;
 // Called on the audio thread when a looping stream passes its end (and wraps to byte 0).
 using SYNCPROC = void (*)(HSYNC handle, DWORD channel, DWORD data, DWORD user);
 
-// device: -1 for the default output device. Fails (FALSE) when no audio device opens.
+// device: -1 for the default output device. Fails (FALSE) when no audio device opens. The
+// process has one output device: an Init while it is open succeeds and shares it (each show
+// of a process holds it once).
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND window);
-// Closes the device and releases every stream.
+// Gives one Init's hold up; the last one closes the device and releases every stream.
 BOOL BASS_Free();
 // Output runs from BASS_Init on; BASS_Start resumes it after BASS_Stop.
 BOOL BASS_Start();
@@ -58,6 +60,8 @@ BOOL BASS_ChannelStop(DWORD channel);
 BOOL BASS_ChannelIsPlaying(DWORD channel);
 
 // Our own additions.
+// A stream over `reader`'s bytes, as BASS_StreamCreateFile makes one (0 on failure).
+HSTREAM audioStreamCreate(std::unique_ptr<AudioReader> reader, DWORD flags);
 // The caller gives `stream` up: it is freed at once when it does not play, else once it
 // stops (BASS_ChannelStop, or its end without a loop); from then on its handle names nothing.
 BOOL audioReleaseStream(HSTREAM stream);

@@ -9,6 +9,7 @@
 #include "archive/archive_session.h"
 #include "archive/extraction.h"
 #include "archive/secret_page.h"
+#include "platform/audio/reader.h"
 #include "default_password.h"  // kMaskedPassword, kPasswordMask
 
 namespace {
@@ -125,6 +126,10 @@ bool DataSource::readShowFile(const std::string& path, DataBuffer& out) {
     out.reset();
     noteDataRead(path);
     return readFile(path, out);
+}
+
+std::unique_ptr<AudioReader> DataSource::openStream(const std::string& path) const {
+    return openFileReader(path.c_str(), 0, 0);
 }
 
 bool DataSource::extract(const std::string& name, DataBuffer& out) {

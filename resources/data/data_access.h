@@ -16,6 +16,8 @@
 
 #include "archive/extract_reason.h"
 
+class AudioReader;  // platform/audio/reader.h
+
 namespace rarextract {
 class ArchiveSession;
 struct ExtractionContext;
@@ -82,6 +84,12 @@ public:
     // is that data file, read as readAll reads it (from an archive: the member named by
     // the rest of the path); any other path is read from the folder with the same rules.
     bool readShowFile(const std::string& path, DataBuffer& out);
+
+    // The show file `path` opened to be read a piece at a time, for what is streamed rather
+    // than read whole (the music). It is the file of that path in the show's folder for both
+    // kinds: a release ships its music beside the archive. Null when it is not a regular
+    // file that opens.
+    std::unique_ptr<AudioReader> openStream(const std::string& path) const;
 
     // Why the last archive read of this source failed (Ok after a success).
     rarextract::ExtractReason lastExtractReason() const { return lastReason_; }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/audio/bass.h"
+#include "resources/data/data_access.h"
 #include "tests/audio/tone_files.h"
 
 namespace {
@@ -43,7 +44,9 @@ TEST(MusicStartPosition, FollowsTheWholeSecondByteRate) {
 
 class MusicTest : public ::testing::Test {
 protected:
-    void TearDown() override { freeMusic(); }
+    void TearDown() override { music_.free(); }
+    Music music_;
+    DataSource data_{DataSource::Kind::Folder};
     std::string writePattern(const char* name, std::uint64_t frames) {
         std::string path = tone::scratchPath(name);
         EXPECT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(frames)));
@@ -55,19 +58,19 @@ protected:
 // stream wraps to its first frame at its end.
 TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
     tone::DiskCapture capture("music.raw");
-    initMusic(nullptr);
-    ASSERT_TRUE(musicLibraryReady());
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
     const std::uint64_t frames = 110250;
-    loadMusic(writePattern("music.wav", frames).c_str());
-    ASSERT_NE(currentMusicStream(), 0u);
+    music_.load(data_, writePattern("music.wav", frames).c_str());
+    ASSERT_NE(music_.stream(), 0u);
     std::vector<std::int16_t> offline(2 * frames);
-    ASSERT_EQ(renderMusicFrom(1.0f, 0.0, offline.data(), frames), frames);
-    playMusicFrom(1.0f);
+    ASSERT_EQ(music_.renderFrom(1.0f, 0.0, offline.data(), frames), frames);
+    music_.playFrom(1.0f);
     capture.waitForSound(frames);
-    stopMusic();
+    music_.stop();
     const std::uint64_t stoppedAt = capture.samples().size() / 2;
     capture.waitForFrames(stoppedAt + 8192);
-    freeMusic();
+    music_.free();
 
     std::vector<std::int16_t> out = capture.samples();
     std::int64_t first = tone::firstSoundingFrame(out);
@@ -89,11 +92,11 @@ TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
 // then the elapsed time at the stream's own rate, wrapping at the stream's end.
 TEST_F(MusicTest, RenderingAfterAnElapsedTimeContinuesFromTheStartPosition) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    initMusic(nullptr);
-    ASSERT_TRUE(musicLibraryReady());
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
     const std::uint64_t frames = 110250;  // 2.5 s: show time 1.0 starts at frame 55125
-    loadMusic(writePattern("elapsed.wav", frames).c_str());
-    ASSERT_NE(currentMusicStream(), 0u);
+    music_.load(data_, writePattern("elapsed.wav", frames).c_str());
+    ASSERT_NE(music_.stream(), 0u);
     struct Case {
         const char* name;
         double elapsed;
@@ -111,13 +114,13 @@ TEST_F(MusicTest, RenderingAfterAnElapsedTimeContinuesFromTheStartPosition) {
     };
     std::vector<std::int16_t> out(2 * 16);
     for (const Case& c : cases) {
-        ASSERT_EQ(renderMusicFrom(1.0f, c.elapsed, out.data(), 16), 16u) << c.name;
+        ASSERT_EQ(music_.renderFrom(1.0f, c.elapsed, out.data(), 16), 16u) << c.name;
         EXPECT_EQ(tone::patternFrame(out[0], out[1]), c.firstFrame) << c.name;
         EXPECT_EQ(tone::patternFrame(out[30], out[31]), (c.firstFrame + 15) % 110250) << c.name;
     }
     // Show time 2.4 is past the end by the whole-second rate: the stream refuses that position
     // and a fresh stream plays from its beginning, so the rendering does too.
-    ASSERT_EQ(renderMusicFrom(2.4f, 0.0, out.data(), 16), 16u);
+    ASSERT_EQ(music_.renderFrom(2.4f, 0.0, out.data(), 16), 16u);
     EXPECT_EQ(tone::patternFrame(out[0], out[1]), 0);
 }
 
@@ -140,18 +143,18 @@ TEST_F(MusicTest, EncodedStreamsStartWhereTheByteRateSays) {
     for (const EncodedCase& c : cases) {
         SCOPED_TRACE(c.name);
         tone::DiskCapture capture(std::string(c.name) + ".raw");
-        initMusic(nullptr);
-        ASSERT_TRUE(musicLibraryReady());
+        music_.init(nullptr);
+        ASSERT_TRUE(music_.ready());
         std::vector<std::int16_t> samples = tone::sine(154350, 2, 44100, 441, 1000);
         std::vector<std::int16_t> loud = tone::sine(154350, 2, 44100, 441, 20000);
         std::copy(loud.begin() + 2 * 110250, loud.end(), samples.begin() + 2 * 110250);
         std::string path = tone::scratchPath(c.file);
         ASSERT_TRUE(tone::writeSoundFile(path, c.format, 44100, 2, samples));
-        loadMusic(path.c_str());
-        ASSERT_NE(currentMusicStream(), 0u);
-        playMusicFrom(1.0f);
+        music_.load(data_, path.c_str());
+        ASSERT_NE(music_.stream(), 0u);
+        music_.playFrom(1.0f);
         capture.waitForSound(70000);
-        freeMusic();
+        music_.free();
 
         std::vector<std::int16_t> out = capture.samples();
         std::int64_t first = tone::firstSoundingFrame(out);
@@ -166,37 +169,37 @@ TEST_F(MusicTest, EncodedStreamsStartWhereTheByteRateSays) {
 
 TEST_F(MusicTest, WithoutAnAudioDeviceEverythingIsANoOp) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    initMusic(nullptr);
-    EXPECT_FALSE(musicLibraryReady());
-    const DWORD before = currentMusicStream();
-    loadMusic(writePattern("unused.wav", 1000).c_str());
-    EXPECT_EQ(currentMusicStream(), before);
-    playMusicFrom(1.0f);
-    stopMusic();
+    music_.init(nullptr);
+    EXPECT_FALSE(music_.ready());
+    const DWORD before = music_.stream();
+    music_.load(data_, writePattern("unused.wav", 1000).c_str());
+    EXPECT_EQ(music_.stream(), before);
+    music_.playFrom(1.0f);
+    music_.stop();
 }
 
 TEST_F(MusicTest, TheLatestLoadDecidesEvenWhenItFails) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    initMusic(nullptr);
-    ASSERT_TRUE(musicLibraryReady());
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
     std::string a = writePattern("a.wav", 4410), b = writePattern("b.wav", 8820);
-    loadMusic(a.c_str());
-    const DWORD first = currentMusicStream();
-    loadMusic(b.c_str());
-    const DWORD second = currentMusicStream();
+    music_.load(data_, a.c_str());
+    const DWORD first = music_.stream();
+    music_.load(data_, b.c_str());
+    const DWORD second = music_.stream();
     EXPECT_NE(first, 0u);
     EXPECT_NE(second, 0u);
     EXPECT_NE(second, first);
     EXPECT_EQ(BASS_StreamGetLength(second), 8820u * 4);
-    playMusicFrom(0.0f);
+    music_.playFrom(0.0f);
     EXPECT_TRUE(BASS_ChannelIsPlaying(second));
     EXPECT_FALSE(BASS_ChannelIsPlaying(first));
-    stopMusic();
+    music_.stop();
     EXPECT_FALSE(BASS_ChannelIsPlaying(second));
 
-    loadMusic("missing.ogg");
-    EXPECT_EQ(currentMusicStream(), 0u);
-    playMusicFrom(0.0f);  // no stream: nothing starts
+    music_.load(data_, "missing.ogg");
+    EXPECT_EQ(music_.stream(), 0u);
+    music_.playFrom(0.0f);  // no stream: nothing starts
     EXPECT_FALSE(BASS_ChannelIsPlaying(first));
     EXPECT_FALSE(BASS_ChannelIsPlaying(second));
 }
@@ -206,24 +209,24 @@ TEST_F(MusicTest, TheLatestLoadDecidesEvenWhenItFails) {
 // on until it is stopped, and be freed then.
 TEST_F(MusicTest, ReplacedStreamsAreFreedOnceNothingPlaysThem) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    initMusic(nullptr);
-    ASSERT_TRUE(musicLibraryReady());
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
     const std::string path = writePattern("reloaded.wav", 4410);
-    for (int i = 0; i < 200; ++i) loadMusic(path.c_str());
+    for (int i = 0; i < 200; ++i) music_.load(data_, path.c_str());
     EXPECT_EQ(audioStreamCount(), 1u);
 
-    playMusicFrom(0.0f);
-    const DWORD playing = currentMusicStream();
-    loadMusic(path.c_str());
+    music_.playFrom(0.0f);
+    const DWORD playing = music_.stream();
+    music_.load(data_, path.c_str());
     EXPECT_EQ(audioStreamCount(), 2u);
     EXPECT_TRUE(BASS_ChannelIsPlaying(playing));
     EXPECT_TRUE(BASS_ChannelStop(playing));
     EXPECT_EQ(audioStreamCount(), 1u);
     EXPECT_FALSE(BASS_ChannelIsPlaying(playing));
     EXPECT_EQ(BASS_StreamGetLength(playing), 0xFFFFFFFFu);  // the handle names nothing now
-    EXPECT_EQ(BASS_StreamGetLength(currentMusicStream()), 4410u * 4);
+    EXPECT_EQ(BASS_StreamGetLength(music_.stream()), 4410u * 4);
 
-    loadMusic("missing.ogg");  // the failed load leaves no stream, and frees the last one
+    music_.load(data_, "missing.ogg");  // the failed load leaves no stream, and frees the last one
     EXPECT_EQ(audioStreamCount(), 0u);
 }
 
