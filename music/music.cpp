@@ -35,6 +35,7 @@ void Music::load(const DataSource& data, const char* path) {
     // The stream replaced is freed once it stops: a show reloaded many times during
     // development holds one stream, not one per run.
     if (stream_) audioReleaseStream(stream_);
+    epoch_ = 0;
     std::unique_ptr<AudioReader> reader = path ? data.openStream(path) : nullptr;
     stream_ = reader ? audioStreamCreate(std::move(reader), BASS_MP3_SETPOS) : 0;
     if (stream_)
@@ -69,15 +70,43 @@ DWORD startPositionOf(HSTREAM stream, float seconds) {
 
 }  // namespace
 
-void Music::playFrom(float seconds) {
-    if (!stream_ || !ready_) return;
-    BASS_ChannelSetPosition(stream_, startPositionOf(stream_, seconds));
+bool Music::playFrom(float seconds, float speed) {
+    epoch_ = 0;
+    if (!stream_ || !ready_) return false;
+    // Without time stretching in the build, the music is silent at other speeds.
+    if (speed != 1.0f && !audioStretches()) {
+        BASS_ChannelStop(stream_);
+        return false;
+    }
+    // A refused position leaves the stream where it stood: no known time to follow then.
+    if (audioChannelSetPositionAt(stream_, startPositionOf(stream_, seconds), speed)) {
+        epoch_ = audioStreamEpoch(stream_);
+        from_ = seconds;
+        speed_ = speed;
+    }
     BASS_Start();
     BASS_StreamPlay(stream_, FALSE, BASS_SAMPLE_LOOP);
+    return epoch_ != 0 && audioDeviceListened();
+}
+
+bool Music::heard(double& seconds, double& rate) const {
+    AudioPlayback p;
+    if (!epoch_ || !stream_ || !ready_ || !audioStreamPlayback(stream_, p)) return false;
+    if (p.epoch != epoch_ || p.heardFrames < 0 || p.outputRate == 0) return false;
+    seconds = from_ + p.heardFrames * speed_ / p.outputRate;
+    rate = p.rate / p.outputRate;
+    return true;
 }
 
 void Music::stop() {
+    epoch_ = 0;
     if (stream_ && ready_) BASS_ChannelStop(stream_);
+}
+
+void Music::grainAt(float seconds) const {
+    if (!stream_ || !ready_) return;
+    audioStreamGrain(stream_, startPositionOf(stream_, seconds),
+                     static_cast<DWORD>(kGrainSeconds * BASS_OUTPUT_FREQUENCY));
 }
 
 MusicRender Music::openRender(float seconds, double elapsed) const {

@@ -53,9 +53,25 @@ public:
     // previous one is not stopped: the library frees it at once when it does not play, else
     // once it stops.
     void load(const DataSource& data, const char* path);
-    // Positions the current stream at `seconds` (see musicStartPosition) and plays it looping.
-    void playFrom(float seconds);
+    // Positions the current stream at `seconds` (see musicStartPosition) and plays it looping
+    // at `speed` (1, or slower down to 1/8: stretched at the same pitch; silent where the
+    // build has no time stretching). True when its sound is one to follow (see heard): the
+    // position taken, on a device someone listens to.
+    bool playFrom(float seconds, float speed = 1.0f);
     void stop();
+
+    // Where the sound of the last playFrom is heard now, for a show clock that follows it:
+    // `seconds` of music time (playFrom's seconds plus the output played since, at the
+    // output's nominal rate, times the speed) and `rate`, the device's rate over the steady
+    // clock's (1 when it keeps time). False when there is nothing to follow: no stream playing, a positioning
+    // the stream refused, none of it heard yet, or a device no one listens to.
+    bool heard(double& seconds, double& rate) const;
+
+    // Scrubbing: a grain of the music at `seconds` (the same place playFrom(seconds) starts
+    // at), kGrainSeconds long and windowed, played once over whatever plays; nothing without
+    // a library or a stream.
+    void grainAt(float seconds) const;
+    static constexpr float kGrainSeconds = 0.06f;
 
     // Offline capture: the output samples (44100 Hz, interleaved stereo, 16-bit) that
     // playFrom(seconds) plays once `elapsed` seconds have passed, `frames` of them, looping
@@ -77,8 +93,19 @@ public:
 private:
     bool ready_ = false;
     DWORD stream_ = 0;
+    // What the last playFrom started: the stream's positioning (0: none to follow) and its
+    // music time.
+    DWORD epoch_ = 0;
+    double from_ = 0;
+    float speed_ = 1.0f;
     std::vector<std::string> scriptFiles_;
 };
+
+struct Show;
+// The sound of the playhead while it is dragged or a seek key is held: a grain of the show's
+// music where show time `showTime` puts it (music start time + show time). Call it as the
+// playhead moves; each grain replaces the last.
+void scrubMusicAt(Show& show, float showTime);
 
 // The script function `loadmusic` (exactly one argument, the file name), for the music of
 // the show its script state belongs to.

@@ -1,7 +1,9 @@
 #include "app/demo/demo_app.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
@@ -27,6 +29,7 @@ DemoApp::~DemoApp() {
     stopWatcher_ = true;
     if (watcher_.joinable()) watcher_.join();
     delete font_;
+    if (frameTimes_) std::fclose(frameTimes_);
     if (s_demo == this) {
         s_demo = nullptr;
         DataSource::setLoadFailureNote(nullptr);
@@ -70,6 +73,8 @@ HRESULT DemoApp::oneTimeInit() {
         lua4::setFileReadNote(noteFileRead);
         startWatcher();
     }
+    if (const char* path = std::getenv("DEMO_FRAME_TIMES"); path && *path && !frameTimes_)
+        frameTimes_ = std::fopen(path, "w");
     reloadRequested_ = true;
     return S_OK;
 }
@@ -105,7 +110,7 @@ HRESULT DemoApp::finalCleanup() {
 }
 
 float DemoApp::showTime() const {
-    if (!runner_.data().folder()) return runner_.showTime(clockTime());
+    if (!runner_.data().folder()) return clock_.showTime(clockTime());
     // A show whose script failed stands at its time (with keep-time the timer runs on, so
     // that frames go on and the next edit is noticed).
     return clock_.showTime(runner_.scriptLoaded() ? clockTime() : 0.0f);
@@ -113,6 +118,10 @@ float DemoApp::showTime() const {
 
 HRESULT DemoApp::frameMove() {
     restartFrame_ = false;
+    if (frameTimes_)
+        frameSteady_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
     if (restartCounter_ == RESTART_RUNNING && runner_.data().folder()) {
         if (keepTimeOnReload && reloadRequested_) {
             reloadKeepingTime();
@@ -120,6 +129,7 @@ HRESULT DemoApp::frameMove() {
         }
         if (runner_.scriptLoaded() && clock_.loop(clockTime())) followMusic();
     }
+    if (restartCounter_ == RESTART_RUNNING) followSound_();
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
     timerCommand(TIMER_RESET);
@@ -130,9 +140,21 @@ HRESULT DemoApp::frameMove() {
     // edit is reloaded at once.
     if (runner_.scriptLoaded() || (keepTimeOnReload && runner_.data().folder()))
         timerCommand(TIMER_START);
-    if (runner_.scriptLoaded()) runner_.startMusic();
+    if (runner_.scriptLoaded() && runner_.startMusic() && followSound) clock_.awaitSound(clockTime());
     restartCounter_ = RESTART_RUNNING;
     return S_OK;
+}
+
+// The show follows the sound while the music plays; paused, and where no sound is heard (no
+// music, no device, a device no one listens to, a seek key held), its own clock runs it.
+void DemoApp::followSound_() {
+    if (!followSound || !runner_.scriptLoaded() || !clock_.musicAudible()) return;
+    const float at = clockTime();
+    double heard = 0, rate = 1;
+    if (runner_.musicHeard(heard, rate))
+        clock_.follow(at, heard, rate);
+    else
+        clock_.noSound(at);
 }
 
 // An edit with DEMO_RELOAD=keep-time, while the show runs: the script runs again at once and
@@ -177,6 +199,10 @@ HRESULT DemoApp::render() {
     if (!runner_.beginFrame(time)) return S_OK;
     if (runner_.data().folder() && drawOverlay && font_) drawOverlayText(time);
     runner_.endFrame();
+    if (frameTimes_)
+        std::fprintf(frameTimes_, "%lld %.6f %g %d %u\n", static_cast<long long>(frameSteady_), double(time),
+                     double(clock_.speed()), clock_.paused() ? 1 : 0, unsigned(clock_.changes()));
+    if (frameTimes_) std::fflush(frameTimes_);
     return S_OK;
 }
 
@@ -230,28 +256,45 @@ void DemoApp::drawOverlayText(float time) {
 }
 
 // Seeking, pausing, looping and the speed, while a loaded show runs (not while Space holds
-// it): the music follows at once.
-bool DemoApp::developmentKey(UINT message, WPARAM key) {
+// it): the music follows at once. While a seek key is held (its repeats), the music waits and
+// each step sounds a grain of it at the new time instead; at the key's release it plays on
+// from there.
+bool DemoApp::developmentKey(UINT message, WPARAM key, LPARAM flags) {
+    const bool seekKey = key == VK_LEFT || key == VK_RIGHT || key == VK_PRIOR || key == VK_NEXT;
+    if (message == WM_KEYUP && seekKey && scrubbing_) {
+        scrubbing_ = false;
+        followMusic(true);
+        return false;
+    }
     if (message != WM_KEYDOWN || restartCounter_ != RESTART_RUNNING || !runner_.scriptLoaded()) return false;
     if (key == VK_F1) {
         keysShown_ = !keysShown_;
         return true;
     }
     if (!clock_.key(UINT(key), clockTime())) return false;
+    if (seekKey && (flags & KF_REPEAT_BIT)) {
+        if (!scrubbing_) runner_.stopMusic();
+        scrubbing_ = true;
+        clock_.takeMusicChange();
+        scrubMusicAt(show(), clock_.showTime(clockTime()));
+        return true;
+    }
     followMusic();
     return true;
 }
 
-void DemoApp::followMusic() {
-    if (!clock_.takeMusicChange()) return;
-    if (clock_.musicAudible())
-        runner_.startMusicAt(clock_.showTime(clockTime()));
-    else
+void DemoApp::followMusic(bool always) {
+    if (!clock_.takeMusicChange() && !always) return;
+    if (clock_.musicAudible()) {
+        if (runner_.startMusicAt(clock_.showTime(clockTime()), clock_.speed()) && followSound)
+            clock_.awaitSound(clockTime());
+    } else {
         runner_.stopMusic();
+    }
 }
 
 LRESULT DemoApp::msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (runner_.data().folder() && developmentKey(message, wParam)) return 0;
+    if (runner_.data().folder() && developmentKey(message, wParam, lParam)) return 0;
     // Releases while a restart is pending are ignored, so the counter never leaves its table.
     if (runner_.data().folder() && message == WM_KEYUP && wParam == VK_SPACE) {
         if (restartCounter_ == RESTART_RUNNING) {

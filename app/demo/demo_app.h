@@ -6,6 +6,7 @@
 // WatchedFiles); they reload at the next Space, Space, or at once with keepTimeOnReload.
 #pragma once
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <thread>
 
@@ -35,6 +36,9 @@ public:
     // Development mode: an edit reloads the show at once and it goes on at the show time it
     // had. The player sets it for DEMO_RELOAD=keep-time; tools leave it off.
     bool keepTimeOnReload = false;
+    // While the music plays at speed 1 the show time follows the sound the device has
+    // played (ShowClock::follow); a tool with a clock of its own turns it off.
+    bool followSound = true;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;
@@ -87,8 +91,10 @@ private:
     static void noteLoadFailure(const char* line);
     static void noteFileRead(const char* path);
     void watch();
-    bool developmentKey(UINT message, WPARAM key);
-    void followMusic();
+    bool developmentKey(UINT message, WPARAM key, LPARAM flags);
+    // The music set again after a change of the clock (or `always`).
+    void followMusic(bool always = false);
+    void followSound_();
     void drawOverlayText(float time);
 
     static DemoApp* s_demo;
@@ -108,11 +114,17 @@ private:
     LoadReport loadReport_;
     ShowClock clock_;
     bool keysShown_ = false;
+    bool scrubbing_ = false;  // a seek key held: grains instead of the music
     // When the last load after an edit finished (the frame timer's absolute time); -1: none.
     float reloadedAt_ = -1.0f;
     bool loadedOnce_ = false;
     static constexpr int kOverlayLines = 24;
     bool restartFrame_ = false;
+    // DEMO_FRAME_TIMES=FILE (for tests): a line per frame drawn, "NANOSECONDS SHOWTIME SPEED
+    // PAUSED CHANGES" with the steady clock's time at which the frame's show time was taken
+    // and the clock's count of changes (ShowClock::changes).
+    std::FILE* frameTimes_ = nullptr;
+    std::int64_t frameSteady_ = 0;
 };
 
 // Modification time of `path` in nanoseconds, or -1 when its status cannot be read.

@@ -98,9 +98,18 @@ bool ShowRunner::loadScript() {
     return scriptLoaded_;
 }
 
-void ShowRunner::startMusic() { show_.music.playFrom(show_.musicStartTime + show_.startTime); }
+bool ShowRunner::startMusic() { return show_.music.playFrom(show_.musicStartTime + show_.startTime); }
 
-void ShowRunner::startMusicAt(float showTime) { show_.music.playFrom(show_.musicStartTime + showTime); }
+bool ShowRunner::startMusicAt(float showTime, float speed) {
+    return show_.music.playFrom(show_.musicStartTime + showTime, speed);
+}
+
+bool ShowRunner::musicHeard(double& showTime, double& rate) const {
+    double seconds = 0;
+    if (!show_.music.heard(seconds, rate)) return false;
+    showTime = seconds - show_.musicStartTime;
+    return true;
+}
 
 void ShowRunner::stopMusic() { show_.music.stop(); }
 

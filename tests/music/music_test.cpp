@@ -231,3 +231,119 @@ TEST_F(MusicTest, ReplacedStreamsAreFreedOnceNothingPlaysThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Zero crossings of the left channel over `frames` frames from `from`, as a frequency.
+double frequencyAt(const std::vector<std::int16_t>& s, std::size_t from, std::size_t frames) {
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < from + frames && i < s.size() / 2; ++i)
+        if ((s[2 * i - 2] < 0) != (s[2 * i] < 0)) ++crossings;
+    return crossings / 2.0 / (double(frames) / 44100);
+}
+
+}  // namespace
+
+// Recorded from the device at each speed: a music of 440 Hz and 660 Hz a second each, in
+// turn, keeps its pitches, and its first change comes 1 / speed seconds after the start.
+TEST_F(MusicTest, SlowerSpeedsKeepThePitchAndAdvanceAtTheSpeed) {
+    std::vector<std::int16_t> music;
+    for (int second = 0; second < 4; ++second) {
+        const std::vector<std::int16_t> s = tone::sine(44100, 2, 44100, second % 2 ? 660 : 440, 12000);
+        music.insert(music.end(), s.begin(), s.end());
+    }
+    const std::string path = tone::scratchPath("pitches.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, music));
+    for (const float speed : {1.0f, 0.5f, 0.25f, 0.125f}) {
+        SCOPED_TRACE(speed);
+        tone::DiskCapture capture("pitches.raw");
+        // Paced at about 4.6 times real time, which the stretcher keeps up with on a busy
+        // machine too.
+        setenv("SDL_DISKAUDIODELAY", "10", 1);
+        music_.init(nullptr);
+        ASSERT_TRUE(music_.ready());
+        music_.load(data_, path.c_str());
+        ASSERT_TRUE(music_.playFrom(0.0f, speed));
+        const std::size_t second = std::size_t(44100 / speed);  // output frames of a music second
+        capture.waitForSound(2 * second + second / 4);
+        music_.free();
+        const std::vector<std::int16_t> s = capture.samples();
+        const std::int64_t first = tone::firstSoundingFrame(s);
+        ASSERT_GE(first, 0);
+        ASSERT_GE(s.size() / 2, first + 2 * second + second / 4);
+        const std::size_t window = 4410;
+        // Inside each music second: its pitch.
+        for (int k = 0; k < 2; ++k) {
+            const double expected = k % 2 ? 660 : 440;
+            for (const double at : {0.2, 0.5, 0.8})
+                EXPECT_NEAR(frequencyAt(s, std::size_t(first) + std::size_t((k + at) * second) - window / 2, window),
+                            expected, expected * 0.02)
+                    << "music second " << k << " at " << at;
+        }
+        // Where the pitch changes: 1 / speed seconds after the start, within 20 ms of music
+        // (the stretcher spreads a change over more output the slower it plays).
+        std::size_t change = 0;
+        for (std::size_t at = std::size_t(first) + second / 2; at < std::size_t(first) + 3 * second / 2; at += 441)
+            if (frequencyAt(s, at, 882) > 550) {
+                change = at;
+                break;
+            }
+        EXPECT_NEAR(double(change) - double(first), double(second), 0.02 * double(second));
+    }
+}
+
+// Scrubbing: a grain at a music time sounds once, 40 to 80 ms long, at the pitch of the music
+// there, rising from silence and falling back to it; the next grain plays the next place.
+TEST_F(MusicTest, GrainsSoundTheMusicAtThePlayheadBriefly) {
+    std::vector<std::int16_t> music;
+    for (int second = 0; second < 2; ++second) {
+        const std::vector<std::int16_t> s = tone::sine(44100, 2, 44100, second ? 660 : 440, 12000);
+        music.insert(music.end(), s.begin(), s.end());
+    }
+    const std::string path = tone::scratchPath("grains.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, music));
+    tone::DiskCapture capture("grains.raw");
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
+    music_.load(data_, path.c_str());
+    struct Burst {
+        std::size_t from = 0, to = 0;  // sounding frames [from, to)
+    };
+    const auto burstAfter = [](const std::vector<std::int16_t>& s, std::size_t from) {
+        Burst b;
+        std::size_t i = from;
+        while (i < s.size() / 2 && s[2 * i] == 0) ++i;
+        b.from = i;
+        // Ends at the first 100 silent frames in a row.
+        std::size_t quiet = 0;
+        for (; i < s.size() / 2 && quiet < 100; ++i) quiet = s[2 * i] == 0 ? quiet + 1 : 0;
+        b.to = i - quiet;
+        return b;
+    };
+    std::size_t searchFrom = 0;
+    for (const auto& [seconds, hz] : {std::pair{1.5f, 660.0}, std::pair{0.5f, 440.0}}) {
+        SCOPED_TRACE(seconds);
+        capture.waitForFrames(searchFrom + 8192);
+        searchFrom = capture.samples().size() / 2;
+        music_.grainAt(seconds);
+        capture.waitForFrames(searchFrom + 16384);
+        const std::vector<std::int16_t> s = capture.samples();
+        const Burst b = burstAfter(s, searchFrom);
+        ASSERT_LT(b.from, s.size() / 2) << "no grain";
+        const double length = double(b.to - b.from) / 44100;
+        EXPECT_GE(length, 0.04);
+        EXPECT_LE(length, 0.08);
+        EXPECT_NEAR(frequencyAt(s, b.from, b.to - b.from), hz, hz * 0.05);
+        const auto peak = [&](std::size_t from, std::size_t to) {
+            int most = 0;
+            for (std::size_t i = from; i < to; ++i) most = std::max(most, std::abs(int(s[2 * i])));
+            return most;
+        };
+        const std::size_t n = b.to - b.from;
+        EXPECT_GT(peak(b.from + n * 2 / 5, b.from + n * 3 / 5), 11000);
+        EXPECT_LT(peak(b.from, b.from + n / 20), 1500) << "the grain does not rise from silence";
+        EXPECT_LT(peak(b.to - n / 20, b.to), 1500) << "the grain does not fall back to silence";
+        EXPECT_EQ(burstAfter(s, b.to).from, s.size() / 2) << "more than one grain";
+        searchFrom = s.size() / 2;
+    }
+}
