@@ -41,7 +41,7 @@ void Music::load(const DataSource& data, const char* path) {
     if (stream_)
         BASS_ChannelSetSync(stream_, BASS_SYNC_END, 0, endSync, 0);
     else
-        DataSource::printMusicLoadFailed(path ? path : "");
+        data.printMusicLoadFailed(path ? path : "");
 }
 
 DWORD musicStartPosition(DWORD length, DWORD frequency, DWORD flags, float seconds) {

@@ -36,9 +36,12 @@ public:
     // Development mode: an edit reloads the show at once and it goes on at the show time it
     // had. The player sets it for DEMO_RELOAD=keep-time; tools leave it off.
     bool keepTimeOnReload = false;
-    // While the music plays at speed 1 the show time follows the sound the device has
-    // played (ShowClock::follow); a tool with a clock of its own turns it off.
+    // While the music plays the show time follows the sound the device has played
+    // (ShowClock::follow); a tool with a clock of its own turns it off.
     bool followSound = true;
+    // Folder or archive, and the archive password: from demo.ini at start-up (see
+    // applyDemoIni); the show opens its data source with them.
+    DataSettings dataSettings;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;
@@ -70,9 +73,6 @@ public:
     // The last load's script error and failure lines, shown in the development overlay.
     const LoadReport& loadReport() const { return loadReport_; }
 
-    // The one demo application of the process.
-    static DemoApp* instance() { return s_demo; }
-
     static constexpr const char* kScriptFile = "data/script.lua";
     // The show's screen: the window's size unless demo.ini or the set-up dialog choose
     // another, and the aspect its picture keeps.
@@ -88,16 +88,15 @@ private:
     // restarted the show in development mode (the timer was reset there, after the frame's
     // time was taken).
     float clockTime() const { return restartFrame_ ? 0.0f : appTime(); }
-    static void noteLoadFailure(const char* line);
-    static void noteFileRead(const char* path);
+    // The data source's hooks; `host` is the application.
+    static void noteLoadFailure(void* host, const char* line);
+    static void noteFileRead(void* host, const char* path);
     void watch();
     bool developmentKey(UINT message, WPARAM key, LPARAM flags);
     // The music set again after a change of the clock (or `always`).
     void followMusic(bool always = false);
     void followSound_();
     void drawOverlayText(float time);
-
-    static DemoApp* s_demo;
 
     ShowRunner runner_;
     OverlayFont* font_ = nullptr;
