@@ -39,7 +39,7 @@ public:
     // Once a frame while the music plays and nothing of it is heard yet: ends the wait after
     // kAwaitLimit, the show running on by the application clock.
     void noSound(float appTime);
-    static constexpr float kAwaitLimit = 0.5f, kSlew = 0.25f, kSnap = 0.5f;
+    static constexpr float kAwaitLimit = 0.5f, kSlew = 0.1f, kSnap = 0.5f;
 
     // Handles one key press at application time `appTime`; true when the key is one of the
     // clock's (Left, Right, Page Up, Page Down, Home, P, [, ], L, -, =). A seek to the end
