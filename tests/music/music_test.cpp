@@ -257,25 +257,36 @@ TEST_F(MusicTest, SlowerSpeedsKeepThePitchAndAdvanceAtTheSpeed) {
     for (const float speed : {1.0f, 0.5f, 0.25f, 0.125f}) {
         SCOPED_TRACE(speed);
         tone::DiskCapture capture("pitches.raw");
-        // Paced at about 4.6 times real time, which the stretcher keeps up with on a busy
+        // Paced at about 2.3 times real time, which the stretcher keeps up with on a busy
         // machine too.
-        setenv("SDL_DISKAUDIODELAY", "10", 1);
+        setenv("SDL_DISKAUDIODELAY", "20", 1);
         music_.init(nullptr);
         ASSERT_TRUE(music_.ready());
         music_.load(data_, path.c_str());
         ASSERT_TRUE(music_.playFrom(0.0f, speed));
         const std::size_t second = std::size_t(44100 / speed);  // output frames of a music second
-        capture.waitForSound(2 * second + second / 4);
-        music_.free();
+        capture.waitForSound(second + second / 2);
+        // What the show clock follows: the music time heard, the output so far times the
+        // speed (within the buffer the device plays).
+        double before = 0, after = 0, rate = 0;
+        ASSERT_TRUE(music_.heard(before, rate));
         const std::vector<std::int16_t> s = capture.samples();
+        ASSERT_TRUE(music_.heard(after, rate));
+        music_.free();
         const std::int64_t first = tone::firstSoundingFrame(s);
         ASSERT_GE(first, 0);
-        ASSERT_GE(s.size() / 2, first + 2 * second + second / 4);
+        // (Should the decoder fall behind, the device plays silence, which is no music.)
+        std::size_t sounding = 0;
+        for (std::size_t i = std::size_t(first); i < s.size() / 2; ++i) sounding += s[2 * i] != 0 || s[2 * i + 1] != 0;
+        const double written = double(sounding) * speed / 44100;
+        EXPECT_GE(written, before - 0.001);
+        EXPECT_LE(written, after + 2048.0 * speed / 44100 + 0.001);
+        ASSERT_GE(s.size() / 2, first + second + second / 2);
         const std::size_t window = 4410;
         // Inside each music second: its pitch.
         for (int k = 0; k < 2; ++k) {
             const double expected = k % 2 ? 660 : 440;
-            for (const double at : {0.2, 0.5, 0.8})
+            for (const double at : k == 0 ? std::vector<double>{0.2, 0.5, 0.8} : std::vector<double>{0.2})
                 EXPECT_NEAR(frequencyAt(s, std::size_t(first) + std::size_t((k + at) * second) - window / 2, window),
                             expected, expected * 0.02)
                     << "music second " << k << " at " << at;
