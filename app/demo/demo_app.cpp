@@ -56,13 +56,18 @@ HRESULT DemoApp::oneTimeInit() {
     options.dataHooks.loadFailureNote = noteLoadFailure;
     // Every file the script's runs read, or try to, is watched too.
     if (dataSettings.developmentMode) options.dataHooks.dataReadNote = noteFileRead;
+    // A sync editor's keys are written back where the script's calls made them.
+    options.callSites = dataSettings.developmentMode && !syncAddress.empty();
     runner_.start(options);
     // A script that runs long (or forever) must not make the window deaf: Esc, Alt+F4,
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
     // program as for Esc.
     lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
     font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
-    if (runner_.data().folder()) startWatcher();
+    if (runner_.data().folder()) {
+        startWatcher();
+        if (!syncAddress.empty()) startSync();
+    }
     if (const char* path = std::getenv("DEMO_FRAME_TIMES"); path && *path && !frameTimes_)
         frameTimes_ = std::fopen(path, "w");
     reloadRequested_ = true;
@@ -118,6 +123,7 @@ HRESULT DemoApp::frameMove() {
             return S_OK;
         }
         if (runner_.scriptLoaded() && clock_.loop(clockTime())) followMusic();
+        if (sync_) pollSync();
     }
     if (restartCounter_ == RESTART_RUNNING) followSound_();
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
@@ -168,6 +174,8 @@ void DemoApp::reloadScript() {
     watched_.beginLoad(runner_.show(), kScriptFile, reloadRequested_);
     loadReport_.begin();
     runner_.loadScript();
+    loadBeatGrid();
+    if (sync_) bindSync();
     loadReport_.finish();
     // Every load after the first one was asked for by an edit.
     if (loadedOnce_) reloadedAt_ = timerCommand(TIMER_ABSOLUTETIME);
@@ -182,6 +190,7 @@ void DemoApp::noteFileRead(void* host, const char* path) { static_cast<DemoApp*>
 HRESULT DemoApp::render() {
     const float time = showTime();
     if (runner_.over(time)) return E_FAIL;
+    if (sync_) showSync_.apply(*sync_, double(time) * syncRowsPerSecond());
     if (!runner_.beginFrame(time)) return S_OK;
     if (runner_.data().folder() && drawOverlay && font_) drawOverlayText(time);
     runner_.endFrame();
@@ -196,7 +205,9 @@ namespace {
 const char* const kKeyHelp[] = {
     "Left / Right: 1 s back / forward",  "Page Up / Page Down: 10 s",
     "Home: start time",                  "P: pause / resume",
-    "[ / ]: loop start / end",           "L: loop on / off",
+    "[ / ]: loop start / end",           "Shift+[ / ]: loop end on the nearest bar",
+    ", / .: one beat back / forward",    "Shift+, / .: one bar back / forward",
+    "L: loop on / off",
     "- / =: half / double speed",        "Space: pause, Space again: restart",
     "F1: these keys",
 };
@@ -216,7 +227,7 @@ void DemoApp::drawOverlayText(float time) {
     const auto add = [&](const char* text, D3DCOLOR colour) {
         if (count < kOverlayLines) lines[count++] = {text, colour};
     };
-    std::snprintf(timeLine_, sizeof timeLine_, "Total time: %f", time);
+    formatTimeLine(time);
     std::snprintf(fpsLine_, sizeof fpsLine_, "fps: %f", frameRate());
     add(timeLine_, green);
     add(fpsLine_, green);
@@ -233,6 +244,8 @@ void DemoApp::drawOverlayText(float time) {
         add(keepTimeOnReload ? "reloading data/script.lua" : "reloading data/script.lua at Space, Space", yellow);
     else if (reloadedAt_ >= 0.0f && timerCommand(TIMER_ABSOLUTETIME) - reloadedAt_ < kReloadedSeconds)
         add("reloaded data/script.lua", yellow);
+    if (sync_) add(sync_->message().c_str(), yellow);
+    if (sync_ && syncNoteShown()) add(syncNote_.c_str(), yellow);
     if (keysShown_)
         for (const char* line : kKeyHelp) add(line, yellow);
     float width = 0.0f;
@@ -257,7 +270,7 @@ bool DemoApp::developmentKey(UINT message, WPARAM key, LPARAM flags) {
         keysShown_ = !keysShown_;
         return true;
     }
-    if (!clock_.key(UINT(key), clockTime())) return false;
+    if (!beatKey(UINT(key)) && !clock_.key(UINT(key), clockTime())) return false;
     if (seekKey && (flags & KF_REPEAT_BIT)) {
         if (!scrubbing_) runner_.stopMusic();
         scrubbing_ = true;
