@@ -23,6 +23,8 @@ if(NOT WIN32 AND NOT EMSCRIPTEN)  # the Windows build is the player, demo-check 
     libavutil)
   # demo-beats: tempo, beat and onset analysis of music.
   pkg_check_modules(AUBIO REQUIRED IMPORTED_TARGET aubio)
+  # The music played slower at the same pitch (development mode's speeds).
+  pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
   find_package(GTest REQUIRED)
 endif()
 if(DEMO_BENCH AND NOT DEMO_UNIT_ONLY)

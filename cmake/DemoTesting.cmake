@@ -2,12 +2,15 @@ enable_testing()
 include(GoogleTest)
 
 # demo_test(NAME name SOURCES a.cpp ... LIBS lib ... [LABEL unit|gl|e2e] [ENV VAR=value ...]
-#           [DEFINES NAME=value ...] [DEPENDS target ...])
+#           [DEFINES NAME=value ...] [DEPENDS target ...] [TIMEOUT seconds])
 # One GoogleTest executable; its cases are registered with CTest individually. DEPENDS names
 # the programs the test runs, built before it.
 # Tests labelled gl or e2e are left out of the sanitizer build (DEMO_UNIT_ONLY).
 function(demo_test)
-  cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS;ENV;DEFINES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV;DEFINES;DEPENDS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -29,7 +32,7 @@ function(demo_test)
     list(APPEND env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy)
   endif()
   gtest_discover_tests(${T_NAME}
-    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}" TIMEOUT 300
+    PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -3,33 +3,45 @@
 #include <cmath>
 
 #include "platform/audio/bass.h"
+#include "platform/audio/reader.h"
 #include "resources/data/data_access.h"
 
 namespace {
-
-bool g_ready = false;
-HSTREAM g_stream = 0;
 
 void endSync(HSYNC, DWORD, DWORD, DWORD) {}
 
 }  // namespace
 
-void initMusic(HWND window) { g_ready = BASS_Init(-1, 44100, 0, window) != 0; }
+Music::~Music() { free(); }
 
-void freeMusic() {
-    if (g_ready) BASS_Free();
+void Music::init(HWND window) {
+    if (ready_) return;
+    ready_ = BASS_Init(-1, 44100, 0, window) != 0;
 }
 
-void loadMusic(const char* path) {
-    if (!g_ready) return;
+void Music::free() {
+    if (!ready_) return;
+    if (stream_) {
+        BASS_ChannelStop(stream_);
+        audioReleaseStream(stream_);
+    }
+    stream_ = 0;
+    ready_ = false;
+    BASS_Free();
+}
+
+void Music::load(const DataSource& data, const char* path) {
+    if (!ready_) return;
     // The stream replaced is freed once it stops: a show reloaded many times during
     // development holds one stream, not one per run.
-    if (g_stream) audioReleaseStream(g_stream);
-    g_stream = BASS_StreamCreateFile(FALSE, path, 0, 0, BASS_MP3_SETPOS);
-    if (g_stream)
-        BASS_ChannelSetSync(g_stream, BASS_SYNC_END, 0, endSync, 0);
+    if (stream_) audioReleaseStream(stream_);
+    epoch_ = 0;
+    std::unique_ptr<AudioReader> reader = path ? data.openStream(path) : nullptr;
+    stream_ = reader ? audioStreamCreate(std::move(reader), BASS_MP3_SETPOS) : 0;
+    if (stream_)
+        BASS_ChannelSetSync(stream_, BASS_SYNC_END, 0, endSync, 0);
     else
-        DataSource::printMusicLoadFailed(path);
+        data.printMusicLoadFailed(path ? path : "");
 }
 
 DWORD musicStartPosition(DWORD length, DWORD frequency, DWORD flags, float seconds) {
@@ -58,23 +70,51 @@ DWORD startPositionOf(HSTREAM stream, float seconds) {
 
 }  // namespace
 
-void playMusicFrom(float seconds) {
-    if (!g_stream || !g_ready) return;
-    BASS_ChannelSetPosition(g_stream, startPositionOf(g_stream, seconds));
+bool Music::playFrom(float seconds, float speed) {
+    epoch_ = 0;
+    if (!stream_ || !ready_) return false;
+    // Without time stretching in the build, the music is silent at other speeds.
+    if (speed != 1.0f && !audioStretches()) {
+        BASS_ChannelStop(stream_);
+        return false;
+    }
+    // A refused position leaves the stream where it stood: no known time to follow then.
+    if (audioChannelSetPositionAt(stream_, startPositionOf(stream_, seconds), speed)) {
+        epoch_ = audioStreamEpoch(stream_);
+        from_ = seconds;
+        speed_ = speed;
+    }
     BASS_Start();
-    BASS_StreamPlay(g_stream, FALSE, BASS_SAMPLE_LOOP);
+    BASS_StreamPlay(stream_, FALSE, BASS_SAMPLE_LOOP);
+    return epoch_ != 0 && audioDeviceListened();
 }
 
-void stopMusic() {
-    if (g_stream && g_ready) BASS_ChannelStop(g_stream);
+bool Music::heard(double& seconds, double& rate) const {
+    AudioPlayback p;
+    if (!epoch_ || !stream_ || !ready_ || !audioStreamPlayback(stream_, p)) return false;
+    if (p.epoch != epoch_ || p.heardFrames < 0 || p.outputRate == 0) return false;
+    seconds = from_ + p.heardFrames * speed_ / p.outputRate;
+    rate = p.rate / p.outputRate;
+    return true;
 }
 
-MusicRender openMusicRender(float seconds, double elapsed) {
-    if (!g_stream || !g_ready) return {};
-    const DWORD length = BASS_StreamGetLength(g_stream);
+void Music::stop() {
+    epoch_ = 0;
+    if (stream_ && ready_) BASS_ChannelStop(stream_);
+}
+
+void Music::grainAt(float seconds) const {
+    if (!stream_ || !ready_) return;
+    audioStreamGrain(stream_, startPositionOf(stream_, seconds),
+                     static_cast<DWORD>(kGrainSeconds * BASS_OUTPUT_FREQUENCY));
+}
+
+MusicRender Music::openRender(float seconds, double elapsed) const {
+    if (!stream_ || !ready_) return {};
+    const DWORD length = BASS_StreamGetLength(stream_);
     DWORD frequency = 0;
-    BASS_ChannelGetAttributes(g_stream, &frequency, nullptr, nullptr);
-    const DWORD flags = BASS_ChannelGetFlags(g_stream);
+    BASS_ChannelGetAttributes(stream_, &frequency, nullptr, nullptr);
+    const DWORD flags = BASS_ChannelGetFlags(stream_);
     const DWORD frameBytes = ((flags & BASS_SAMPLE_MONO) ? 1 : 2) *
                              ((flags & BASS_SAMPLE_8BITS) ? 1 : 2);
     if (length < frameBytes || frequency == 0) return {};
@@ -88,15 +128,12 @@ MusicRender openMusicRender(float seconds, double elapsed) {
     // stands: for the show's first start, its beginning (as the player hears it).
     const std::uint64_t startFrame = startByte / frameBytes < streamFrames ? startByte / frameBytes : 0;
     const std::uint64_t frame = (startFrame + static_cast<std::uint64_t>(into)) % streamFrames;
-    return MusicRender(audioRenderFrom(g_stream, frame * frameBytes));
+    return MusicRender(audioRenderFrom(stream_, frame * frameBytes));
 }
 
-DWORD renderMusicFrom(float seconds, double elapsed, std::int16_t* out, DWORD frames) {
-    MusicRender render = openMusicRender(seconds, elapsed);
+DWORD Music::renderFrom(float seconds, double elapsed, std::int16_t* out, DWORD frames) const {
+    MusicRender render = openRender(seconds, elapsed);
     if (!render || !out) return 0;
     render.read(out, frames);
     return frames;
 }
-
-bool musicLibraryReady() { return g_ready; }
-DWORD currentMusicStream() { return g_stream; }

@@ -3,10 +3,9 @@
 #include "platform/lua4/lua4.h"
 #include "script/args.h"
 #include "script/script_function.h"
+#include "script/show_state.h"
 
 namespace {
-
-std::vector<std::string> g_scriptMusicFiles;
 
 // Exactly one argument, a string or a number: anything else (nil, a table) names no file and
 // must not replace the current stream with nothing.
@@ -14,8 +13,9 @@ int luaLoadMusic(lua_State* L) {
     requireArgCount(L, 1, "loadmusic");
     const char* name = argString(L, 1);
     if (!name) raiseBadParams(L, "loadmusic");
-    g_scriptMusicFiles.push_back(name);
-    loadMusic(name);
+    Show& show = showOf(L);
+    show.music.noteScriptFile(name);
+    show.music.load(show.data, name);
     return 0;
 }
 
@@ -24,7 +24,5 @@ constexpr ScriptFunction kFunctions[] = {
 };
 
 }  // namespace
-
-const std::vector<std::string>& scriptMusicFiles() { return g_scriptMusicFiles; }
 
 std::span<const ScriptFunction> musicFunctions() { return kFunctions; }

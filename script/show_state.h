@@ -9,6 +9,7 @@
 
 #include "resources/data/data_access.h"
 
+#include "music/music.h"
 #include "platform/d3d/d3d8.h"
 #include "resources/buffers/buffer_registry.h"
 #include "resources/textures/texture_library.h"
@@ -37,6 +38,8 @@ struct Show {
     float startTime = 0.0f;       // setstarttime
     float endTime = 100.0f;       // setendtime
     float musicStartTime = 0.0f;  // setmusicstarttime
+    // The show's music stream and the files its script loaded (loadmusic).
+    Music music;
     D3DCOLOR clearColour = 0;     // setclearcolor; transparent black until then
     // Not owned: the framework (or the tool) makes and releases it. Null while detached.
     IDirect3DDevice8* device = nullptr;

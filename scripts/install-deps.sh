@@ -16,6 +16,8 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   # demo-beats: tempo, beat and onset analysis of a show's music
   libaubio-dev
+  # the music played slower at the same pitch (time stretching)
+  librubberband-dev
   # demo-capture's PNG files (quick deflate)
   libdeflate-dev
   # y3d-import: reading glTF, OBJ and the other formats 3D tools export; PSD, HDR, DDS, EXR

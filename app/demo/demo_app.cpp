@@ -2,7 +2,9 @@
 #include "app/demo/demo_studio.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
@@ -24,7 +26,7 @@ DemoApp::~DemoApp() {
     stopWatcher_ = true;
     if (watcher_.joinable()) watcher_.join();
     delete font_;
-    DataSource::forgetMusicFailureNote(this);
+    if (frameTimes_) std::fclose(frameTimes_);
     lua4::setScriptStopPoll(nullptr, 0);
     // The script state serves the whole run; it goes only with the application object.
     runner_.finish();
@@ -62,12 +64,13 @@ HRESULT DemoApp::oneTimeInit() {
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
     // program as for Esc.
     lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
-    DataSource::setMusicFailureNote(noteLoadFailure, this);
     font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
     if (runner_.data().folder()) {
         startWatcher();
         if (!syncAddress.empty()) startSync();
     }
+    if (const char* path = std::getenv("DEMO_FRAME_TIMES"); path && *path && !frameTimes_)
+        frameTimes_ = std::fopen(path, "w");
     reloadRequested_ = true;
     return S_OK;
 }
@@ -103,7 +106,7 @@ HRESULT DemoApp::finalCleanup() {
 }
 
 float DemoApp::showTime() const {
-    if (!runner_.data().folder()) return heldShowTime >= 0.0f ? heldShowTime : runner_.showTime(clockTime());
+    if (!runner_.data().folder()) return heldShowTime >= 0.0f ? heldShowTime : clock_.showTime(clockTime());
     // A show whose script failed stands at its time (with keep-time the timer runs on, so
     // that frames go on and the next edit is noticed).
     return clock_.showTime(runner_.scriptLoaded() ? clockTime() : 0.0f);
@@ -111,6 +114,10 @@ float DemoApp::showTime() const {
 
 HRESULT DemoApp::frameMove() {
     restartFrame_ = false;
+    if (frameTimes_)
+        frameSteady_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
     if (restartCounter_ == RESTART_RUNNING && runner_.data().folder()) {
         if (keepTimeOnReload && reloadRequested_) {
             reloadKeepingTime();
@@ -119,6 +126,7 @@ HRESULT DemoApp::frameMove() {
         if (runner_.scriptLoaded() && clock_.loop(clockTime())) followMusic();
         if (sync_) pollSync();
     }
+    if (restartCounter_ == RESTART_RUNNING) followSound_();
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
     timerCommand(TIMER_RESET);
@@ -129,9 +137,21 @@ HRESULT DemoApp::frameMove() {
     // edit is reloaded at once.
     if (runner_.scriptLoaded() || (keepTimeOnReload && runner_.data().folder()))
         timerCommand(TIMER_START);
-    if (runner_.scriptLoaded()) runner_.startMusic();
+    if (runner_.scriptLoaded() && runner_.startMusic() && followSound) clock_.awaitSound(clockTime());
     restartCounter_ = RESTART_RUNNING;
     return S_OK;
+}
+
+// The show follows the sound while the music plays; paused, and where no sound is heard (no
+// music, no device, a device no one listens to, a seek key held), its own clock runs it.
+void DemoApp::followSound_() {
+    if (!followSound || !runner_.scriptLoaded() || !clock_.musicAudible()) return;
+    const float at = clockTime();
+    double heard = 0, rate = 1;
+    if (runner_.musicHeard(heard, rate))
+        clock_.follow(at, heard, rate);
+    else
+        clock_.noSound(at);
 }
 
 // An edit with DEMO_RELOAD=keep-time, while the show runs: the script runs again at once and
@@ -183,6 +203,10 @@ HRESULT DemoApp::render() {
     if (!runner_.beginFrame(time)) return S_OK;
     if (runner_.data().folder() && drawOverlay && font_) drawOverlayText(time);
     runner_.endFrame();
+    if (frameTimes_)
+        std::fprintf(frameTimes_, "%lld %.6f %g %d %u\n", static_cast<long long>(frameSteady_), double(time),
+                     double(clock_.speed()), clock_.paused() ? 1 : 0, unsigned(clock_.changes()));
+    if (frameTimes_) std::fflush(frameTimes_);
     return S_OK;
 }
 
@@ -240,28 +264,61 @@ void DemoApp::drawOverlayText(float time) {
 }
 
 // Seeking, pausing, looping and the speed, while a loaded show runs (not while Space holds
-// it): the music follows at once.
-bool DemoApp::developmentKey(UINT message, WPARAM key) {
+// it): the music follows at once. While a seek key is held (its repeats), the music waits and
+// each step sounds a grain of it at the new time instead; at the key's release it plays on
+// from there.
+bool DemoApp::developmentKey(UINT message, WPARAM key, LPARAM flags) {
+    const bool seekKey = key == VK_LEFT || key == VK_RIGHT || key == VK_PRIOR || key == VK_NEXT;
+    if (message == WM_KEYUP && seekKey && scrubbing_) {
+        endScrub();
+        return false;
+    }
     if (message != WM_KEYDOWN || restartCounter_ != RESTART_RUNNING || !runner_.scriptLoaded()) return false;
     if (key == VK_F1) {
         keysShown_ = !keysShown_;
         return true;
     }
     if (!beatKey(UINT(key)) && !clock_.key(UINT(key), clockTime())) return false;
+    if (seekKey && (flags & KF_REPEAT_BIT)) {
+        scrubGrain();
+        return true;
+    }
     followMusic();
     return true;
 }
 
-void DemoApp::followMusic() {
-    if (!clock_.takeMusicChange()) return;
-    if (clock_.musicAudible())
-        runner_.startMusicAt(clock_.showTime(clockTime()));
-    else
+void DemoApp::scrubGrain() {
+    if (!scrubbing_) runner_.stopMusic();
+    scrubbing_ = true;
+    clock_.takeMusicChange();
+    scrubMusicAt(show(), clock_.showTime(clockTime()));
+}
+
+void DemoApp::scrubShow(float showTime) {
+    // A playhead held still sounds nothing more: a grain for each place it moves to.
+    if (scrubbing_ && showTime == scrubbedTo_) return;
+    scrubbedTo_ = showTime;
+    seekShow(showTime);
+    scrubGrain();
+}
+
+void DemoApp::endScrub() {
+    scrubbing_ = false;
+    followMusic(true);
+}
+
+void DemoApp::followMusic(bool always) {
+    if (!clock_.takeMusicChange() && !always) return;
+    if (clock_.musicAudible()) {
+        if (runner_.startMusicAt(clock_.showTime(clockTime()), clock_.speed()) && followSound)
+            clock_.awaitSound(clockTime());
+    } else {
         runner_.stopMusic();
+    }
 }
 
 LRESULT DemoApp::msgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (runner_.data().folder() && developmentKey(message, wParam)) return 0;
+    if (runner_.data().folder() && developmentKey(message, wParam, lParam)) return 0;
     // Releases while a restart is pending are ignored, so the counter never leaves its table.
     if (runner_.data().folder() && message == WM_KEYUP && wParam == VK_SPACE) {
         if (restartCounter_ == RESTART_RUNNING) {

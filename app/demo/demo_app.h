@@ -6,6 +6,7 @@
 // WatchedFiles); they reload at the next Space, Space, or at once with keepTimeOnReload.
 #pragma once
 #include <atomic>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -40,6 +41,9 @@ public:
     // Development mode: an edit reloads the show at once and it goes on at the show time it
     // had. The player sets it for DEMO_RELOAD=keep-time; tools leave it off.
     bool keepTimeOnReload = false;
+    // While the music plays the show time follows the sound the device has played
+    // (ShowClock::follow); a tool with a clock of its own turns it off.
+    bool followSound = true;
     // Folder or archive, and the archive password: from demo.ini at start-up (see
     // applyDemoIni); the show opens its data source with them.
     DataSettings dataSettings;
@@ -107,7 +111,12 @@ public:
         clock_.setLoopStart(start);
         clock_.setLoopEnd(end);
     }
-    void followMusic();
+    // The music set again after a change of the clock (or `always`).
+    void followMusic(bool always = false);
+    // The playhead dragged to `showTime`: the show goes there and a grain of the music there
+    // sounds instead of the music; endScrub plays the music on from where the playhead is.
+    void scrubShow(float showTime);
+    void endScrub();
     void reloadNow();
 
     static constexpr const char* kScriptFile = "data/script.lua";
@@ -130,7 +139,9 @@ private:
     static void noteLoadFailure(void* host, const char* line);
     static void noteFileRead(void* host, const char* path);
     void watch();
-    bool developmentKey(UINT message, WPARAM key);
+    bool developmentKey(UINT message, WPARAM key, LPARAM flags);
+    void followSound_();
+    void scrubGrain();
     void loadBeatGrid();
     bool beatKey(UINT key);
     void formatTimeLine(float time);
@@ -162,11 +173,18 @@ private:
     float syncNoteAt_ = 0.0f;
     ShowClock clock_;
     bool keysShown_ = false;
+    bool scrubbing_ = false;  // a seek key held: grains instead of the music
+    float scrubbedTo_ = 0.0f;  // where the playhead was dragged last
     // When the last load after an edit finished (the frame timer's absolute time); -1: none.
     float reloadedAt_ = -1.0f;
     bool loadedOnce_ = false;
     static constexpr int kOverlayLines = 32;
     bool restartFrame_ = false;
+    // DEMO_FRAME_TIMES=FILE (for tests): a line per frame drawn, "NANOSECONDS SHOWTIME SPEED
+    // PAUSED CHANGES" with the steady clock's time at which the frame's show time was taken
+    // and the clock's count of changes (ShowClock::changes).
+    std::FILE* frameTimes_ = nullptr;
+    std::int64_t frameSteady_ = 0;
 };
 
 // Modification time of `path` in nanoseconds, or -1 when its status cannot be read.

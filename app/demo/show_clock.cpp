@@ -1,5 +1,8 @@
 #include "app/demo/show_clock.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/win/win.h"
 
 void ShowClock::restart(float startTime, float endTime, float musicStartTime) {
@@ -11,6 +14,8 @@ void ShowClock::restart(float startTime, float endTime, float musicStartTime) {
     speed_ = 1.0f;
     paused_ = false;
     musicChanged_ = false;
+    rate_ = 1.0f;
+    awaiting_ = false;
 }
 
 void ShowClock::restartAt(float startTime, float endTime, float musicStartTime, float showTime) {
@@ -25,6 +30,53 @@ void ShowClock::rebase(float appTime) {
     anchor_ = appTime;
 }
 
+// Every change of what plays goes back to the application clock until the sound is followed
+// again.
+void ShowClock::changed(float appTime) {
+    rebase(appTime);
+    rate_ = 1.0f;
+    awaiting_ = false;
+    lastFollow_ = -1.0f;
+    musicChanged_ = true;
+    ++changes_;
+}
+
+void ShowClock::awaitSound(float appTime) {
+    rebase(appTime);
+    awaiting_ = true;
+    awaitSince_ = appTime;
+    lastFollow_ = -1.0f;
+}
+
+void ShowClock::noSound(float appTime) {
+    if (awaiting_ && appTime - awaitSince_ >= kAwaitLimit) {
+        awaiting_ = false;
+        anchor_ = appTime;
+    }
+}
+
+void ShowClock::follow(float appTime, double heard, double rate) {
+    if (paused_) return;
+    const float moved = lastFollow_ >= 0.0f ? (appTime - lastFollow_) * speed_ * rate_ : 0.0f;
+    if (!(rate > 0.0) || !std::isfinite(heard)) return;
+    if (awaiting_) {
+        base_ = static_cast<float>(heard);
+        awaiting_ = false;
+    } else {
+        base_ = showTime(appTime);
+        const double error = heard - base_;
+        if (std::abs(error) > kSnap) {
+            base_ = static_cast<float>(heard);
+        } else {
+            const double most = kSlew * std::max(0.0f, moved);
+            base_ += static_cast<float>(std::clamp(error, -most, most));
+        }
+    }
+    anchor_ = appTime;
+    rate_ = static_cast<float>(rate);
+    lastFollow_ = appTime;
+}
+
 // Seeks stay within the show: before the start time is the start time, and the furthest
 // forward is the end time. A key's seek that reaches the end pauses there, so that only the
 // show playing past its end closes the player.
@@ -34,9 +86,8 @@ void ShowClock::seekTo(float showTime, float appTime, bool holdAtEnd) {
         if (holdAtEnd) paused_ = true;
     }
     if (showTime < startTime_) showTime = startTime_;
+    changed(appTime);
     base_ = showTime;
-    anchor_ = appTime;
-    musicChanged_ = true;
 }
 
 bool ShowClock::key(std::uint32_t vk, float appTime) {
@@ -55,9 +106,8 @@ bool ShowClock::key(std::uint32_t vk, float appTime) {
         case VK_OEM_PLUS: {
             const float speed = vk == VK_OEM_MINUS ? speed_ * 0.5f : speed_ * 2.0f;
             if (speed < kMinSpeed || speed > 1.0f) break;
-            rebase(appTime);
+            changed(appTime);
             speed_ = speed;
-            musicChanged_ = true;  // muted below 1, back at 1 where the show is now
             break;
         }
         default: return false;
@@ -67,9 +117,8 @@ bool ShowClock::key(std::uint32_t vk, float appTime) {
 
 void ShowClock::setPaused(bool paused, float appTime) {
     if (paused == paused_) return;
-    rebase(appTime);
+    changed(appTime);
     paused_ = paused;
-    musicChanged_ = true;
 }
 
 bool ShowClock::loop(float appTime) {

@@ -4,8 +4,8 @@
 // WM_KEYDOWN; every change that moves the show time or starts or stops the sound asks the
 // caller (through the key's return value or loop()) to set the music again.
 //
-// The music plays from music start time + show time and is silent while paused and at any
-// speed other than 1.
+// The music plays from music start time + show time at the show's speed (slower at the same
+// pitch below 1) and is silent while paused.
 #pragma once
 #include <cstdint>
 
@@ -23,8 +23,23 @@ public:
 
     // The show time for application time `appTime`.
     float showTime(float appTime) const {
-        return paused_ ? base_ : base_ + (appTime - anchor_) * speed_;
+        return paused_ || awaiting_ ? base_ : base_ + (appTime - anchor_) * speed_ * rate_;
     }
+
+    // Following the sound. The caller started the music at application time `appTime`: the
+    // show stands at its time until the first of that sound is heard (at most kAwaitLimit).
+    void awaitSound(float appTime);
+    // Once a frame while the music plays: `heard` is the show time the sound played has
+    // reached at `appTime`, `rate` the sound device's rate over the application clock. The
+    // show runs at that rate (times its speed) and its time is drawn towards the sound's
+    // without a jump in the picture: by at most kSlew of what the frame moved, so it never
+    // runs backwards. Awaited sound starts the show there; a sound more than kSnap away (the
+    // device stalled) is met at once.
+    void follow(float appTime, double heard, double rate);
+    // Once a frame while the music plays and nothing of it is heard yet: ends the wait after
+    // kAwaitLimit, the show running on by the application clock.
+    void noSound(float appTime);
+    static constexpr float kAwaitLimit = 0.5f, kSlew = 0.1f, kSnap = 0.5f;
 
     // Handles one key press at application time `appTime`; true when the key is one of the
     // clock's (Left, Right, Page Up, Page Down, Home, P, [, ], L, -, =). A seek to the end
@@ -47,11 +62,13 @@ public:
         musicChanged_ = false;
         return c;
     }
-    bool musicAudible() const { return !paused_ && speed_ == 1.0f; }
+    bool musicAudible() const { return !paused_; }
     // Where the music plays from at application time `appTime`.
     float musicPosition(float appTime) const { return musicStartTime_ + showTime(appTime); }
 
     bool paused() const { return paused_; }
+    // How many times a key, a loop or a restart changed what plays.
+    std::uint32_t changes() const { return changes_; }
     float speed() const { return speed_; }
     bool loopOn() const { return loopOn_; }
     float loopStart() const { return loopStart_; }
@@ -60,11 +77,18 @@ public:
 private:
     void seekTo(float showTime, float appTime, bool holdAtEnd = false);
     void rebase(float appTime);
+    void changed(float appTime);
 
     float base_ = 0.0f, anchor_ = 0.0f, speed_ = 1.0f;
+    // Following the sound: the device's rate, the wait for a start's first sound, and the
+    // application time of the last follow (negative: none since the music started).
+    float rate_ = 1.0f;
+    bool awaiting_ = false;
+    float awaitSince_ = 0.0f, lastFollow_ = -1.0f;
     float startTime_ = 0.0f, endTime_ = 0.0f, musicStartTime_ = 0.0f;
     bool paused_ = false;
     float loopStart_ = 0.0f, loopEnd_ = 0.0f;
     bool loopOn_ = false;
     bool musicChanged_ = false;
+    std::uint32_t changes_ = 0;
 };

@@ -37,7 +37,7 @@ int WatchedFiles::beginLoad(Show& show, const char* script, std::atomic<bool>& p
     scriptRecorded_ = fileModificationTime(script);
     pending = false;
     read_.clear();
-    firstMusic_ = scriptMusicFiles().size();
+    firstMusic_ = show.music.scriptFiles().size();
     return reloaded;
 }
 
@@ -76,7 +76,7 @@ void WatchedFiles::fill(const Show& show, const char* script) {
             if (old.job.sourcePath == import.job.sourcePath) import.recorded = old.recorded;
         imports_.push_back(std::move(import));
     }
-    const std::vector<std::string>& music = scriptMusicFiles();
+    const std::vector<std::string>& music = show.music.scriptFiles();
     for (std::size_t i = std::min(firstMusic_, music.size()); i < music.size(); ++i)
         add(music[i], -1, {}, before);
     // dofile's files and every name that failed to open.

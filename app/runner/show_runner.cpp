@@ -31,10 +31,7 @@ bool ShowRunner::start(const ShowRunnerOptions& options) {
     show_.startTime = 0.0f;
     show_.endTime = 100.0f;
     show_.musicStartTime = 0.0f;
-    if (options.music) {
-        initMusic(options.musicWindow);
-        musicOpen_ = true;
-    }
+    if (options.music) show_.music.init(options.musicWindow);
     return show_.L != nullptr;
 }
 
@@ -75,8 +72,7 @@ void ShowRunner::detach() {
 }
 
 void ShowRunner::finish() {
-    if (musicOpen_) freeMusic();
-    musicOpen_ = false;
+    show_.music.free();
     destroyAllLayers(show_);
     if (show_.L) {
         lua_close(show_.L);
@@ -105,20 +101,29 @@ bool ShowRunner::loadScript() {
     return scriptLoaded_;
 }
 
-void ShowRunner::startMusic() { playMusicFrom(show_.musicStartTime + show_.startTime); }
+bool ShowRunner::startMusic() { return show_.music.playFrom(show_.musicStartTime + show_.startTime); }
 
-void ShowRunner::startMusicAt(float showTime) { playMusicFrom(show_.musicStartTime + showTime); }
+bool ShowRunner::startMusicAt(float showTime, float speed) {
+    return show_.music.playFrom(show_.musicStartTime + showTime, speed);
+}
 
-void ShowRunner::stopMusic() { ::stopMusic(); }
+bool ShowRunner::musicHeard(double& showTime, double& rate) const {
+    double seconds = 0;
+    if (!show_.music.heard(seconds, rate)) return false;
+    showTime = seconds - show_.musicStartTime;
+    return true;
+}
+
+void ShowRunner::stopMusic() { show_.music.stop(); }
 
 std::uint32_t ShowRunner::renderMusic(double from, std::int16_t* out,
                                       std::uint32_t frames) const {
-    return renderMusicFrom(show_.musicStartTime + show_.startTime, from - show_.startTime, out,
-                           frames);
+    return show_.music.renderFrom(show_.musicStartTime + show_.startTime, from - show_.startTime,
+                                  out, frames);
 }
 
 MusicRender ShowRunner::openMusic(double from) const {
-    return openMusicRender(show_.musicStartTime + show_.startTime, from - show_.startTime);
+    return show_.music.openRender(show_.musicStartTime + show_.startTime, from - show_.startTime);
 }
 
 bool ShowRunner::beginFrame(float showTime) {

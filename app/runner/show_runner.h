@@ -89,11 +89,15 @@ public:
     // scriptReadProblem.
     const std::string& scriptProblem() const { return scriptProblem_; }
 
-    // Plays the music from the show's start (music start time + start time); stops it.
-    void startMusic();
-    // Plays the music from where show time `showTime` puts it (music start time + show time).
-    void startMusicAt(float showTime);
+    // Plays the music from the show's start (music start time + start time); stops it. True
+    // when the sound started is one the show can follow (see musicHeard).
+    bool startMusic();
+    // Plays the music from where show time `showTime` puts it (music start time + show time),
+    // at `speed` (Music::playFrom).
+    bool startMusicAt(float showTime, float speed = 1.0f);
     void stopMusic();
+    // The show time the music's sound has reached, and the sound device's rate (Music::heard).
+    bool musicHeard(double& showTime, double& rate) const;
     // The samples the music plays from show time `from`, as the player started it at the
     // show's start: `frames` of them at the output rate, interleaved stereo. Returns the
     // frames written, 0 without music.
@@ -121,6 +125,5 @@ public:
 private:
     Show show_;
     bool scriptLoaded_ = false;
-    bool musicOpen_ = false;
     std::string scriptProblem_;
 };

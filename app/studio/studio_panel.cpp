@@ -233,7 +233,7 @@ void StudioPanel::ruler(DemoApp& app, ImDrawList* list, const Area& a, float now
     }
     const double moved = double(mx - pressX_) * axis_.secondsPerPixel;
     switch (gesture_) {
-    case Gesture::Scrub: app.seekShow(float(axis_.time(mx))); break;
+    case Gesture::Scrub: app.scrubShow(float(axis_.time(mx))); break;
     case Gesture::LoopStart: app.setLoop(float(snapped(loopFrom_ + moved)), float(loopTo_)); break;
     case Gesture::LoopEnd: app.setLoop(float(loopFrom_), float(snapped(loopTo_ + moved))); break;
     case Gesture::LoopMove: {
@@ -244,7 +244,7 @@ void StudioPanel::ruler(DemoApp& app, ImDrawList* list, const Area& a, float now
     default: return;
     }
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-        if (gesture_ == Gesture::Scrub) app.followMusic();
+        if (gesture_ == Gesture::Scrub) app.endScrub();
         gesture_ = Gesture::None;
     }
 }

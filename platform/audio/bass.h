@@ -30,9 +30,11 @@ constexpr DWORD BASS_OUTPUT_FREQUENCY = 44100;
 // Called on the audio thread when a looping stream passes its end (and wraps to byte 0).
 using SYNCPROC = void (*)(HSYNC handle, DWORD channel, DWORD data, DWORD user);
 
-// device: -1 for the default output device. Fails (FALSE) when no audio device opens.
+// device: -1 for the default output device. Fails (FALSE) when no audio device opens. The
+// process has one output device: an Init while it is open succeeds and shares it (each show
+// of a process holds it once).
 BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND window);
-// Closes the device and releases every stream.
+// Gives one Init's hold up; the last one closes the device and releases every stream.
 BOOL BASS_Free();
 // Output runs from BASS_Init on; BASS_Start resumes it after BASS_Stop.
 BOOL BASS_Start();
@@ -58,11 +60,46 @@ BOOL BASS_ChannelStop(DWORD channel);
 BOOL BASS_ChannelIsPlaying(DWORD channel);
 
 // Our own additions.
+// BASS_ChannelSetPosition, the stream playing on from there at `speed` (above 0, at most 1;
+// anything else is 1): slower at the same pitch, each output frame `speed` of a frame of the
+// stream, where the build stretches (audioStretches), else silent. A stream is at speed 1
+// after BASS_ChannelSetPosition.
+BOOL audioChannelSetPositionAt(DWORD channel, QWORD pos, float speed);
+BOOL audioStretches();
+// Plays `frames` frames (at most 4096) of the stream's music from byte position `pos` once,
+// shaped by a window that rises from silence and falls back to it, over whatever plays: a
+// grain, as scrubbing sounds. A grain replaces the one before. FALSE for an unknown stream or
+// a position past the end.
+BOOL audioStreamGrain(HSTREAM stream, QWORD pos, DWORD frames);
+// A stream over `reader`'s bytes, as BASS_StreamCreateFile makes one (0 on failure).
+HSTREAM audioStreamCreate(std::unique_ptr<AudioReader> reader, DWORD flags);
 // The caller gives `stream` up: it is freed at once when it does not play, else once it
 // stops (BASS_ChannelStop, or its end without a loop); from then on its handle names nothing.
 BOOL audioReleaseStream(HSTREAM stream);
 // The streams the library holds (released ones that still play included).
 DWORD audioStreamCount();
+
+// How far the sound of a stream has got since it was last positioned, for a clock that
+// follows the samples actually played rather than its own.
+struct AudioPlayback {
+    DWORD epoch = 0;          // which positioning (audioStreamEpoch)
+    double heardFrames = 0;   // output frames of it heard by now; negative: not heard yet
+                              // (at a speed below 1 each is that much of a stream frame)
+    double rate = 0;          // output frames a second the device takes, on the steady clock
+    DWORD outputRate = 0;     // its nominal rate
+};
+// Counts the successful BASS_ChannelSetPosition calls of the stream (0 for none or an
+// unknown stream).
+DWORD audioStreamEpoch(HSTREAM stream);
+// FALSE for an unknown stream, one that does not play, before the device's first buffer, and
+// on SDL's dummy driver (which plays to no one: a show has nothing to follow there). The
+// frames heard are those the device took minus what its driver queues (none for the disk
+// driver, whose file has each buffer once it is filled; taken as one buffer otherwise, about
+// what a sound card's driver holds), the last buffer counted as it plays at the device's
+// measured rate.
+BOOL audioStreamPlayback(HSTREAM stream, AudioPlayback& out);
+// Whether the open device plays to someone (not SDL's dummy driver).
+BOOL audioDeviceListened();
 
 // For offline capture: a decoder of its own over the stream's bytes, at byte position `pos`
 // of the decoded format, whose reads give the output samples (BASS_OUTPUT_FREQUENCY Hz,

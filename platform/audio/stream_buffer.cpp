@@ -4,6 +4,10 @@
 #include <chrono>
 #include <system_error>
 
+#ifdef DEMO_TIME_STRETCH
+#include "platform/audio/stretch.h"
+#endif
+
 namespace {
 
 constexpr std::size_t kPieceFrames = 4096;
@@ -24,6 +28,22 @@ StreamBuffer::StreamBuffer(std::unique_ptr<AudioDecoder> decoder)
     }
 }
 
+void StreamBuffer::StretchDelete::operator()(TimeStretch* stretch) const {
+#ifdef DEMO_TIME_STRETCH
+    delete stretch;
+#else
+    (void)stretch;  // none is ever made
+#endif
+}
+
+bool StreamBuffer::stretches() {
+#ifdef DEMO_TIME_STRETCH
+    return true;
+#else
+    return false;
+#endif
+}
+
 StreamBuffer::~StreamBuffer() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -40,7 +60,15 @@ void StreamBuffer::decode(std::size_t frames) {
     frames = std::min<std::uint64_t>(frames, kRingFrames - (at - read_.load(std::memory_order_acquire)));
     while (frames > 0) {
         const std::size_t n = std::min(frames, kPieceFrames);
-        decoder_->read(piece_.data(), n);
+        if (speed_ == 1.0) {
+            decoder_->read(piece_.data(), n);
+        } else {
+#ifdef DEMO_TIME_STRETCH
+            stretch_->read(*decoder_, piece_.data(), n);
+#else
+            std::fill_n(piece_.data(), 2 * n, std::int16_t(0));
+#endif
+        }
         const std::size_t slot = static_cast<std::size_t>(at % kRingFrames);
         const std::size_t first = std::min(n, kRingFrames - slot);
         std::copy_n(piece_.data(), 2 * first, ring_.data() + 2 * slot);
@@ -57,12 +85,9 @@ void StreamBuffer::run() {
         if (seekWanted_) {
             seekWanted_ = false;
             const std::uint64_t frame = seekFrame_;
-            const std::uint64_t start = written_.load(std::memory_order_relaxed);
-            limit_.store(start, std::memory_order_release);  // before any frame from the new place
+            const double speed = seekSpeed_;
             lock.unlock();
-            decoder_->seek(frame);
-            const Seek result{start, decoder_->position()};
-            decode(kSeekFrames);
+            const Seek result = seekNow(frame, speed);
             lock.lock();
             seekResult_ = result;
             seekDone_ = true;
@@ -81,17 +106,31 @@ void StreamBuffer::run() {
     }
 }
 
-bool StreamBuffer::prepareSeek(std::uint64_t sourceFrame, Seek& seek) {
+StreamBuffer::Seek StreamBuffer::seekNow(std::uint64_t sourceFrame, double speed) {
+    speed_ = speed;
+    const std::uint64_t start = written_.load(std::memory_order_relaxed);
+    limit_.store(start, std::memory_order_release);  // before any frame from the new place
+    decoder_->seek(sourceFrame);
+#ifdef DEMO_TIME_STRETCH
+    if (speed_ != 1.0) {
+        if (!stretch_) stretch_.reset(new TimeStretch(format_.outputRate));
+        stretch_->restart(speed_);
+    }
+#endif
+    const Seek result{start, decoder_->position()};
+    decode(kSeekFrames);
+    return result;
+}
+
+bool StreamBuffer::prepareSeek(std::uint64_t sourceFrame, Seek& seek, double speed) {
+    const double wanted = speed > 0.0 && speed <= 1.0 ? speed : 1.0;
     if (!threaded_) {
-        const std::uint64_t start = written_.load(std::memory_order_relaxed);
-        limit_.store(start, std::memory_order_release);
-        decoder_->seek(sourceFrame);
-        seek = Seek{start, decoder_->position()};
-        decode(kSeekFrames);
+        seek = seekNow(sourceFrame, wanted);
         return true;
     }
     std::unique_lock<std::mutex> lock(mutex_);
     seekFrame_ = sourceFrame;
+    seekSpeed_ = wanted;
     seekWanted_ = true;
     seekDone_ = false;
     wake_.notify_all();

@@ -20,6 +20,8 @@
 
 #include "platform/audio/decode.h"
 
+class TimeStretch;
+
 class StreamBuffer {
 public:
     static constexpr std::size_t kRingFrames = 1 << 16;  // about 1.5 s at 44100 Hz
@@ -40,7 +42,11 @@ public:
     };
     // Main thread: the decoder goes to `sourceFrame` and this waits until kSeekFrames from
     // there are ready. False when they are not within a few seconds (then nothing changes).
-    bool prepareSeek(std::uint64_t sourceFrame, Seek& seek);
+    // From there the frames come at `speed` (1 or slower: stretched at the same pitch where
+    // the build has time stretching, else silence).
+    bool prepareSeek(std::uint64_t sourceFrame, Seek& seek, double speed = 1.0);
+    // Whether speeds other than 1 sound (the build has time stretching).
+    static bool stretches();
     // Main thread, under the device lock: playback goes on from the prepared frames.
     void commitSeek(const Seek& seek);
 
@@ -51,8 +57,16 @@ public:
 private:
     void run();
     void decode(std::size_t frames);
+    // Moves the decoder to `sourceFrame` at `speed` and decodes the first frames from there;
+    // on the decoding thread, or in line where there is none.
+    Seek seekNow(std::uint64_t sourceFrame, double speed);
 
     std::unique_ptr<AudioDecoder> decoder_;  // the decoding thread's only
+    struct StretchDelete {
+        void operator()(TimeStretch* stretch) const;
+    };
+    std::unique_ptr<TimeStretch, StretchDelete> stretch_;  // made at the first speed other than 1
+    double speed_ = 1.0;                     // the decoding thread's
     AudioFormat format_;
     std::vector<std::int16_t> ring_;
     std::vector<std::int16_t> piece_;  // decoded before it goes into the ring
@@ -66,6 +80,7 @@ private:
     bool stop_ = false;
     bool seekWanted_ = false, seekDone_ = false;
     std::uint64_t seekFrame_ = 0;
+    double seekSpeed_ = 1.0;
     Seek seekResult_;
     bool threaded_ = false;  // a decoding thread runs; else the work is done in line
     std::thread thread_;

@@ -8,15 +8,9 @@
 #include "archive/archive_session.h"
 #include "archive/extraction.h"
 #include "archive/secret_page.h"
+#include "platform/audio/reader.h"
 
 namespace {
-
-// The music's failure note (see setMusicFailureNote).
-struct MusicFailureNote {
-    void (*note)(void* host, const char* line) = nullptr;
-    void* host = nullptr;
-};
-MusicFailureNote g_musicFailureNote;
 
 // The one whole-file reader of a folder source.
 bool readFile(const std::string& path, DataSource::DataBuffer& out) {
@@ -83,6 +77,10 @@ bool DataSource::readShowFile(const std::string& path, DataBuffer& out) {
     out.reset();
     noteDataRead(path);
     return readFile(path, out);
+}
+
+std::unique_ptr<AudioReader> DataSource::openStream(const std::string& path) const {
+    return openFileReader(path.c_str(), 0, 0);
 }
 
 bool DataSource::extract(const std::string& name, DataBuffer& out) {
@@ -160,14 +158,7 @@ void DataSource::printSceneOpenFailed(const std::string& fullPath) const {
     printFailure("Couldn't open scene %s, does file exist?", fullPath);
 }
 
-void DataSource::printMusicLoadFailed(const std::string& path) {
-    printFailureLine("Failed to load music %s", path, stderr, g_musicFailureNote.note, g_musicFailureNote.host);
+void DataSource::printMusicLoadFailed(const std::string& path) const {
+    printFailureLine("Failed to load music %s", path, stderr, hooks_.loadFailureNote, hooks_.host);
 }
 
-void DataSource::setMusicFailureNote(void (*note)(void* host, const char* line), void* host) {
-    g_musicFailureNote = {note, host};
-}
-
-void DataSource::forgetMusicFailureNote(void* host) {
-    if (g_musicFailureNote.host == host) g_musicFailureNote = {};
-}

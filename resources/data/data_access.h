@@ -16,6 +16,8 @@
 #include "archive/extract_reason.h"
 #include "resources/data/archive_password.h"
 
+class AudioReader;  // platform/audio/reader.h
+
 namespace rarextract {
 class ArchiveSession;
 struct ExtractionContext;
@@ -107,6 +109,12 @@ public:
     // the rest of the path); any other path is read from the folder with the same rules.
     bool readShowFile(const std::string& path, DataBuffer& out);
 
+    // The show file `path` opened to be read a piece at a time, for what is streamed rather
+    // than read whole (the music). It is the file of that path in the show's folder for both
+    // kinds: a release ships its music beside the archive. Null when it is not a regular
+    // file that opens.
+    std::unique_ptr<AudioReader> openStream(const std::string& path) const;
+
     const DataHooks& hooks() const { return hooks_; }
     void setHooks(const DataHooks& hooks) { hooks_ = hooks; }
 
@@ -131,13 +139,8 @@ public:
     static std::string dataPath(const std::string& name);
 
     // "Failed to load music %s\n" on standard error (the music's own failure has no console
-    // line of its own on standard output), and to the music failure note. The music module
-    // is the process's, not a show's, so its note is the process's too: the host whose show
-    // plays the music sets it (null: none).
-    static void printMusicLoadFailed(const std::string& path);
-    static void setMusicFailureNote(void (*note)(void* host, const char* line), void* host);
-    // No note any more, when `host` is the one that set it.
-    static void forgetMusicFailureNote(void* host);
+    // line of its own on standard output), and to the load failure hook.
+    void printMusicLoadFailed(const std::string& path) const;
 
 private:
     void noteDataRead(const std::string& path) const;

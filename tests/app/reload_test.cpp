@@ -125,7 +125,7 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         std::string bytes;
         bool (*loaded)(const Show& show);
     };
-    bool (*const musicLoaded)(const Show&) = [](const Show&) { return BASS_ChannelIsPlaying(currentMusicStream()) != FALSE; };
+    bool (*const musicLoaded)(const Show&) = [](const Show& show) { return BASS_ChannelIsPlaying(show.music.stream()) != FALSE; };
     const std::string music = oneSecondOfMusic();
     ASSERT_FALSE(music.empty());
     const std::ifstream png(kFixtures / "colour.png", std::ios::binary);
@@ -146,7 +146,7 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         advance(0.1);
         ASSERT_EQ(app_->renderFrame(), S_OK);
         // Without an audio device no music loads at all; the file is watched all the same.
-        const bool loads = c.loaded != musicLoaded || musicLibraryReady();
+        const bool loads = c.loaded != musicLoaded || app_->show().music.ready();
         EXPECT_FALSE(c.loaded(app_->show()));
         EXPECT_TRUE(watched(c.path));
         EXPECT_TRUE(quiet());
@@ -287,7 +287,7 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     advance(5.0);
     app.renderFrame();
     ASSERT_FLOAT_EQ(app.showTime(), 7.0f);
-    const DWORD oldStream = currentMusicStream();
+    const DWORD oldStream = app.show().music.stream();
 
     ASSERT_NO_FATAL_FAILURE(edit(script(2, 1)));
     EXPECT_EQ(app.show().musicStartTime, 1.0f);  // the script ran again
@@ -295,10 +295,10 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     advance(1.0);
     app.renderFrame();
     EXPECT_FLOAT_EQ(app.showTime(), 8.1f);
-    if (musicLibraryReady()) {
+    if (app.show().music.ready()) {
         // Only the new stream sounds, and the old one is gone.
-        EXPECT_NE(currentMusicStream(), oldStream);
-        EXPECT_TRUE(BASS_ChannelIsPlaying(currentMusicStream()));
+        EXPECT_NE(app.show().music.stream(), oldStream);
+        EXPECT_TRUE(BASS_ChannelIsPlaying(app.show().music.stream()));
         EXPECT_FALSE(BASS_ChannelIsPlaying(oldStream));
         for (int i = 0; i < 10; ++i) ASSERT_NO_FATAL_FAILURE(edit(script(2, 1)));
         EXPECT_EQ(audioStreamCount(), 1u);
@@ -315,8 +315,8 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     ASSERT_NO_FATAL_FAILURE(edit(script(2, 1, "nosuchfunction()")));
     EXPECT_FALSE(app.scriptLoaded());
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
-    if (musicLibraryReady()) {
-        EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    if (app.show().music.ready()) {
+        EXPECT_FALSE(BASS_ChannelIsPlaying(app.show().music.stream()));
     }
     ASSERT_NO_FATAL_FAILURE(edit(script(2, 1)));
     EXPECT_TRUE(app.scriptLoaded());
@@ -327,8 +327,8 @@ TEST_F(KeepTime, AnEditReloadsAtOnceAndTheShowGoesOnWhereItWas) {
     advance(1.0);
     app.renderFrame();
     EXPECT_FLOAT_EQ(app.showTime(), 21.1f);
-    if (musicLibraryReady()) {
-        EXPECT_FALSE(BASS_ChannelIsPlaying(currentMusicStream()));
+    if (app.show().music.ready()) {
+        EXPECT_FALSE(BASS_ChannelIsPlaying(app.show().music.stream()));
     }
 }
 

@@ -2,6 +2,8 @@
 // time and the music that follow. The show runs from 10 to 60, its music starts at 0.5.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -45,9 +47,9 @@ TEST(ShowClock, KeySequencesGiveShowTimeAndMusic) {
         {"P, P resumes where it stood", {{4, 'P'}, {9, 'P'}}, 10.0f, 15.0f, kMusic + 14.0f, true},
         {"seek while paused stays paused", {{4, 'P'}, {5, VK_RIGHT}, {6, VK_RIGHT}}, 8.0f, 16.0f, -1, true},
         {"paused seek, then resume", {{4, 'P'}, {5, VK_HOME}, {6, VK_RIGHT}, {7, 'P'}}, 8.0f, 12.0f, kMusic + 11.0f, true},
-        {"half speed is silent", {{2, VK_OEM_MINUS}}, 4.0f, 13.0f, -1, true},
+        {"half speed plays on from where the show is", {{2, VK_OEM_MINUS}}, 4.0f, 13.0f, kMusic + 12.0f, true},
         {"eighth speed is the slowest", {{2, VK_OEM_MINUS}, {2, VK_OEM_MINUS}, {2, VK_OEM_MINUS},
-                                         {2, VK_OEM_MINUS}}, 10.0f, 13.0f, -1, true},
+                                         {2, VK_OEM_MINUS}}, 10.0f, 13.0f, kMusic + 12.0f, true},
         {"back to speed 1 sounds where the show is", {{2, VK_OEM_MINUS}, {4, VK_OEM_PLUS}}, 5.0f, 14.0f, kMusic + 13.0f, true},
         {"speed never above 1", {{2, VK_OEM_PLUS}}, 4.0f, 14.0f, -1, false},
         {"loop jumps back at its end", {{1, VK_OEM_4}, {3, VK_OEM_6}, {3, 'L'}, {4, 0}, {5, 0}}, 6.0f, 13.0f, kMusic + 11.0f, true},
@@ -118,7 +120,7 @@ TEST(ShowClock, RestartAtKeepsTheTimeWithinTheNewTimesAndThePauseAndSpeed) {
         {"start time moved past it", {}, 20.0f, kEnd, kMusic, 20.0f, kMusic + 20.0f, 22.0f},
         {"end time moved before it", {}, kStart, 12.0f, kMusic, 12.0f, kMusic + 12.0f, 14.0f},
         {"paused stays paused", {'P'}, kStart, kEnd, kMusic, 15.0f, -1, 15.0f},
-        {"half speed stays half", {VK_OEM_MINUS}, kStart, kEnd, kMusic, 15.0f, -1, 16.0f},
+        {"half speed stays half, and sounds", {VK_OEM_MINUS}, kStart, kEnd, kMusic, 15.0f, kMusic + 15.0f, 16.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,3 +137,62 @@ TEST(ShowClock, RestartAtKeepsTheTimeWithinTheNewTimesAndThePauseAndSpeed) {
 }
 
 }  // namespace
+
+// Following the sound, frame by frame (60 a second), from the music's start: the sound
+// device runs `rate` times the application clock, and half a second in its sound moves by
+// `offset` (a device that lost or gained time). The show takes the device's pace, meets the
+// sound again within the slew's reach, never steps back, and a sound far off is met at once.
+TEST(ShowClockFollow, TakesTheDevicesPaceAndMeetsItsTimeWithoutSteppingBack) {
+    struct FollowCase {
+        const char* name;
+        double rate, offset;
+        float within;   // seconds after the move from which show and sound agree to 1 ms
+    };
+    const FollowCase cases[] = {
+        {"a device 0.4 % fast", 1.004, 0.0, 0.0f},
+        {"the disk driver at 4.6 times", 4.6, 0.0, 0.0f},
+        {"sound 30 ms ahead", 1.0, 0.030, 0.35f},
+        {"sound 30 ms behind", 1.0, -0.030, 0.35f},
+        {"sound 2 s ahead (the device stalled)", 1.0, 2.0, 1.0f / 60},
+    };
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowClock clock;
+        clock.restart(kStart, kEnd, kMusic);
+        clock.awaitSound(0.0f);
+        double previous = clock.showTime(0.0f), worst = 0;
+        for (int frame = 1; frame <= 120; ++frame) {
+            const float app = float(frame) / 60;
+            const double heard = kStart + app * c.rate + (app >= 0.5f ? c.offset : 0.0);
+            clock.follow(app, heard, c.rate);
+            const double shown = clock.showTime(app);
+            EXPECT_GE(shown, previous) << "frame " << frame;
+            previous = shown;
+            if (app < 0.5f || app > 0.5f + c.within + 1e-4f) worst = std::max(worst, std::abs(shown - heard));
+        }
+        EXPECT_LT(worst, 0.001);
+    }
+}
+
+// After a start the show stands at its time until the sound is heard, and starts there; a
+// sound that never comes lets it go on after the wait's limit. Any key goes back to the
+// application clock's pace.
+TEST(ShowClockFollow, AwaitsTheFirstSoundAndGivesUpAfterTheLimit) {
+    ShowClock clock;
+    clock.restart(kStart, kEnd, kMusic);
+    clock.awaitSound(1.0f);
+    clock.noSound(1.2f);
+    EXPECT_FLOAT_EQ(clock.showTime(1.2f), 11.0f);
+    clock.follow(1.3f, 11.002, 2.0);
+    EXPECT_FLOAT_EQ(clock.showTime(1.3f), 11.002f);
+    EXPECT_NEAR(clock.showTime(1.4f), 11.202f, 1e-4);  // at the device's pace
+    clock.key(VK_RIGHT, 1.4f);
+    EXPECT_NEAR(clock.showTime(1.5f), 12.302f, 1e-4);  // the application clock's again
+
+    clock.awaitSound(2.0f);
+    const float held = clock.showTime(2.0f);
+    clock.noSound(2.0f + ShowClock::kAwaitLimit * 0.9f);
+    EXPECT_FLOAT_EQ(clock.showTime(2.4f), held);
+    clock.noSound(2.0f + ShowClock::kAwaitLimit);
+    EXPECT_NEAR(clock.showTime(3.0f + ShowClock::kAwaitLimit), held + 1.0f, 1e-4);
+}

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/audio/bass.h"
+#include "resources/data/data_access.h"
 #include "tests/audio/tone_files.h"
 
 namespace {
@@ -43,7 +44,9 @@ TEST(MusicStartPosition, FollowsTheWholeSecondByteRate) {
 
 class MusicTest : public ::testing::Test {
 protected:
-    void TearDown() override { freeMusic(); }
+    void TearDown() override { music_.free(); }
+    Music music_;
+    DataSource data_{DataSource::Kind::Folder};
     std::string writePattern(const char* name, std::uint64_t frames) {
         std::string path = tone::scratchPath(name);
         EXPECT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(frames)));
@@ -55,19 +58,19 @@ protected:
 // stream wraps to its first frame at its end.
 TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
     tone::DiskCapture capture("music.raw");
-    initMusic(nullptr);
-    ASSERT_TRUE(musicLibraryReady());
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
     const std::uint64_t frames = 110250;
-    loadMusic(writePattern("music.wav", frames).c_str());
-    ASSERT_NE(currentMusicStream(), 0u);
+    music_.load(data_, writePattern("music.wav", frames).c_str());
+    ASSERT_NE(music_.stream(), 0u);
     std::vector<std::int16_t> offline(2 * frames);
-    ASSERT_EQ(renderMusicFrom(1.0f, 0.0, offline.data(), frames), frames);
-    playMusicFrom(1.0f);
+    ASSERT_EQ(music_.renderFrom(1.0f, 0.0, offline.data(), frames), frames);
+    music_.playFrom(1.0f);
     capture.waitForSound(frames);
-    stopMusic();
+    music_.stop();
     const std::uint64_t stoppedAt = capture.samples().size() / 2;
     capture.waitForFrames(stoppedAt + 8192);
-    freeMusic();
+    music_.free();
 
     std::vector<std::int16_t> out = capture.samples();
     std::int64_t first = tone::firstSoundingFrame(out);
@@ -89,11 +92,11 @@ TEST_F(MusicTest, PlaysFromTheComputedBytePositionLoopingAndStops) {
 // then the elapsed time at the stream's own rate, wrapping at the stream's end.
 TEST_F(MusicTest, RenderingAfterAnElapsedTimeContinuesFromTheStartPosition) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    initMusic(nullptr);
-    ASSERT_TRUE(musicLibraryReady());
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
     const std::uint64_t frames = 110250;  // 2.5 s: show time 1.0 starts at frame 55125
-    loadMusic(writePattern("elapsed.wav", frames).c_str());
-    ASSERT_NE(currentMusicStream(), 0u);
+    music_.load(data_, writePattern("elapsed.wav", frames).c_str());
+    ASSERT_NE(music_.stream(), 0u);
     struct Case {
         const char* name;
         double elapsed;
@@ -111,13 +114,13 @@ TEST_F(MusicTest, RenderingAfterAnElapsedTimeContinuesFromTheStartPosition) {
     };
     std::vector<std::int16_t> out(2 * 16);
     for (const Case& c : cases) {
-        ASSERT_EQ(renderMusicFrom(1.0f, c.elapsed, out.data(), 16), 16u) << c.name;
+        ASSERT_EQ(music_.renderFrom(1.0f, c.elapsed, out.data(), 16), 16u) << c.name;
         EXPECT_EQ(tone::patternFrame(out[0], out[1]), c.firstFrame) << c.name;
         EXPECT_EQ(tone::patternFrame(out[30], out[31]), (c.firstFrame + 15) % 110250) << c.name;
     }
     // Show time 2.4 is past the end by the whole-second rate: the stream refuses that position
     // and a fresh stream plays from its beginning, so the rendering does too.
-    ASSERT_EQ(renderMusicFrom(2.4f, 0.0, out.data(), 16), 16u);
+    ASSERT_EQ(music_.renderFrom(2.4f, 0.0, out.data(), 16), 16u);
     EXPECT_EQ(tone::patternFrame(out[0], out[1]), 0);
 }
 
@@ -140,18 +143,18 @@ TEST_F(MusicTest, EncodedStreamsStartWhereTheByteRateSays) {
     for (const EncodedCase& c : cases) {
         SCOPED_TRACE(c.name);
         tone::DiskCapture capture(std::string(c.name) + ".raw");
-        initMusic(nullptr);
-        ASSERT_TRUE(musicLibraryReady());
+        music_.init(nullptr);
+        ASSERT_TRUE(music_.ready());
         std::vector<std::int16_t> samples = tone::sine(154350, 2, 44100, 441, 1000);
         std::vector<std::int16_t> loud = tone::sine(154350, 2, 44100, 441, 20000);
         std::copy(loud.begin() + 2 * 110250, loud.end(), samples.begin() + 2 * 110250);
         std::string path = tone::scratchPath(c.file);
         ASSERT_TRUE(tone::writeSoundFile(path, c.format, 44100, 2, samples));
-        loadMusic(path.c_str());
-        ASSERT_NE(currentMusicStream(), 0u);
-        playMusicFrom(1.0f);
+        music_.load(data_, path.c_str());
+        ASSERT_NE(music_.stream(), 0u);
+        music_.playFrom(1.0f);
         capture.waitForSound(70000);
-        freeMusic();
+        music_.free();
 
         std::vector<std::int16_t> out = capture.samples();
         std::int64_t first = tone::firstSoundingFrame(out);
@@ -166,37 +169,37 @@ TEST_F(MusicTest, EncodedStreamsStartWhereTheByteRateSays) {
 
 TEST_F(MusicTest, WithoutAnAudioDeviceEverythingIsANoOp) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    initMusic(nullptr);
-    EXPECT_FALSE(musicLibraryReady());
-    const DWORD before = currentMusicStream();
-    loadMusic(writePattern("unused.wav", 1000).c_str());
-    EXPECT_EQ(currentMusicStream(), before);
-    playMusicFrom(1.0f);
-    stopMusic();
+    music_.init(nullptr);
+    EXPECT_FALSE(music_.ready());
+    const DWORD before = music_.stream();
+    music_.load(data_, writePattern("unused.wav", 1000).c_str());
+    EXPECT_EQ(music_.stream(), before);
+    music_.playFrom(1.0f);
+    music_.stop();
 }
 
 TEST_F(MusicTest, TheLatestLoadDecidesEvenWhenItFails) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    initMusic(nullptr);
-    ASSERT_TRUE(musicLibraryReady());
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
     std::string a = writePattern("a.wav", 4410), b = writePattern("b.wav", 8820);
-    loadMusic(a.c_str());
-    const DWORD first = currentMusicStream();
-    loadMusic(b.c_str());
-    const DWORD second = currentMusicStream();
+    music_.load(data_, a.c_str());
+    const DWORD first = music_.stream();
+    music_.load(data_, b.c_str());
+    const DWORD second = music_.stream();
     EXPECT_NE(first, 0u);
     EXPECT_NE(second, 0u);
     EXPECT_NE(second, first);
     EXPECT_EQ(BASS_StreamGetLength(second), 8820u * 4);
-    playMusicFrom(0.0f);
+    music_.playFrom(0.0f);
     EXPECT_TRUE(BASS_ChannelIsPlaying(second));
     EXPECT_FALSE(BASS_ChannelIsPlaying(first));
-    stopMusic();
+    music_.stop();
     EXPECT_FALSE(BASS_ChannelIsPlaying(second));
 
-    loadMusic("missing.ogg");
-    EXPECT_EQ(currentMusicStream(), 0u);
-    playMusicFrom(0.0f);  // no stream: nothing starts
+    music_.load(data_, "missing.ogg");
+    EXPECT_EQ(music_.stream(), 0u);
+    music_.playFrom(0.0f);  // no stream: nothing starts
     EXPECT_FALSE(BASS_ChannelIsPlaying(first));
     EXPECT_FALSE(BASS_ChannelIsPlaying(second));
 }
@@ -206,25 +209,152 @@ TEST_F(MusicTest, TheLatestLoadDecidesEvenWhenItFails) {
 // on until it is stopped, and be freed then.
 TEST_F(MusicTest, ReplacedStreamsAreFreedOnceNothingPlaysThem) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    initMusic(nullptr);
-    ASSERT_TRUE(musicLibraryReady());
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
     const std::string path = writePattern("reloaded.wav", 4410);
-    for (int i = 0; i < 200; ++i) loadMusic(path.c_str());
+    for (int i = 0; i < 200; ++i) music_.load(data_, path.c_str());
     EXPECT_EQ(audioStreamCount(), 1u);
 
-    playMusicFrom(0.0f);
-    const DWORD playing = currentMusicStream();
-    loadMusic(path.c_str());
+    music_.playFrom(0.0f);
+    const DWORD playing = music_.stream();
+    music_.load(data_, path.c_str());
     EXPECT_EQ(audioStreamCount(), 2u);
     EXPECT_TRUE(BASS_ChannelIsPlaying(playing));
     EXPECT_TRUE(BASS_ChannelStop(playing));
     EXPECT_EQ(audioStreamCount(), 1u);
     EXPECT_FALSE(BASS_ChannelIsPlaying(playing));
     EXPECT_EQ(BASS_StreamGetLength(playing), 0xFFFFFFFFu);  // the handle names nothing now
-    EXPECT_EQ(BASS_StreamGetLength(currentMusicStream()), 4410u * 4);
+    EXPECT_EQ(BASS_StreamGetLength(music_.stream()), 4410u * 4);
 
-    loadMusic("missing.ogg");  // the failed load leaves no stream, and frees the last one
+    music_.load(data_, "missing.ogg");  // the failed load leaves no stream, and frees the last one
     EXPECT_EQ(audioStreamCount(), 0u);
 }
 
 }  // namespace
+
+namespace {
+
+// Zero crossings of the left channel over `frames` frames from `from`, as a frequency.
+double frequencyAt(const std::vector<std::int16_t>& s, std::size_t from, std::size_t frames) {
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < from + frames && i < s.size() / 2; ++i)
+        if ((s[2 * i - 2] < 0) != (s[2 * i] < 0)) ++crossings;
+    return crossings / 2.0 / (double(frames) / 44100);
+}
+
+}  // namespace
+
+// Recorded from the device at each speed: a music of 440 Hz and 660 Hz a second each, in
+// turn, keeps its pitches, and its first change comes 1 / speed seconds after the start.
+TEST_F(MusicTest, SlowerSpeedsKeepThePitchAndAdvanceAtTheSpeed) {
+    std::vector<std::int16_t> music;
+    for (int second = 0; second < 4; ++second) {
+        const std::vector<std::int16_t> s = tone::sine(44100, 2, 44100, second % 2 ? 660 : 440, 12000);
+        music.insert(music.end(), s.begin(), s.end());
+    }
+    const std::string path = tone::scratchPath("pitches.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, music));
+    for (const float speed : {1.0f, 0.5f, 0.25f, 0.125f}) {
+        SCOPED_TRACE(speed);
+        tone::DiskCapture capture("pitches.raw");
+        // Paced at about 2.3 times real time, which the stretcher keeps up with on a busy
+        // machine too.
+        setenv("SDL_DISKAUDIODELAY", "20", 1);
+        music_.init(nullptr);
+        ASSERT_TRUE(music_.ready());
+        music_.load(data_, path.c_str());
+        ASSERT_TRUE(music_.playFrom(0.0f, speed));
+        const std::size_t second = std::size_t(44100 / speed);  // output frames of a music second
+        capture.waitForSound(second + second / 2);
+        // What the show clock follows: the music time heard, the output so far times the
+        // speed (within the buffer the device plays).
+        double before = 0, after = 0, rate = 0;
+        ASSERT_TRUE(music_.heard(before, rate));
+        const std::vector<std::int16_t> s = capture.samples();
+        ASSERT_TRUE(music_.heard(after, rate));
+        music_.free();
+        const std::int64_t first = tone::firstSoundingFrame(s);
+        ASSERT_GE(first, 0);
+        // (Should the decoder fall behind, the device plays silence, which is no music.)
+        std::size_t sounding = 0;
+        for (std::size_t i = std::size_t(first); i < s.size() / 2; ++i) sounding += s[2 * i] != 0 || s[2 * i + 1] != 0;
+        const double written = double(sounding) * speed / 44100;
+        EXPECT_GE(written, before - 0.001);
+        EXPECT_LE(written, after + 2048.0 * speed / 44100 + 0.001);
+        ASSERT_GE(s.size() / 2, first + second + second / 2);
+        const std::size_t window = 4410;
+        // Inside each music second: its pitch.
+        for (int k = 0; k < 2; ++k) {
+            const double expected = k % 2 ? 660 : 440;
+            for (const double at : k == 0 ? std::vector<double>{0.2, 0.5, 0.8} : std::vector<double>{0.2})
+                EXPECT_NEAR(frequencyAt(s, std::size_t(first) + std::size_t((k + at) * second) - window / 2, window),
+                            expected, expected * 0.02)
+                    << "music second " << k << " at " << at;
+        }
+        // Where the pitch changes: 1 / speed seconds after the start, within 20 ms of music
+        // (the stretcher spreads a change over more output the slower it plays).
+        std::size_t change = 0;
+        for (std::size_t at = std::size_t(first) + second / 2; at < std::size_t(first) + 3 * second / 2; at += 441)
+            if (frequencyAt(s, at, 882) > 550) {
+                change = at;
+                break;
+            }
+        EXPECT_NEAR(double(change) - double(first), double(second), 0.02 * double(second));
+    }
+}
+
+// Scrubbing: a grain at a music time sounds once, 40 to 80 ms long, at the pitch of the music
+// there, rising from silence and falling back to it; the next grain plays the next place.
+TEST_F(MusicTest, GrainsSoundTheMusicAtThePlayheadBriefly) {
+    std::vector<std::int16_t> music;
+    for (int second = 0; second < 2; ++second) {
+        const std::vector<std::int16_t> s = tone::sine(44100, 2, 44100, second ? 660 : 440, 12000);
+        music.insert(music.end(), s.begin(), s.end());
+    }
+    const std::string path = tone::scratchPath("grains.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, music));
+    tone::DiskCapture capture("grains.raw");
+    music_.init(nullptr);
+    ASSERT_TRUE(music_.ready());
+    music_.load(data_, path.c_str());
+    struct Burst {
+        std::size_t from = 0, to = 0;  // sounding frames [from, to)
+    };
+    const auto burstAfter = [](const std::vector<std::int16_t>& s, std::size_t from) {
+        Burst b;
+        std::size_t i = from;
+        while (i < s.size() / 2 && s[2 * i] == 0) ++i;
+        b.from = i;
+        // Ends at the first 100 silent frames in a row.
+        std::size_t quiet = 0;
+        for (; i < s.size() / 2 && quiet < 100; ++i) quiet = s[2 * i] == 0 ? quiet + 1 : 0;
+        b.to = i - quiet;
+        return b;
+    };
+    std::size_t searchFrom = 0;
+    for (const auto& [seconds, hz] : {std::pair{1.5f, 660.0}, std::pair{0.5f, 440.0}}) {
+        SCOPED_TRACE(seconds);
+        capture.waitForFrames(searchFrom + 8192);
+        searchFrom = capture.samples().size() / 2;
+        music_.grainAt(seconds);
+        capture.waitForFrames(searchFrom + 16384);
+        const std::vector<std::int16_t> s = capture.samples();
+        const Burst b = burstAfter(s, searchFrom);
+        ASSERT_LT(b.from, s.size() / 2) << "no grain";
+        const double length = double(b.to - b.from) / 44100;
+        EXPECT_GE(length, 0.04);
+        EXPECT_LE(length, 0.08);
+        EXPECT_NEAR(frequencyAt(s, b.from, b.to - b.from), hz, hz * 0.05);
+        const auto peak = [&](std::size_t from, std::size_t to) {
+            int most = 0;
+            for (std::size_t i = from; i < to; ++i) most = std::max(most, std::abs(int(s[2 * i])));
+            return most;
+        };
+        const std::size_t n = b.to - b.from;
+        EXPECT_GT(peak(b.from + n * 2 / 5, b.from + n * 3 / 5), 11000);
+        EXPECT_LT(peak(b.from, b.from + n / 20), 1500) << "the grain does not rise from silence";
+        EXPECT_LT(peak(b.to - n / 20, b.to), 1500) << "the grain does not fall back to silence";
+        EXPECT_EQ(burstAfter(s, b.to).from, s.size() / 2) << "more than one grain";
+        searchFrom = s.size() / 2;
+    }
+}

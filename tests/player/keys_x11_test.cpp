@@ -122,7 +122,7 @@ TEST_F(PlayerWindow, SeekAndPauseKeysMoveTheShowAndTheMusicFollows) {
 
     key("minus");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    EXPECT_TRUE(silentTail(audioSamples(show_), 8820)) << "music at half speed";
+    EXPECT_FALSE(silentTail(audioSamples(show_), 2205)) << "no music at half speed";
     EXPECT_TRUE(player_->running());
 
     // The yellow state line (half speed) is there; F1 adds the key list below it.

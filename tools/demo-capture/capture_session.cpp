@@ -25,6 +25,7 @@ CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay, do
     app_.creationHeight = box_.height;
     app_.pictureAspectWidth = app_.pictureAspectHeight = 0;  // the device's picture is box_ itself
     app_.drawOverlay = overlay;
+    app_.followSound = false;  // the tool's fixed step is the clock, whatever plays
     app_.presentFrames = false;  // the pictures are read from the back buffer
 }
 

@@ -178,7 +178,9 @@ int main(int argc, char** argv) {
     lua4::endStopOnSignals();  // the summary, the keys and the timeline end on a signal
     std::fflush(stdout);  // the console output first, then the warnings about it
     const ShowMusic music =
-        stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
+        stopped ? ShowMusic{}
+                : readShowMusic(runner.show().music.scriptFiles(), runner.show().musicStartTime,
+                                runner.show().startTime);
     const int warnings = stopped ? 0
                                  : lint.printWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr) +
                                        printSceneWarnings(stderr, runner.show());
@@ -188,7 +190,7 @@ int main(int argc, char** argv) {
     if (timeline && !stopped && !(drawn = writeTimeline(timeline, runner.show(), music)))
         std::fprintf(stderr, "demo-check: cannot write %s\n", timeline);
     if (musicFiles)
-        for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
+        for (const std::string& name : runner.show().music.scriptFiles()) std::printf("music file: %s\n", name.c_str());
     if (loadOrder)
         for (const std::string& name : dataFiles.inOrder) std::printf("data file: %s\n", name.c_str());
     std::fflush(stdout);

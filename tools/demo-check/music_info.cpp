@@ -10,13 +10,13 @@ constexpr std::uint32_t kOutputRate = 44100;  // the player's device rate
 
 }  // namespace
 
-ShowMusic readShowMusic(float musicStartTime, float startTime) {
+ShowMusic readShowMusic(const std::vector<std::string>& files, float musicStartTime, float startTime) {
     ShowMusic m;
     m.startSeconds = musicStartTime + startTime;  // as the show runner adds them
-    if (scriptMusicFiles().empty()) return m;
+    if (files.empty()) return m;
     // Each loadmusic replaces the stream: the last file is the one that plays. The player
     // opens it straight from the file system, from the show's folder.
-    m.file = scriptMusicFiles().back();
+    m.file = files.back();
     const auto audio = decodeAudioFile(m.file.c_str(), kOutputRate);
     if (!audio || audio->sourceRate == 0 || audio->sourceFrames == 0) return m;
     m.loads = true;

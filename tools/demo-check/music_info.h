@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct DecodedAudio;
 
@@ -23,7 +24,8 @@ struct ShowMusic {
     std::shared_ptr<const DecodedAudio> audio;  // the decoded file (for its waveform)
 };
 
-ShowMusic readShowMusic(float musicStartTime, float startTime);
+// `files`: the names the script handed to loadmusic, in order.
+ShowMusic readShowMusic(const std::vector<std::string>& files, float musicStartTime, float startTime);
 
 // The summary's lines about the music ("music: ...", "music start: ..."); none for a show
 // without music.
