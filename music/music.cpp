@@ -16,8 +16,12 @@ void endSync(HSYNC, DWORD, DWORD, DWORD) {}
 
 void initMusic(HWND window) { g_ready = BASS_Init(-1, 44100, 0, window) != 0; }
 
-void freeMusic() {
-    if (g_ready) BASS_Free();
+void freeMusic(bool programEnds) {
+    if (!g_ready) return;
+    if (programEnds)
+        audioFreeForExit();
+    else
+        BASS_Free();
 }
 
 void loadMusic(const char* path) {

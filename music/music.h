@@ -16,8 +16,9 @@ struct ScriptFunction;
 
 // BASS_Init(-1, 44100, 0, window); library ready when it succeeds.
 void initMusic(HWND window);
-// Releases every stream the library holds (ready flag stays as it was).
-void freeMusic();
+// Releases every stream the library holds (ready flag stays as it was). `programEnds`: the
+// device is paused and left for the process's end to close (audioFreeForExit).
+void freeMusic(bool programEnds = false);
 // Opens `path` straight from the file system; the new handle (0 on failure, with "Failed to
 // load music PATH" on standard error and in the overlay's error lines) replaces the current
 // stream. The previous one is not stopped: the library frees it at once when it does not

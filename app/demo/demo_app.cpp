@@ -34,8 +34,9 @@ DemoApp::~DemoApp() {
         lua4::setFileReadNote(nullptr);
         lua4::setScriptStopPoll(nullptr, 0);
     }
-    // The script state serves the whole run; it goes only with the application object.
-    runner_.finish();
+    // The script state serves the whole run; it goes only with the application object,
+    // whose end is the program's (a later one closes the audio device left open first).
+    runner_.finish(true);
 }
 
 HRESULT DemoApp::confirmDevice(D3DCAPS8*, DWORD behavior, D3DFORMAT) {

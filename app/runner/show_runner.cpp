@@ -71,8 +71,8 @@ void ShowRunner::detach() {
     show_.device = nullptr;
 }
 
-void ShowRunner::finish() {
-    if (musicOpen_) freeMusic();
+void ShowRunner::finish(bool programEnds) {
+    if (musicOpen_) freeMusic(programEnds);
     musicOpen_ = false;
     destroyAllLayers(show_);
     if (show_.L) {

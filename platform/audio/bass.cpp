@@ -40,6 +40,9 @@ struct Stream {
 
 struct Library {
     SDL_AudioDeviceID device = 0;
+    // Paused by audioFreeForExit and left open: the next BASS_Init closes it, else the
+    // process's end does.
+    SDL_AudioDeviceID leftOpen = 0;
     std::uint32_t outputRate = 0;
     std::vector<std::unique_ptr<Stream>> streams;
 };
@@ -146,10 +149,18 @@ bool seekStream(Stream& s, std::uint64_t frame) {
     return true;
 }
 
+void closeLeftDevice() {
+    if (!g_lib.leftOpen) return;
+    SDL_CloseAudioDevice(g_lib.leftOpen);
+    g_lib.leftOpen = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
     if (g_lib.device || device != -1) return FALSE;
+    closeLeftDevice();
     quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return FALSE;
     SDL_AudioSpec want{};
@@ -175,6 +186,16 @@ BOOL BASS_Free() {
     g_lib.device = 0;
     g_lib.streams.clear();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return TRUE;
+}
+
+BOOL audioFreeForExit() {
+    if (!g_lib.device) return FALSE;
+    // Once the pause returns, the callback does not run again: the streams can go.
+    SDL_PauseAudioDevice(g_lib.device, 1);
+    g_lib.leftOpen = g_lib.device;
+    g_lib.device = 0;
+    g_lib.streams.clear();
     return TRUE;
 }
 
