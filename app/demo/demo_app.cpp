@@ -24,8 +24,7 @@ DemoApp::DemoApp() {
 
 DemoApp::~DemoApp() {
     close();  // where no window's closing has run the steps
-    stopWatcher_ = true;
-    if (watcher_.joinable()) watcher_.join();
+    stopWatcher();
     delete font_;
     if (s_demo == this) {
         s_demo = nullptr;

@@ -6,7 +6,9 @@
 // WatchedFiles); they reload at the next Space, Space, or at once with keepTimeOnReload.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 #include "app/demo/load_report.h"
@@ -78,6 +80,7 @@ public:
 
 private:
     void startWatcher();
+    void stopWatcher();
     void reloadScript();
     void reloadKeepingTime();
     // The application time the show clock reads: the frame's, or 0 in the frame that
@@ -99,6 +102,8 @@ private:
     // Shared with the watcher thread.
     std::atomic<bool> reloadRequested_{false};
     std::atomic<bool> stopWatcher_{false};
+    std::mutex watcherMutex_;
+    std::condition_variable watcherWake_;
     std::thread watcher_;
     WatchedFiles watched_;
     // Overlay lines, formatted in place every frame.
