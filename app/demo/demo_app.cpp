@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
@@ -24,6 +25,7 @@ DemoApp::DemoApp() {
 
 DemoApp::~DemoApp() {
     close();  // where no window's closing has run the steps
+    if (faceLookup_.joinable()) faceLookup_.join();
     stopWatcher();
     delete font_;
     if (s_demo == this) {
@@ -63,7 +65,16 @@ HRESULT DemoApp::oneTimeInit() {
     // program as for Esc.
     lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
     DataSource::setLoadFailureNote(noteLoadFailure);
-    font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
+    // The overlay is drawn only in development mode: only then is its font made, and the
+    // system's face lookup loads on a thread of its own while the device opens.
+    if (runner_.data().folder() && drawOverlay) {
+        font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
+        try {
+            faceLookup_ = std::thread(OverlayFont::prepareFaceLookup);
+        } catch (const std::system_error&) {
+            // Without the thread, the font's first use loads it.
+        }
+    }
     if (runner_.data().folder()) {
         // Every file the script's runs read, or try to, is watched too.
         DataSource::setDataReadNote(noteFileRead);
@@ -76,13 +87,14 @@ HRESULT DemoApp::oneTimeInit() {
 
 HRESULT DemoApp::initDeviceObjects() {
     runner_.attach(device());
-    font_->initDeviceObjects(device());
+    if (faceLookup_.joinable()) faceLookup_.join();
+    if (font_) font_->initDeviceObjects(device());
     return S_OK;
 }
 
 HRESULT DemoApp::restoreDeviceObjects() {
     runner_.restore();
-    font_->restoreDeviceObjects();
+    if (font_) font_->restoreDeviceObjects();
     return S_OK;
 }
 

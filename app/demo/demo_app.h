@@ -105,6 +105,7 @@ private:
     std::mutex watcherMutex_;
     std::condition_variable watcherWake_;
     std::thread watcher_;
+    std::thread faceLookup_;  // OverlayFont::prepareFaceLookup while the device opens
     WatchedFiles watched_;
     // Overlay lines, formatted in place every frame.
     char timeLine_[64] = {};
