@@ -28,6 +28,26 @@ public:
     // Ascending key time; stable, so keys with equal times keep their insertion order (a
     // track's default key stays first).
     virtual void sortKeys() = 0;
+
+    // Keys as plain floats, for editors: the time, then componentCount() values (a float
+    // track's value; x, y, z; x, y, z, w; red, green, blue, alpha).
+    virtual int componentCount() const = 0;
+    virtual void readKey(std::size_t i, float* out) const = 0;
+    virtual void writeKey(std::size_t i, const float* in) = 0;
+    // At the end; sortKeys puts it in its place.
+    virtual void appendKey(const float* in, std::uint32_t origin) = 0;
+    virtual void eraseKey(std::size_t i) = 0;
+
+    // An editor's id for each key (0 unless set), kept with its key by sorting and erasing;
+    // the track never looks at it.
+    std::uint32_t originAt(std::size_t i) const { return i < origins_.size() ? origins_[i] : 0; }
+    void setOriginAt(std::size_t i, std::uint32_t origin);
+    // The index of the key with that origin, or keyCount() when none has it.
+    std::size_t findOrigin(std::uint32_t origin) const;
+
+protected:
+    // Empty until an origin is set; then as long as the keys (sortKeys pads it).
+    std::vector<std::uint32_t> origins_;
 };
 
 // The last segment end a track found. Relaxed atomic, so that evaluating one track from two
@@ -54,6 +74,11 @@ public:
     void sortKeys() override;
 
     void addKey(const Key& key) { keys_.push_back(key); }
+    int componentCount() const override { return static_cast<int>(sizeof(Key) / sizeof(float)) - 1; }
+    void readKey(std::size_t i, float* out) const override;
+    void writeKey(std::size_t i, const float* in) override;
+    void appendKey(const float* in, std::uint32_t origin) override;
+    void eraseKey(std::size_t i) override;
     void reserve(std::size_t count) { keys_.reserve(count); }
     const std::vector<Key>& keys() const { return keys_; }
 

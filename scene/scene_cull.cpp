@@ -10,8 +10,8 @@ Frustum buildFrustum(const D3DXMATRIX& view, const D3DXMATRIX& projection) {
     D3DXMATRIX m, inverse;
     D3DXMatrixMultiply(&m, &view, &projection);
     if (!D3DXMatrixInverse(&inverse, nullptr, &m)) D3DXMatrixIdentity(&inverse);
-    static const D3DXVECTOR3 clip[8] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0},
-                                        {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}};
+    const D3DXVECTOR3 clip[8] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0},
+                                 {-1, -1, 1}, {1, -1, 1}, {-1, 1, 1}, {1, 1, 1}};
     D3DXVECTOR3 c[8];
     for (int i = 0; i < 8; ++i) D3DXVec3TransformCoord(&c[i], &clip[i], &inverse);
     static const int corners[6][3] = {{2, 4, 6}, {7, 5, 3}, {2, 6, 3},

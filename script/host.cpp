@@ -8,6 +8,8 @@
 #include "platform/lua4/file_note.h"
 #include "platform/lua4/lua4.h"
 #include "resources/textures/texture_library.h"
+#include "script/call_site_functions.h"
+#include "script/call_sites.h"
 #include "script/effect.h"
 #include "script/show_state.h"
 
@@ -33,11 +35,19 @@ const ScriptFunction* findScriptFunction(const Show& show, const char* name) {
 }
 
 void registerScriptFunctions(lua_State* L) {
-    const auto tables = scriptFunctionTables(showOf(L));
-    for (int i = 0; i < kTablesBeforeLibraries; ++i) registerScriptTable(L, tables[i]);
+    Show& show = showOf(L);
+    const auto tables = scriptFunctionTables(show);
+    // A show that records call sites registers layer, start, stop and the key functions
+    // through recorders, and watches their calls from the next chunk on.
+    auto registerTable = [&](std::span<const ScriptFunction> table) {
+        if (!show.sites) return registerScriptTable(L, table);
+        for (const ScriptFunction& f : table) registerRecorded(L, f);
+    };
+    for (int i = 0; i < kTablesBeforeLibraries; ++i) registerTable(tables[i]);
     lua_baselibopen(L);
     lua_mathlibopen(L);
-    for (std::size_t i = kTablesBeforeLibraries; i < tables.size(); ++i) registerScriptTable(L, tables[i]);
+    for (std::size_t i = kTablesBeforeLibraries; i < tables.size(); ++i) registerTable(tables[i]);
+    if (show.sites) lua4::setCallSiteSink(L, show.sites.get());
 }
 
 namespace {

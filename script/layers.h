@@ -18,6 +18,8 @@ struct LayerInterval {
     float end = std::numeric_limits<float>::infinity();
     bool clear = false;
     std::uint32_t clearFlags = 0;  // D3DCLEAR_TARGET and/or D3DCLEAR_ZBUFFER, when clear
+    // Which start and stop calls set it, for the studio (script/call_sites.h; 0: none).
+    std::uint32_t startOrigin = 0, stopOrigin = 0;
 };
 
 class Layer {
@@ -46,6 +48,8 @@ public:
     void render(Show& show, float t);
 
     std::span<const LayerInterval> intervals() const { return intervals_; }
+    // For editors: the intervals to change in place; prepare() again afterwards.
+    std::span<LayerInterval> editIntervals() { return intervals_; }
     float windowStart() const { return windowStart_; }
     float windowEnd() const { return windowEnd_; }
 

@@ -6,6 +6,7 @@
 #include "platform/lua4/lua4.h"
 #include "platform/lua4/script_errors.h"
 #include "resources/data/data_access.h"
+#include "script/call_sites.h"
 #include "script/layers.h"
 #include "script/show_state.h"
 
@@ -74,7 +75,7 @@ int runScript(lua_State* L, DataSource& data, std::string* unreadable) {
             const std::string problem = developmentProblem();
             reportUnreadable(problem.empty() ? std::string(kScriptFile) + " cannot be read" : problem, unreadable);
         } else {
-            DataSource::printUnpackFailed(kScriptMember);
+            data.printUnpackFailed(kScriptMember);
             reportUnreadable(archiveProblem(data.lastExtractReason()), unreadable);
         }
         return -1;
@@ -92,6 +93,7 @@ bool loadShowScript(lua_State* L, std::string* unreadable) {
     if (!L) return false;
     Show& show = showOf(L);
     destroyAllLayers(show);
+    if (show.sites) show.sites->clear();
     if (runScript(L, show.data, unreadable) != 0) return false;
     prepareAllLayers(show);
     return true;

@@ -18,6 +18,9 @@
 
 class Layer;
 struct lua_State;
+namespace showsites {
+class ShowSites;
+}
 
 struct Show {
     Show();
@@ -29,7 +32,7 @@ struct Show {
 
     lua_State* L = nullptr;
     // Every read of the show's data goes through it. The show runner chooses it when the
-    // show opens; before that (and in the default state) it follows the setting.
+    // show opens, from the program's data settings; before that it reads the folder.
     DataSource data;
     float startTime = 0.0f;       // setstarttime
     float endTime = 100.0f;       // setendtime
@@ -37,6 +40,9 @@ struct Show {
     D3DCOLOR clearColour = 0;     // setclearcolor; transparent black until then
     // Not owned: the framework (or the tool) makes and releases it. Null while detached.
     IDirect3DDevice8* device = nullptr;
+    // Not owned: what the program running the show keeps of it for script functions of its
+    // own (demo-check's linter). Null: none.
+    void* host = nullptr;
 
     // Every vertex and index buffer the show's effects and scenes made, and every texture.
     BufferRegistry buffers;
@@ -51,6 +57,9 @@ struct Show {
     // module that needs nothing; script/effect_family.h).
     std::vector<EffectModule*> modules;
     std::vector<std::unique_ptr<EffectFamily>> families;
+    // Where layers, intervals and keys came from; null unless the show records call sites
+    // (script/call_sites.h).
+    std::unique_ptr<showsites::ShowSites> sites;
 };
 
 // The show `L` belongs to (see bindShow). A state that belongs to none is a programming

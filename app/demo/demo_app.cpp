@@ -6,13 +6,10 @@
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
-#include "platform/lua4/file_note.h"
 #include "platform/lua4/script_stop.h"
 #include "platform/win/win.h"
 #include "resources/data/data_access.h"
 #include "script/script_load.h"
-
-DemoApp* DemoApp::s_demo = nullptr;
 
 DemoApp::DemoApp() {
     creationWidth = kScreenWidth;
@@ -20,7 +17,6 @@ DemoApp::DemoApp() {
     pictureAspectWidth = kScreenWidth;  // a window of another shape: bars, not a stretched show
     pictureAspectHeight = kScreenHeight;
     useDepthBuffer = true;
-    s_demo = this;
 }
 
 DemoApp::~DemoApp() {
@@ -28,13 +24,8 @@ DemoApp::~DemoApp() {
     if (faceLookup_.joinable()) faceLookup_.join();
     stopWatcher();
     delete font_;
-    if (s_demo == this) {
-        s_demo = nullptr;
-        DataSource::setLoadFailureNote(nullptr);
-        DataSource::setDataReadNote(nullptr);
-        lua4::setFileReadNote(nullptr);
-        lua4::setScriptStopPoll(nullptr, 0);
-    }
+    DataSource::forgetMusicFailureNote(this);
+    lua4::setScriptStopPoll(nullptr, 0);
     // The script state serves the whole run; it goes only with the application object,
     // whose end is the program's (a later one closes the audio device left open first).
     runner_.finish(true);
@@ -47,10 +38,11 @@ HRESULT DemoApp::confirmDevice(D3DCAPS8*, DWORD behavior, D3DFORMAT) {
 HRESULT DemoApp::oneTimeInit() {
     // A packed show that cannot read its script is a failed start, with the reason (on
     // standard error first, then in a box) instead of a black window until the default end.
-    if (!DataSource::developmentMode()) {
-        const std::string problem = scriptReadProblem(runner_.data());
+    if (!dataSettings.developmentMode) {
+        DataSource archive(dataSettings);
+        const std::string problem = scriptReadProblem(archive);
         if (!problem.empty()) {
-            DataSource::printUnpackFailed("script.lua");
+            archive.printUnpackFailed("script.lua");
             std::fflush(stdout);
             MessageBoxA(nullptr, problem.c_str(), windowTitle, MB_ICONERROR | MB_OK);
             return E_FAIL;
@@ -59,12 +51,17 @@ HRESULT DemoApp::oneTimeInit() {
     ShowRunnerOptions options;
     options.music = true;
     options.musicWindow = window();
+    options.data = dataSettings;
+    options.dataHooks.host = this;
+    options.dataHooks.loadFailureNote = noteLoadFailure;
+    // Every file the script's runs read, or try to, is watched too.
+    if (dataSettings.developmentMode) options.dataHooks.dataReadNote = noteFileRead;
     runner_.start(options);
     // A script that runs long (or forever) must not make the window deaf: Esc, Alt+F4,
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
     // program as for Esc.
     lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
-    DataSource::setLoadFailureNote(noteLoadFailure);
+    DataSource::setMusicFailureNote(noteLoadFailure, this);
     // The overlay is drawn only in development mode: only then is its font made, and the
     // system's face lookup loads on a thread of its own while the device opens.
     if (runner_.data().folder() && drawOverlay) {
@@ -75,12 +72,7 @@ HRESULT DemoApp::oneTimeInit() {
             // Without the thread, the font's first use loads it.
         }
     }
-    if (runner_.data().folder()) {
-        // Every file the script's runs read, or try to, is watched too.
-        DataSource::setDataReadNote(noteFileRead);
-        lua4::setFileReadNote(noteFileRead);
-        startWatcher();
-    }
+    if (runner_.data().folder()) startWatcher();
     reloadRequested_ = true;
     return S_OK;
 }
@@ -175,13 +167,9 @@ void DemoApp::reloadScript() {
     if (runner_.data().folder()) watched_.fill(runner_.show(), kScriptFile);
 }
 
-void DemoApp::noteLoadFailure(const char* line) {
-    if (s_demo) s_demo->loadReport_.note(line);
-}
+void DemoApp::noteLoadFailure(void* host, const char* line) { static_cast<DemoApp*>(host)->loadReport_.note(line); }
 
-void DemoApp::noteFileRead(const char* path) {
-    if (s_demo) s_demo->watched_.noteRead(path);
-}
+void DemoApp::noteFileRead(void* host, const char* path) { static_cast<DemoApp*>(host)->watched_.noteRead(path); }
 
 HRESULT DemoApp::render() {
     const float time = showTime();

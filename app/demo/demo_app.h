@@ -37,6 +37,9 @@ public:
     // Development mode: an edit reloads the show at once and it goes on at the show time it
     // had. The player sets it for DEMO_RELOAD=keep-time; tools leave it off.
     bool keepTimeOnReload = false;
+    // Folder or archive, and the archive password: from demo.ini at start-up (see
+    // applyDemoIni); the show opens its data source with them.
+    DataSettings dataSettings;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;
@@ -68,9 +71,6 @@ public:
     // The last load's script error and failure lines, shown in the development overlay.
     const LoadReport& loadReport() const { return loadReport_; }
 
-    // The one demo application of the process.
-    static DemoApp* instance() { return s_demo; }
-
     static constexpr const char* kScriptFile = "data/script.lua";
     // The show's screen: the window's size unless demo.ini or the set-up dialog choose
     // another, and the aspect its picture keeps.
@@ -87,14 +87,13 @@ private:
     // restarted the show in development mode (the timer was reset there, after the frame's
     // time was taken).
     float clockTime() const { return restartFrame_ ? 0.0f : appTime(); }
-    static void noteLoadFailure(const char* line);
-    static void noteFileRead(const char* path);
+    // The data source's hooks; `host` is the application.
+    static void noteLoadFailure(void* host, const char* line);
+    static void noteFileRead(void* host, const char* path);
     void watch();
     bool developmentKey(UINT message, WPARAM key);
     void followMusic();
     void drawOverlayText(float time);
-
-    static DemoApp* s_demo;
 
     ShowRunner runner_;
     OverlayFont* font_ = nullptr;

@@ -21,7 +21,7 @@ int main() {
     applyDemoIni(app, readDemoIni("demo.ini"));
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
     setDirect3DFactory(createGLDirect3D8);
-    setSetupDialogRunner(showSetupDialog);
+    app.setupDialogRunner = showSetupDialog;
     if (FAILED(app.create(GetModuleHandleA(nullptr)))) return -1;
     return app.run();
 }

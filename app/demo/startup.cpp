@@ -6,10 +6,9 @@
 
 #include "app/demo/demo_app.h"
 #include "app/demo/program_folder.h"
-#include "resources/data/data_access.h"
 
 void applyDemoIni(DemoApp& app, const DemoIniSettings& settings) {
-    if (settings.packedMode()) DataSource::setDevelopmentMode(false);
+    if (settings.packedMode()) app.dataSettings.developmentMode = false;
     if (settings.showSetupDialog()) app.showSetupDialog = true;
     if (settings.zb24bit == 1) app.minDepthBits = 24;
     // Development mode: the window's size, and the set-up dialog may choose it too.

@@ -8,7 +8,7 @@ class DemoApp;
 // it was started elsewhere beside its demo.ini. Before demo.ini is read.
 void enterShowFolder();
 
-// packed 1 leaves development mode; setup 1 asks for the set-up dialog; zb24bit 1 raises
+// packed 1 leaves development mode (the application's data settings); setup 1 asks for the set-up dialog; zb24bit 1 raises
 // the depth-buffer minimum to 24 bits.
 void applyDemoIni(DemoApp& app, const DemoIniSettings& settings);
 // The environment's DEMO_RELOAD (null when unset): "keep-time" makes an edit reload the show

@@ -12,6 +12,7 @@
 #include "script/host.h"
 #include "script/layers.h"
 #include "script/modules/show_modules.h"
+#include "script/call_sites.h"
 #include "script/script_load.h"
 
 ShowRunner::~ShowRunner() {
@@ -23,7 +24,9 @@ bool ShowRunner::start(const ShowRunnerOptions& options) {
     clearEffectModules(show_);
     if (options.showModules) appendShowEffectModules(show_);
     for (EffectModule* module : options.extraModules) addEffectModule(show_, module);
-    show_.data = DataSource::openedSource();
+    show_.data = DataSource(options.data);
+    show_.data.setHooks(options.dataHooks);
+    if (options.callSites && show_.data.folder()) recordCallSites(show_);
     createScriptHost(show_);
     show_.startTime = 0.0f;
     show_.endTime = 100.0f;

@@ -44,6 +44,13 @@ struct ShowRunnerOptions {
     // loads nothing and the show is silent.
     bool music = false;
     HWND musicWindow = nullptr;
+    // How the show reads its data (folder or archive, the password), as the program chose
+    // at start-up, and what the host hears of the reads.
+    DataSettings data{};
+    DataHooks dataHooks{};
+    // Records where every layer, interval and key came from (script/call_sites.h), for the
+    // studio; development mode only.
+    bool callSites = false;
 };
 
 class ShowRunner {
@@ -53,7 +60,7 @@ public:
     ShowRunner(const ShowRunner&) = delete;
     ShowRunner& operator=(const ShowRunner&) = delete;
 
-    // The module list, the data source of the kind the development-mode setting names, a
+    // The module list, the data source the options' data settings name (with their hooks), a
     // new script state bound to the show with every script function registered, the
     // default times, the music library when asked for. False when the
     // script state could not be created (the show then stays empty).

@@ -149,8 +149,8 @@ void writeStoredArchive(const fs::path& folder, int count) {
 
 // Reads members 0 .. count-1 by name in that order through a new data source; false when
 // one fails.
-bool loadInOrder(int count, DataSource::ArchiveReads reads) {
-    DataSource source(DataSource::Kind::Archive, reads);
+bool loadInOrder(int count, const ArchivePassword& password, DataSource::ArchiveReads reads) {
+    DataSource source(DataSource::Kind::Archive, password, reads);
     DataSource::DataBuffer bytes;
     for (int i = 0; i < count; ++i)
         if (!source.readAll(memberName(i), bytes)) return false;
@@ -177,19 +177,18 @@ void benchLoads(const char* what, int count, bool stored, bool solid, int before
     const auto previous = fs::current_path();
     fs::current_path(folder);
     const char* password = stored ? nullptr : kPassword;
-    DataSource::setArchivePassword(password);
+    const ArchivePassword given(password);
     bool ok = true;
     const double pass = bestSeconds(3, [&] { ok = onePass(password, count) && ok; });
-    const double loads = bestSeconds(3, [&] { ok = loadInOrder(count, DataSource::ArchiveReads::Session) && ok; });
+    const double loads = bestSeconds(3, [&] { ok = loadInOrder(count, given, DataSource::ArchiveReads::Session) && ok; });
     std::printf("%-28s %6d members, %6.1f MB: one pass %8.2f ms; the player's loads in archive order %8.2f ms = "
                 "%.2f x one pass (goal <= 3)", what, count, fs::file_size("data.rar") / 1e6, pass * 1e3,
                 loads * 1e3, loads / pass);
     if (count <= beforeUpTo) {
-        const double before = bestSeconds(1, [&] { ok = loadInOrder(count, DataSource::ArchiveReads::EachFromStart) && ok; });
+        const double before = bestSeconds(1, [&] { ok = loadInOrder(count, given, DataSource::ArchiveReads::EachFromStart) && ok; });
         std::printf("; before: each from the start %9.2f ms = %.1f x one pass", before * 1e3, before / pass);
     }
     std::printf("%s\n", ok ? "" : "  LOADS FAILED");
-    DataSource::clearArchivePassword();
     fs::current_path(previous);
     fs::remove_all(folder);
 }

@@ -26,17 +26,19 @@ double msSince(Clock::time_point start) {
 
 }  // namespace
 
-ShowFrames measureShowFrames(const std::string& folder, double seconds, int frames) {
+ShowFrames measureShowFrames(const std::string& folder, double seconds, int frames,
+                             const ArchivePassword& password) {
     ShowFrames result;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     {
         const auto t0 = Clock::now();
         CaptureSession session(640, 480, true);
+        session.app().dataSettings.password = password;
         std::string error;
         const bool started = session.start(error) && session.renderAt(session.show().startTime);
         result.startupMs = msSince(t0);
-        IDirect3DDevice8* device = DemoApp::instance() ? DemoApp::instance()->device() : nullptr;
+        IDirect3DDevice8* device = session.app().device();
         if (started && device) {
             for (int i = 0; i < 5; ++i) session.renderAt(i * 0.1);  // programs compiled
             glDeviceResetStats(device);

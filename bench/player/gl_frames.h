@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "resources/data/archive_password.h"
+
 namespace bench {
 
 struct ShowFrames {
@@ -13,8 +15,10 @@ struct ShowFrames {
     double drawsPerFrame = 0;  // GL draw calls
 };
 
-// The show in `folder` at 640 x 480, `frames` frames spread over `seconds` of show time.
-ShowFrames measureShowFrames(const std::string& folder, double seconds, int frames);
+// The show in `folder` at 640 x 480, `frames` frames spread over `seconds` of show time; a
+// packed show's archive read with `password`.
+ShowFrames measureShowFrames(const std::string& folder, double seconds, int frames,
+                             const ArchivePassword& password = {});
 
 struct BaselineFrames {
     bool ok = false;

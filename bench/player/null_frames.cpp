@@ -37,9 +37,9 @@ NullFrames measureNullFrames(const std::string& folder, double seconds, int fram
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     FixedClock clock;  // demo-capture's: microseconds that move only when told
-    frameTimer().setClockSource(clock);
     {
         NullDemo app;
+        app.timer().setClockSource(clock);
         NullDeviceControl* null = app.open() ? asNullDevice(app.device()) : nullptr;
         if (null) {
             // The restart frame runs the script; two more warm the caches.
@@ -65,7 +65,6 @@ NullFrames measureNullFrames(const std::string& folder, double seconds, int fram
             result.drawsPerFrame = drawn ? double(null->counters().drawCalls) / drawn : 0;
         }
     }
-    frameTimer().setClockSource(systemClock());
     std::filesystem::current_path(previous);
     return result;
 }

@@ -89,7 +89,7 @@ double nullFirstFrame(const fs::path& folder, DataSource source) {
         const auto t0 = Clock::now();
         ShowRunner runner;
         runner.open(device, ShowRunnerOptions{});
-        runner.data() = std::move(source);
+        runner.data() = std::move(source);  // in place of the folder the default settings open
         const bool ran = runner.loadScript();
         if (runner.beginFrame(0.0f)) runner.endFrame();
         if (ran) ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     const fs::path folder = root / "folder", packed = root / "packed";
     writeShow(folder);
     if (!packShow(folder, packed)) return 1;
-    DataSource::setArchivePassword(kPassword);
+    const ArchivePassword password(kPassword);
     std::uint64_t textureBytes = 0;
     for (int i = 0; i < kTextures; ++i) textureBytes += fs::file_size(folder / "data" / textureName(i));
     std::printf("%d textures of %.0f KB on average, data.rar %.1f MB (solid, -m5 -mm, encrypted, load order)\n",
@@ -145,11 +145,11 @@ int main(int argc, char** argv) {
     std::vector<double> folderTimes, archiveTimes;
     for (int i = 0; i < runs; ++i) {
         folderTimes.push_back(nullFirstFrame(folder, DataSource(Kind::Folder)));
-        archiveTimes.push_back(nullFirstFrame(packed, DataSource(Kind::Archive)));
+        archiveTimes.push_back(nullFirstFrame(packed, DataSource(Kind::Archive, password)));
     }
     const double fromFolder = bench::median(folderTimes), fromArchive = bench::median(archiveTimes);
     const double before = medianOf(1, [&] {
-        return nullFirstFrame(packed, DataSource(Kind::Archive, DataSource::ArchiveReads::EachFromStart));
+        return nullFirstFrame(packed, DataSource(Kind::Archive, password, DataSource::ArchiveReads::EachFromStart));
     });
     std::printf("null device, start to first frame (median of %d): data/ %.1f ms; data.rar %.1f ms = %.2f x data/ "
                 "(goal <= 1.2); before, each member from the archive's start: %.1f ms = %.2f x data/\n",
@@ -157,16 +157,12 @@ int main(int argc, char** argv) {
 
     std::vector<double> glFolder, glArchive;
     for (int i = 0; i < runs; ++i) {
-        // demo.ini only ever leaves development mode, as at the player's start.
-        DataSource::setDevelopmentMode(true);
         glFolder.push_back(bench::measureShowFrames(folder.string(), 1, 1).startupMs);
-        glArchive.push_back(bench::measureShowFrames(packed.string(), 1, 1).startupMs);
+        glArchive.push_back(bench::measureShowFrames(packed.string(), 1, 1, password).startupMs);
     }
-    DataSource::setDevelopmentMode(true);
     const double a = bench::median(glFolder), b = bench::median(glArchive);
     std::printf("OpenGL device, start to first frame read back (median of %d): data/ %.1f ms; data.rar %.1f ms = "
                 "%.2f x data/ (goal <= 1.2)\n", runs, a, b, b / a);
-    DataSource::clearArchivePassword();
     fs::remove_all(root);
     return 0;
 }

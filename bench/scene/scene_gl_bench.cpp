@@ -134,8 +134,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scene_gl_bench: no OpenGL device\n");
         return 1;
     }
-    DataSource::setDevelopmentMode(true);
-    Show show;
+    Show show;  // reads the folder
     show.device = dev;
     if (!loadScene("bench.y3d", show)) return 1;
     Y3dScene* scene = show.scenes.findByName("bench.y3d");

@@ -45,7 +45,7 @@ bool loadScene(const std::string& name, Show& show) {
     DataSource& data = show.data;
     DataSource::DataBuffer bytes;
     if (!data.readAll(name, bytes)) {
-        data.printReadFailed(name, DataSource::printSceneOpenFailed, true);
+        data.printReadFailed(name, &DataSource::printSceneOpenFailed, true);
         return false;
     }
     Y3dReader reader;

@@ -12,13 +12,9 @@ constexpr DWORD kWindowedStyle =
 constexpr DWORD kFullScreenStyle = WS_POPUP | WS_VISIBLE | WS_SYSMENU;
 constexpr const char* kWindowClass = "D3D Window";
 
-SetupDialogRunner g_setupDialogRunner = nullptr;
-
 }  // namespace
 
 AppFramework* AppFramework::s_app = nullptr;
-
-void setSetupDialogRunner(SetupDialogRunner runner) { g_setupDialogRunner = runner; }
 
 AppFramework::AppFramework() { s_app = this; }
 
@@ -56,7 +52,7 @@ HRESULT AppFramework::create(HINSTANCE instance) {
 
     if (showSetupDialog) {
         enumeration_.chooseWindowSize = chooseWindowSize;
-        const int result = g_setupDialogRunner ? g_setupDialogRunner(*this) : 2;
+        const int result = setupDialogRunner ? setupDialogRunner(*this) : 2;
         if (result != 1) {
             // Nothing else will use it: the program ends at once.
             safeRelease(d3d_);

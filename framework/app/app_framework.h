@@ -5,6 +5,7 @@
 // fixed order and never lets the application create or reset the device itself.
 #pragma once
 #include "framework/enum/device_enumerator.h"
+#include "framework/timer/frame_timer.h"
 #include "platform/d3d/d3d8.h"
 #include "platform/win/win.h"
 
@@ -14,7 +15,6 @@ class AppFramework;
 // ended with: 1 for "run demo", 2 for "run away". Installed by the program (the dialog is
 // drawn by a separate library), so the framework itself needs no drawing toolkit.
 using SetupDialogRunner = int (*)(AppFramework& app);
-void setSetupDialogRunner(SetupDialogRunner runner);
 
 class AppFramework {
 public:
@@ -47,6 +47,9 @@ public:
     DWORD minDepthBits = 16;
     DWORD minStencilBits = 0;
     bool showSetupDialog = false;
+    // What shows the set-up dialog (the program installs it); none: the dialog ends with
+    // "run away".
+    SetupDialogRunner setupDialogRunner = nullptr;
     // Without a window (tests, benchmarks and tools on the null device) create runs every
     // other step; the device then draws to no window.
     bool openWindow = true;
@@ -75,6 +78,11 @@ public:
     DWORD backBufferWidth() const { return backBufferWidth_; }
     DWORD backBufferHeight() const { return backBufferHeight_; }
     DWORD pauseCount() const { return pauseCount_; }
+    // The application's clock (its source may be replaced before the frames, so that tests
+    // and the frame capture tool drive time themselves), and one command of it.
+    FrameTimer& timer() { return timer_; }
+    const FrameTimer& timer() const { return timer_; }
+    float timerCommand(TimerCommand c) { return timer_.command(c); }
     // Presents the back buffer into the window (in its box when the picture keeps its aspect).
     void presentFrame();
     const D3DPRESENT_PARAMETERS& presentParameters() const { return presentParams_; }
@@ -123,6 +131,7 @@ private:
     static AppFramework* s_app;
 
     DeviceEnumerator enumeration_;
+    FrameTimer timer_;
     DWORD windowedStyle_ = 0;
     RECT presentBox_{};  // where the back buffer goes in the window
     bool boxed_ = false;  // whether that is less than the whole client area

@@ -38,11 +38,6 @@ ClockSource& systemClock() {
     return clock;
 }
 
-FrameTimer& frameTimer() {
-    static FrameTimer timer;
-    return timer;
-}
-
 void FrameTimer::setClockSource(ClockSource& clock) { *this = FrameTimer(clock); }
 
 void FrameTimer::chooseMode() {

@@ -1,4 +1,4 @@
-// The program's one clock: application time (since the last reset, minus the stopped
+// An application's clock: application time (since the last reset, minus the stopped
 // periods), the time since the previous frame, and the counter's absolute time, in seconds.
 //
 // It runs on a high-resolution counter when the clock source has one (the choice is made on
@@ -62,7 +62,3 @@ private:
     // Once the clock has been started or reset, `start` on the running clock does nothing.
     bool everStarted_ = false;
 };
-
-// The process-wide timer of the framework and the demo application.
-FrameTimer& frameTimer();
-inline float timerCommand(TimerCommand c) { return frameTimer().command(c); }

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/lua4/call_site_hook.h"
 #include "platform/lua4/file_note.h"
 #include "platform/lua4/front/translate.h"
 #include "platform/lua4/host.h"
@@ -102,10 +103,25 @@ int load(lua_State* L, const std::string& code, const char* chunkName) {
     return ErrSyntax;
 }
 
-int translateAndLoad(lua_State* L, const char* text, size_t size, const char* chunkName) {
+// With a call-site sink the chunk's sites go to it once the chunk translated.
+lua4::Translation translateFor(lua_State* L, std::string_view source, const char* chunkName,
+                               const char* fileName) {
+    CallSiteSink* sink = callSiteSink(L);
+    if (!sink) return lua4::translate(source, chunkName);
+    SiteOptions options;
+    options.watch = [sink](std::string_view name) { return sink->watches(name); };
+    options.firstId = sink->nextSiteId();
+    std::vector<CallSite> sites;
+    lua4::Translation t = lua4::translate(source, chunkName, options, sites);
+    if (t.ok) sink->translated(fileName ? fileName : "", source, std::move(sites));
+    return t;
+}
+
+int translateAndLoad(lua_State* L, const char* text, size_t size, const char* chunkName,
+                     const char* fileName) {
     if (isPrecompiled(text, size)) return reportSyntax(L, "cannot run pre-compiled code");
     try {
-        lua4::Translation t = lua4::translate(std::string_view(text, size), chunkName);
+        lua4::Translation t = translateFor(L, std::string_view(text, size), chunkName, fileName);
         if (!t.ok) return reportSyntax(L, t.error.c_str());
         return load(L, t.code, chunkName);
     } catch (const std::bad_alloc&) {
@@ -159,8 +175,9 @@ int protectedCall(lua_State* L, int nargs, int nresults) {
     return result;
 }
 
-int runChunk(lua_State* L, const char* text, size_t size, const char* chunkName) {
-    int status = translateAndLoad(L, text, size, chunkName);
+int runChunk(lua_State* L, const char* text, size_t size, const char* chunkName,
+             const char* fileName) {
+    int status = translateAndLoad(L, text, size, chunkName, fileName);
     if (status != Ok) return status;
     return protectedCall(L, 0, LUA_MULTRET);
 }
@@ -196,7 +213,7 @@ int doFile(lua_State* L, const char* filename) {
     }
     char name[kChunkNameSize];
     fileChunkName(filename, name);
-    return runChunk(L, text.data(), text.size(), name);
+    return runChunk(L, text.data(), text.size(), name, filename);
 }
 
 int doBuffer(lua_State* L, const char* buffer, size_t size, const char* name) {
@@ -206,7 +223,7 @@ int doBuffer(lua_State* L, const char* buffer, size_t size, const char* name) {
         fileChunkName(name, chunk);
     else
         stringChunkName("?", 1, chunk);
-    return runChunk(L, buffer, size, chunk);
+    return runChunk(L, buffer, size, chunk, name);
 }
 
 int doString(lua_State* L, const char* text) {
@@ -214,7 +231,7 @@ int doString(lua_State* L, const char* text) {
     size_t size = std::strlen(text);
     char chunk[kChunkNameSize];
     stringChunkName(text, size, chunk);
-    return runChunk(L, text, size, chunk);
+    return runChunk(L, text, size, chunk, nullptr);
 }
 
 }  // namespace lua4::host

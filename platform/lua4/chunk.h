@@ -15,7 +15,9 @@ void fileChunkName(const char* name, char (&out)[kChunkNameSize]);
 void stringChunkName(const char* text, std::size_t size, char (&out)[kChunkNameSize]);
 
 // Translates, loads and runs a chunk; the results stay on the stack. Returns a 4.0 status.
-int runChunk(lua_State* L, const char* text, std::size_t size, const char* chunkName);
+// `fileName`: the file the chunk was read from, for a call-site sink (null for a string).
+int runChunk(lua_State* L, const char* text, std::size_t size, const char* chunkName,
+             const char* fileName = nullptr);
 
 // Chunks, dofile, dostring and call that run inside each other, at most. 4.0's stack gives out
 // after about this many such levels of a script that runs itself; the limit also keeps 5.1's

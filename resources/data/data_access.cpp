@@ -3,63 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string.h>  // explicit_bzero
 #include <sys/stat.h>
 
 #include "archive/archive_session.h"
 #include "archive/extraction.h"
 #include "archive/secret_page.h"
-#include "default_password.h"  // kMaskedPassword, kPasswordMask
 
 namespace {
 
-bool gDevelopmentMode = true;
-
-// The archive reader takes at most 255 password characters.
-constexpr std::size_t kPasswordCapacity = 256;
-char gPassword[kPasswordCapacity];
-bool gPasswordSet = false;
-bool gPasswordTooLong = false;
-
-// The reason of the last archive read of any source, for the failure report.
-rarextract::ExtractReason gLastReason = rarextract::ExtractReason::Ok;
-DataSource::UnpackFailureReport gFailureReport = nullptr;
-DataSource::LoadFailureNote gLoadFailureNote = nullptr;
-DataSource::DataReadNote gDataReadNote = nullptr;
-
-// Where each extraction's password is unmasked or copied: a page kept out of core dumps,
-// wiped after every extraction.
-rarextract::SecretPage& passwordPage() {
-    static rarextract::SecretPage* const page = new rarextract::SecretPage(kPasswordCapacity);
-    return *page;
-}
-
-// The built-in password, unmasked into `out` for one extraction (the caller wipes it). The
-// arrays are volatile so that the compiler cannot unmask them at build time.
-bool unmaskBuiltInPassword(char* out) {
-    constexpr std::size_t n = sizeof kMaskedPassword - 1;
-    static_assert(sizeof kPasswordMask == sizeof kMaskedPassword);
-    if (n >= kPasswordCapacity) return false;
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(kMaskedPassword[i] ^ kPasswordMask[i]);
-    out[n] = 0;
-    return true;
-}
-
-// Copies the password for one extraction into `out`; false when it does not fit.
-bool resolvePassword(char* out) {
-    const char* source = nullptr;
-    if (gPasswordSet) {
-        if (gPasswordTooLong) return false;
-        source = gPassword;
-    } else {
-        source = std::getenv("DEMO_ARCHIVE_PASSWORD");
-        if (!source) return unmaskBuiltInPassword(out);
-    }
-    std::size_t n = std::strlen(source);
-    if (n >= kPasswordCapacity) return false;
-    std::memcpy(out, source, n + 1);
-    return true;
-}
+// The music's failure note (see setMusicFailureNote).
+struct MusicFailureNote {
+    void (*note)(void* host, const char* line) = nullptr;
+    void* host = nullptr;
+};
+MusicFailureNote g_musicFailureNote;
 
 // The one whole-file reader of a folder source.
 bool readFile(const std::string& path, DataSource::DataBuffer& out) {
@@ -87,28 +44,29 @@ bool readFile(const std::string& path, DataSource::DataBuffer& out) {
     return ok;
 }
 
-void printFailure(const char* format, const std::string& name, std::FILE* out = stdout) {
+// The failure line `format` with `name`, on `out`; also passed (as much as a line of the
+// overlay shows) to `note` when there is one.
+void printFailureLine(const char* format, const std::string& name, std::FILE* out,
+                      void (*note)(void* host, const char* line), void* host) {
     if (out == stderr) std::fflush(stdout);  // the lines in the order they arose
     std::fprintf(out, format, name.c_str());
     std::fprintf(out, "\n");
-    if (!gLoadFailureNote) return;
-    char line[160];  // as much as a line of the overlay shows
+    if (!note) return;
+    char line[160];
     std::snprintf(line, sizeof line, format, name.c_str());
-    gLoadFailureNote(line);
+    note(host, line);
 }
 
 }  // namespace
 
 DataSource::DataSource() = default;
-DataSource::DataSource(Kind kind, ArchiveReads reads) : kind_(kind), reads_(reads) {}
+DataSource::DataSource(Kind kind, ArchivePassword password, ArchiveReads reads)
+    : kind_(kind), reads_(reads), password_(std::move(password)) {}
+DataSource::DataSource(const DataSettings& settings, ArchiveReads reads)
+    : DataSource(settings.developmentMode ? Kind::Folder : Kind::Archive, settings.password, reads) {}
 DataSource::~DataSource() = default;
 DataSource::DataSource(DataSource&&) noexcept = default;
 DataSource& DataSource::operator=(DataSource&&) noexcept = default;
-
-DataSource::Kind DataSource::kind() const {
-    if (kind_) return *kind_;
-    return gDevelopmentMode ? Kind::Folder : Kind::Archive;
-}
 
 bool DataSource::readAll(const std::string& name, DataBuffer& out) {
     out.reset();
@@ -128,10 +86,11 @@ bool DataSource::readShowFile(const std::string& path, DataBuffer& out) {
 }
 
 bool DataSource::extract(const std::string& name, DataBuffer& out) {
-    char* password = passwordPage().text();
-    if (!resolvePassword(password)) {
-        passwordPage().wipe();
-        lastReason_ = gLastReason = rarextract::ExtractReason::PasswordTooLong;
+    if (!passwordPage_) passwordPage_ = std::make_unique<rarextract::SecretPage>(ArchivePassword::kCapacity);
+    char* password = passwordPage_->text();
+    if (!password_.resolve(password)) {
+        passwordPage_->wipe();
+        lastReason_ = rarextract::ExtractReason::PasswordTooLong;
         return false;
     }
     unsigned char* data = nullptr;
@@ -143,8 +102,7 @@ bool DataSource::extract(const std::string& name, DataBuffer& out) {
         if (!session_) session_ = std::make_unique<rarextract::ArchiveSession>(kArchiveFile);
         lastReason_ = session_->extract(name.c_str(), password, data, size);
     }
-    gLastReason = lastReason_;
-    passwordPage().wipe();
+    passwordPage_->wipe();
     if (lastReason_ != rarextract::ExtractReason::Ok) return false;
     out = DataBuffer(data, size);
     return true;
@@ -156,27 +114,7 @@ const rarextract::SessionStats* DataSource::archiveStats() const {
 
 void DataSource::printReadFailed(const std::string& name, FailurePrinter folderMessage, bool withPath) const {
     if (kind() == Kind::Archive) printUnpackFailed(name);
-    else if (folderMessage) folderMessage(withPath ? dataPath(name) : name);
-}
-
-bool DataSource::developmentMode() { return gDevelopmentMode; }
-void DataSource::setDevelopmentMode(bool on) { gDevelopmentMode = on; }
-
-void DataSource::setArchivePassword(const char* password) {
-    clearArchivePassword();
-    const char* p = password ? password : "";
-    std::size_t n = std::strlen(p);
-    gPasswordSet = true;
-    // A password that does not fit is kept as "unusable" rather than silently shortened:
-    // extractions then fail instead of decrypting with a different key.
-    gPasswordTooLong = n >= kPasswordCapacity;
-    if (!gPasswordTooLong) std::memcpy(gPassword, p, n + 1);
-}
-
-void DataSource::clearArchivePassword() {
-    explicit_bzero(gPassword, sizeof gPassword);
-    gPasswordSet = false;
-    gPasswordTooLong = false;
+    else if (folderMessage) (this->*folderMessage)(withPath ? dataPath(name) : name);
 }
 
 DataSource::DataBuffer::DataBuffer(DataBuffer&& other) noexcept : data_(other.data_), size_(other.size_) {
@@ -203,25 +141,33 @@ void DataSource::DataBuffer::reset() {
 
 std::string DataSource::dataPath(const std::string& name) { return kDataDirectory + name; }
 
-void DataSource::setUnpackFailureReport(UnpackFailureReport report) { gFailureReport = report; }
-void DataSource::setLoadFailureNote(LoadFailureNote note) { gLoadFailureNote = note; }
-void DataSource::setDataReadNote(DataReadNote note) { gDataReadNote = note; }
-
-void DataSource::noteDataRead(const std::string& path) {
-    if (gDataReadNote) gDataReadNote(path.c_str());
+void DataSource::noteDataRead(const std::string& path) const {
+    if (hooks_.dataReadNote) hooks_.dataReadNote(hooks_.host, path.c_str());
 }
 
-void DataSource::printUnpackFailed(const std::string& name) {
+void DataSource::printFailure(const char* format, const std::string& name) const {
+    printFailureLine(format, name, stdout, hooks_.loadFailureNote, hooks_.host);
+}
+
+void DataSource::printUnpackFailed(const std::string& name) const {
     printFailure("Failed to unpack %s", name);
-    if (gFailureReport) gFailureReport(name, gLastReason);
+    if (hooks_.unpackFailureReport) hooks_.unpackFailureReport(hooks_.host, name, lastReason_);
 }
 
-void DataSource::printTextureLoadFailed(const std::string& name) { printFailure("Failed to load texture %s", name); }
+void DataSource::printTextureLoadFailed(const std::string& name) const { printFailure("Failed to load texture %s", name); }
 
-void DataSource::printSceneOpenFailed(const std::string& fullPath) {
+void DataSource::printSceneOpenFailed(const std::string& fullPath) const {
     printFailure("Couldn't open scene %s, does file exist?", fullPath);
 }
 
 void DataSource::printMusicLoadFailed(const std::string& path) {
-    printFailure("Failed to load music %s", path, stderr);
+    printFailureLine("Failed to load music %s", path, stderr, g_musicFailureNote.note, g_musicFailureNote.host);
+}
+
+void DataSource::setMusicFailureNote(void (*note)(void* host, const char* line), void* host) {
+    g_musicFailureNote = {note, host};
+}
+
+void DataSource::forgetMusicFailureNote(void* host) {
+    if (g_musicFailureNote.host == host) g_musicFailureNote = {};
 }

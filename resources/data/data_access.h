@@ -5,22 +5,45 @@
 // names are the same for both kinds and are used exactly as given (no case folding, no
 // separator changes).
 //
-// The static members are the process-wide settings a source is chosen and read with (the
-// development-mode flag of demo.ini, the archive password), the consumers' messages and
-// the hooks of the hosts that watch the reads.
+// A source is made from the show's data settings (DataSettings: demo.ini's development-mode
+// flag and the archive password), which the program chooses at start-up and hands to the show
+// runner; its hooks (DataHooks) are set by the host that owns the show.
 #pragma once
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "archive/extract_reason.h"
+#include "resources/data/archive_password.h"
 
 namespace rarextract {
 class ArchiveSession;
 struct ExtractionContext;
 struct SessionStats;
 }  // namespace rarextract
+
+// How a show reads its data: chosen at start-up (demo.ini's packed 1 leaves development mode)
+// and handed to the show runner, which opens the show's source with it.
+struct DataSettings {
+    // Development mode reads data/, else the archive data.rar.
+    bool developmentMode = true;
+    ArchivePassword password{};
+};
+
+// What the host that owns a show hears of its source's reads; every hook is passed `host`.
+// Null hooks: nothing is heard.
+struct DataHooks {
+    void* host = nullptr;
+    // After "Failed to unpack NAME": the name and the reason of the source's last archive
+    // read (tools that explain failures; the player sets none).
+    void (*unpackFailureReport)(void* host, const std::string& name, rarextract::ExtractReason reason) = nullptr;
+    // Every failure line printed (without its line end), for a host that shows the last
+    // load's failures elsewhere (the player's overlay).
+    void (*loadFailureNote)(void* host, const char* line) = nullptr;
+    // Every data file a folder source reads, or tries to, with its path before it is read
+    // (a host that watches them).
+    void (*dataReadNote)(void* host, const char* path) = nullptr;
+};
 
 class DataSource {
 public:
@@ -60,20 +83,21 @@ public:
     // for every read, as the reader's one-request form does (benchmarks compare the two).
     enum class ArchiveReads { Session, EachFromStart };
 
-    // A source of the kind the development-mode setting names at each read: the one a show
-    // state has before a show is opened with a kind of its own.
+    // A folder source: the one a show state has before a show is opened with its settings.
     DataSource();
-    explicit DataSource(Kind kind, ArchiveReads reads = ArchiveReads::Session);
+    explicit DataSource(Kind kind, ArchivePassword password = {}, ArchiveReads reads = ArchiveReads::Session);
+    // Folder in development mode, else the archive, with the settings' password.
+    explicit DataSource(const DataSettings& settings, ArchiveReads reads = ArchiveReads::Session);
     ~DataSource();
     DataSource(DataSource&&) noexcept;
     DataSource& operator=(DataSource&&) noexcept;
 
-    Kind kind() const;
+    Kind kind() const { return kind_; }
     bool folder() const { return kind() == Kind::Folder; }
 
     // The whole data file `name`. Folder: the file dataPath(name) with its bytes unchanged,
     // when it is a regular file of at most kMaxFileSize bytes (an empty file gives an empty
-    // buffer). Archive: the member `name` of data.rar, decrypted with the password setting;
+    // buffer). Archive: the member `name` of data.rar, decrypted with the source's password;
     // loads in the archive's order read it once in all. On failure `out` is empty and the
     // result false; nothing is printed (the consumer prints its own message, see below).
     bool readAll(const std::string& name, DataBuffer& out);
@@ -83,6 +107,9 @@ public:
     // the rest of the path); any other path is read from the folder with the same rules.
     bool readShowFile(const std::string& path, DataBuffer& out);
 
+    const DataHooks& hooks() const { return hooks_; }
+    void setHooks(const DataHooks& hooks) { hooks_ = hooks; }
+
     // Why the last archive read of this source failed (Ok after a success).
     rarextract::ExtractReason lastExtractReason() const { return lastReason_; }
     // What the archive reads cost so far; null for a folder or before the first read.
@@ -91,56 +118,39 @@ public:
     // The failure line of an unreadable data file: "Failed to unpack NAME" from an archive,
     // else `folderMessage` (one of the printers below, or none) with dataPath(name) when
     // `withPath`, else with the name.
-    using FailurePrinter = void (*)(const std::string& nameOrPath);
+    using FailurePrinter = void (DataSource::*)(const std::string& nameOrPath) const;
     void printReadFailed(const std::string& name, FailurePrinter folderMessage, bool withPath) const;
 
-    // --- process-wide settings ---
-
-    // The development-mode flag: true unless demo.ini sets packed to 1. A show opened with
-    // openedSource() gets a source of the kind it names then.
-    static bool developmentMode();
-    static void setDevelopmentMode(bool on);
-    static DataSource openedSource() { return DataSource(developmentMode() ? Kind::Folder : Kind::Archive); }
-
-    // The archive password setting. Until setArchivePassword is called, every extraction
-    // uses the environment variable DEMO_ARCHIVE_PASSWORD, else the build's default. The value
-    // is never printed or logged; the copy made for an extraction is wiped when it returns.
-    static void setArchivePassword(const char* password);
-    // Back to the environment/default setting; wipes the stored copy.
-    static void clearArchivePassword();
+    // The consumers' messages, on standard output, each also to the load failure hook.
+    // "Failed to unpack %s\n", then the unpack failure report with the last read's reason.
+    void printUnpackFailed(const std::string& name) const;
+    void printTextureLoadFailed(const std::string& name) const;    // "Failed to load texture %s\n"
+    void printSceneOpenFailed(const std::string& fullPath) const;  // "Couldn't open scene %s, does file exist?\n"
 
     // "data/" + name.
     static std::string dataPath(const std::string& name);
 
-    // Tools that explain failures set this: printUnpackFailed then passes the name and the
-    // reason of the last archive read on, after its own line. The player sets none.
-    using UnpackFailureReport = void (*)(const std::string& name, rarextract::ExtractReason reason);
-    static void setUnpackFailureReport(UnpackFailureReport report);
-
-    // Every failure line printed below (without its line end) is also passed here, for a
-    // host that shows the last load's failures elsewhere (the player's overlay). Null: none.
-    using LoadFailureNote = void (*)(const char* line);
-    static void setLoadFailureNote(LoadFailureNote note);
-
-    // Every data file a folder source reads, or tries to, is passed here with its path
-    // before it is read, for a host that watches them (the player). Null: none.
-    using DataReadNote = void (*)(const char* path);
-    static void setDataReadNote(DataReadNote note);
-
-    // The consumers' messages, on standard output.
-    static void printUnpackFailed(const std::string& name);         // "Failed to unpack %s\n"
-    static void printTextureLoadFailed(const std::string& name);    // "Failed to load texture %s\n"
-    static void printSceneOpenFailed(const std::string& fullPath);  // "Couldn't open scene %s, does file exist?\n"
     // "Failed to load music %s\n" on standard error (the music's own failure has no console
-    // line of its own on standard output), and to the load failure note.
+    // line of its own on standard output), and to the music failure note. The music module
+    // is the process's, not a show's, so its note is the process's too: the host whose show
+    // plays the music sets it (null: none).
     static void printMusicLoadFailed(const std::string& path);
+    static void setMusicFailureNote(void (*note)(void* host, const char* line), void* host);
+    // No note any more, when `host` is the one that set it.
+    static void forgetMusicFailureNote(void* host);
 
 private:
-    static void noteDataRead(const std::string& path);
+    void noteDataRead(const std::string& path) const;
+    void printFailure(const char* format, const std::string& name) const;
     bool extract(const std::string& name, DataBuffer& out);
 
-    std::optional<Kind> kind_;  // none: the setting's
+    Kind kind_ = Kind::Folder;
     ArchiveReads reads_ = ArchiveReads::Session;
+    ArchivePassword password_;
+    DataHooks hooks_;
+    // Where each extraction's password is unmasked or copied: a page kept out of core dumps,
+    // made at the first extraction and wiped after every one.
+    std::unique_ptr<rarextract::SecretPage> passwordPage_;
     std::unique_ptr<rarextract::ArchiveSession> session_;
     std::unique_ptr<rarextract::ExtractionContext> scanContext_;  // EachFromStart: its window kept
     rarextract::ExtractReason lastReason_ = rarextract::ExtractReason::Ok;

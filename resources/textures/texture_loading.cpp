@@ -16,7 +16,7 @@ IDirect3DTexture8* loadImageTexture(IDirect3DDevice8* device, DataSource& data,
     HRESULT hr = E_FAIL;
     DataSource::DataBuffer buffer;
     if (!data.readAll(name, buffer)) {
-        data.printReadFailed(name, DataSource::printTextureLoadFailed, false);
+        data.printReadFailed(name, &DataSource::printTextureLoadFailed, false);
         return nullptr;
     }
     if (device)
@@ -25,7 +25,7 @@ IDirect3DTexture8* loadImageTexture(IDirect3DDevice8* device, DataSource& data,
             D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, info, nullptr, &texture);
     if (FAILED(hr) || !texture) {
         safeRelease(texture);
-        DataSource::printTextureLoadFailed(name);
+        data.printTextureLoadFailed(name);
         return nullptr;
     }
     return texture;

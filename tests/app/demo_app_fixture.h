@@ -16,28 +16,29 @@
 class DemoAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DataSource::setDevelopmentMode(true);
         timer.clock.step = 0;  // time moves only through advance()
     }
     void TearDown() override {
         app_.reset();  // before its folder goes
         folder_.reset();
-        DataSource::setDevelopmentMode(true);
     }
 
     // Moves the manual clock on so the next frame sees `seconds` pass.
     void advance(double seconds) { timer.clock.now += static_cast<std::int64_t>(seconds * 1000); }
 
     // The player opened over the null device (app_) in a fresh show folder that holds
-    // `script` as data/script.lua (no script when null). False when it did not open.
-    bool openShow(const char* name, const char* script = nullptr) {
+    // `script` as data/script.lua (no script when null), reading its data as `data` says.
+    // False when it did not open.
+    bool openShow(const char* name, const char* script = nullptr, const DataSettings& data = {}) {
         folder_.emplace(name);
         if (script) folder_->write("data/script.lua", script);
         app_.emplace();
+        timer.use(*app_);
+        app_->dataSettings = data;
         return app_->open() == S_OK;
     }
 
-    ManualTimerScope timer;
+    ManualTimer timer;
     std::optional<ShowFolder> folder_;
     std::optional<NullDemoApp> app_;
 };

@@ -19,12 +19,12 @@ namespace {
 TEST_F(DemoAppTest, ConstructorAndOneTimeInitGiveTheShowDefaults) {
     ShowFolder folder("defaults");
     NullDemoApp app;
+    timer.use(app);
     EXPECT_EQ(app.creationWidth, 640u);
     EXPECT_EQ(app.creationHeight, 480u);
     EXPECT_TRUE(app.useDepthBuffer);
     EXPECT_EQ(app.minDepthBits, 16u);
     EXPECT_EQ(app.restartCounter(), RESTART_INITIAL);
-    EXPECT_EQ(DemoApp::instance(), &app);
     ASSERT_EQ(app.open(), S_OK);
     EXPECT_NE(app.show().L, nullptr);
     EXPECT_EQ(app.show().endTime, 100.0f);
@@ -48,8 +48,8 @@ TEST_F(DemoAppTest, FirstFrameRunsTheScriptAndStartsTheShowAtItsStartTime) {
     EXPECT_FALSE(app.reloadRequested());
     EXPECT_EQ(app.restartCounter(), RESTART_RUNNING);
     EXPECT_EQ(app.show().startTime, 10.0f);
-    EXPECT_FALSE(frameTimer().stopped());
-    EXPECT_EQ(timerCommand(TIMER_APPTIME), 0.0f);
+    EXPECT_FALSE(app.timer().stopped());
+    EXPECT_EQ(app.timerCommand(TIMER_APPTIME), 0.0f);
 
     advance(4.0);
     ASSERT_EQ(app.renderFrame(), S_OK);
@@ -163,10 +163,9 @@ TEST_F(DemoAppTest, LayersOfAFailedScriptAreNotDrawn) {
 // Without its archive a packed show does not start: "Failed to unpack script.lua", the
 // reason on standard error (no box without a display).
 TEST_F(DemoAppTest, PackedModeWithoutItsScriptDoesNotStart) {
-    DataSource::setDevelopmentMode(false);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const bool opened = openShow("packed-without-archive");
+    const bool opened = openShow("packed-without-archive", nullptr, {.developmentMode = false});
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to unpack script.lua\n"), std::string::npos);
     EXPECT_FALSE(opened);
@@ -175,12 +174,12 @@ TEST_F(DemoAppTest, PackedModeWithoutItsScriptDoesNotStart) {
 }
 
 TEST_F(DemoAppTest, PackedModeDrawsNoOverlayAndIgnoresSpace) {
-    DataSource::setDevelopmentMode(false);
-    DataSource::setArchivePassword("tern");
     folder_.emplace("packed");
     ASSERT_TRUE(rartest::writeFile("data.rar", rartest::storedArchive({{"script.lua", rartest::bytesOf("setendtime(5)")}},
                                                                       "tern")));
     app_.emplace();
+    timer.use(*app_);
+    app_->dataSettings = {.developmentMode = false, .password = ArchivePassword("tern")};
     ASSERT_EQ(app_->open(), S_OK);
     NullDemoApp& app = *app_;
     EXPECT_FALSE(app.watcherRunning());
@@ -189,7 +188,6 @@ TEST_F(DemoAppTest, PackedModeDrawsNoOverlayAndIgnoresSpace) {
     EXPECT_EQ(app.null()->findCall("CreateTexture"), -1);
     advance(0.1);
     app.renderFrame();
-    DataSource::clearArchivePassword();
     EXPECT_TRUE(app.scriptLoaded());
     app.null()->clearCalls();
     ASSERT_EQ(app.render(), S_OK);
@@ -218,12 +216,12 @@ TEST_F(DemoAppTest, ScriptErrorLeavesTheTimerFrozenAtZero) {
     app.renderFrame();
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(app.scriptLoaded());
-    EXPECT_TRUE(frameTimer().stopped());
+    EXPECT_TRUE(app.timer().stopped());
     advance(3.0);
     app.null()->clearCalls();
     EXPECT_EQ(app.renderFrame(), S_OK);  // skipped: the stopped clock reports no elapsed time
     EXPECT_EQ(app.null()->findCall("Clear"), -1);
-    EXPECT_EQ(timerCommand(TIMER_APPTIME), 0.0f);
+    EXPECT_EQ(app.timerCommand(TIMER_APPTIME), 0.0f);
 }
 
 struct KeyStep {
@@ -254,7 +252,7 @@ TEST_F(DemoAppTest, SpaceReleasesWalkTheRestartCounter) {
     advance(2.0);
     app.renderFrame();  // the restart
     EXPECT_EQ(app.restartCounter(), RESTART_RUNNING);
-    EXPECT_EQ(timerCommand(TIMER_APPTIME), 0.0f);
+    EXPECT_EQ(app.timerCommand(TIMER_APPTIME), 0.0f);
 }
 
 TEST_F(DemoAppTest, EditedScriptRunsAgainOnlyAtTheNextRestart) {
@@ -354,8 +352,8 @@ TEST_F(DemoAppTest, LostDeviceIsResetAfterTheOverlayHasDrawn) {
     advance(0.1);
     EXPECT_EQ(app.renderFrame(), S_OK);  // reset
     EXPECT_EQ(app.null()->counters().resets, 1u);
-    EXPECT_FALSE(hasNullViolation(NullRule::ResetWithDefaultPoolObjects))
-        << describeNullViolations();
+    EXPECT_FALSE(app.null()->diagnostics()->hasViolation(NullRule::ResetWithDefaultPoolObjects))
+        << app.null()->diagnostics()->describeViolations();
     app.null()->clearCalls();
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);

@@ -18,7 +18,6 @@ namespace {
 class DemoGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DataSource::setDevelopmentMode(true);
         timer.clock.step = 0;
         setDirect3DFactory(createGLDirect3D8);
     }
@@ -41,7 +40,7 @@ protected:
             }
         return n;
     }
-    ManualTimerScope timer;
+    ManualTimer timer;
 };
 
 TEST_F(DemoGLTest, ResetPathsKeepTheClearColourAndTheOverlay) {
@@ -49,6 +48,7 @@ TEST_F(DemoGLTest, ResetPathsKeepTheClearColourAndTheOverlay) {
     folder.write("data/script.lua",
                  "setclearcolor(0, 0, 255, 255) createcapturetexture(\"cap\", 128, 128)\n");
     DemoApp app;
+    timer.use(app);
     ASSERT_EQ(app.create(nullptr), S_OK);
     frame(app);  // the restart
     std::vector<DWORD> px = frame(app);
@@ -98,6 +98,7 @@ TEST_F(DemoGLTest, CaptureAtShowTimeMatchesThePlayerAtThatTime) {
     SDL_FreeSurface(png);
 
     DemoApp app;
+    timer.use(app);
     app.drawOverlay = false;
     ASSERT_EQ(app.create(nullptr), S_OK);
     frame(app);  // the restart: application time 0 is now

@@ -11,7 +11,7 @@ namespace {
 
 TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
     if (!alloc_counter::kAvailable) GTEST_SKIP() << "allocations are not counted under the sanitizer";
-    ManualTimerScope timer;
+    ManualTimer timer;
     timer.clock.step = 0;
     ShowFolder folder("alloc");
     folder.write("data/script.lua",
@@ -21,6 +21,7 @@ TEST(FrameAllocations, RunningShowFramesAllocateNothing) {
                  "  setimagerot(0, l, 0) setimagerot(10, l, 360)\n"
                  "  setimagecolor(0, l, 255, 255, 255, 255) setimagecolor(5, l, 0, 0, 0, 0) end\n");
     NullDemoApp app;
+    timer.use(app);
     ASSERT_EQ(app.open(), S_OK);
     QuietModule module;
     addEffectModule(app.show(), &module);

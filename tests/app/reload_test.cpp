@@ -123,9 +123,9 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         const char* call;
         const char* path;  // as watched, from the show folder
         std::string bytes;
-        bool (*loaded)();
+        bool (*loaded)(const Show& show);
     };
-    bool (*const musicLoaded)() = [] { return BASS_ChannelIsPlaying(currentMusicStream()) != FALSE; };
+    bool (*const musicLoaded)(const Show&) = [](const Show&) { return BASS_ChannelIsPlaying(currentMusicStream()) != FALSE; };
     const std::string music = oneSecondOfMusic();
     ASSERT_FALSE(music.empty());
     const std::ifstream png(kFixtures / "colour.png", std::ios::binary);
@@ -133,11 +133,11 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
     image << png.rdbuf();
     const Case cases[] = {
         {"dofile(\"data/late.lua\")", "data/late.lua", "setstarttime(3)\n",
-         [] { return DemoApp::instance()->show().startTime == 3.0f; }},
+         [](const Show& show) { return show.startTime == 3.0f; }},
         {"loadtexture(\"late.png\")", "data/late.png", image.str(),
-         [] { return DemoApp::instance()->show().textures.findTexture("late.png") >= 0; }},
+         [](const Show& show) { return show.textures.findTexture("late.png") >= 0; }},
         {"loady3d(\"late.y3d\")", "data/late.y3d", squareScene(1),
-         [] { return DemoApp::instance()->show().scenes.findByName("late.y3d") != nullptr; }},
+         [](const Show& show) { return show.scenes.findByName("late.y3d") != nullptr; }},
         {"loadmusic(\"late.wav\")", "late.wav", music, musicLoaded},
     };
     for (const Case& c : cases) {
@@ -147,14 +147,14 @@ TEST_F(Reload, NamesThatFailedToOpenAreWatchedUntilTheyExist) {
         ASSERT_EQ(app_->renderFrame(), S_OK);
         // Without an audio device no music loads at all; the file is watched all the same.
         const bool loads = c.loaded != musicLoaded || musicLibraryReady();
-        EXPECT_FALSE(c.loaded());
+        EXPECT_FALSE(c.loaded(app_->show()));
         EXPECT_TRUE(watched(c.path));
         EXPECT_TRUE(quiet());
         folder_->write(c.path, c.bytes);
         ASSERT_TRUE(waitForReload(*app_));
         spaceSpace();
         if (loads) {
-            EXPECT_TRUE(c.loaded());
+            EXPECT_TRUE(c.loaded(app_->show()));
         }
         EXPECT_TRUE(quiet());
         app_.reset();
@@ -173,17 +173,17 @@ float drawnX(const NullDemoApp& app) {
 }
 
 TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
-    clearNullViolations();
     ASSERT_TRUE(openShow("scene", "setendtime(40) loady3d(\"room.y3d\")\n"
                                   "l = layer(2, \"room.y3d\", \"cam\") start(0, l)\n"));
     folder_->write("data/room.y3d", squareScene(1));
     NullDemoApp& app = *app_;
+    const auto record = app.null()->diagnostics();  // the leaks are reported as the device goes
     app.drawOverlay = false;  // the scene's buffer stays bound after the frame
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
-    const Y3dScene* first = DemoApp::instance()->show().scenes.findByName("room.y3d");
+    const Y3dScene* first = app_->show().scenes.findByName("room.y3d");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(std::fabs(drawnX(app)), 1.0f);
     const std::size_t vertexBuffers = app_->show().buffers.vertexBufferCount();
@@ -193,7 +193,7 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     bumpModificationTime("data/room.y3d");
     ASSERT_TRUE(waitForReload(app));
     spaceSpace();
-    EXPECT_EQ(DemoApp::instance()->show().scenes.findByName("room.y3d"), first);
+    EXPECT_EQ(app_->show().scenes.findByName("room.y3d"), first);
 
     folder_->write("data/room.y3d", squareScene(2));
     bumpModificationTime("data/room.y3d");
@@ -201,8 +201,8 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     spaceSpace();
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
-    ASSERT_EQ(DemoApp::instance()->show().scenes.scenes().size(), 1u);
-    const Y3dScene* edited = DemoApp::instance()->show().scenes.findByName("room.y3d");
+    ASSERT_EQ(app_->show().scenes.scenes().size(), 1u);
+    const Y3dScene* edited = app_->show().scenes.findByName("room.y3d");
     ASSERT_NE(edited, first);
     const auto* effect = static_cast<const SceneEffect*>(findLayer(app_->show(), 0)->effectOfKind(EFFECT_SCENE));
     ASSERT_NE(effect, nullptr);
@@ -212,7 +212,7 @@ TEST_F(Reload, AnEditedSceneIsLoadedAgainInPlaceAndTheOldBuffersGo) {
     EXPECT_EQ(app_->show().buffers.indexBufferCount(), indexBuffers);
 
     app.close();
-    EXPECT_FALSE(hasNullViolation(NullRule::LeakedObject)) << describeNullViolations();
+    EXPECT_FALSE(record->hasViolation(NullRule::LeakedObject)) << record->describeViolations();
 }
 
 // A scene made by y3d-import: an edit of its source runs the import again in the scene's

@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/lua4/lua4.h"
 #include "effects/capture/capture_slots.h"
@@ -16,6 +18,7 @@
 #include "script/effect.h"
 #include "script/layers.h"
 #include "tests/app/null_demo_app.h"
+#include "tests/archive/archive_test_support.h"
 #include "tests/script/null_device_fixture.h"
 
 namespace {
@@ -104,8 +107,8 @@ TEST(ShowRunner, TheDeviceResetsBetweenInvalidateAndRestore) {
     params.BackBufferFormat = D3DFMT_X8R8G8B8;
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     EXPECT_EQ(null.device()->Reset(&params), S_OK);
-    EXPECT_FALSE(hasNullViolation(NullRule::ResetWithDefaultPoolObjects))
-        << describeNullViolations();
+    EXPECT_FALSE(null.record().hasViolation(NullRule::ResetWithDefaultPoolObjects))
+        << null.record().describeViolations();
     runner.restore();
     EXPECT_NE(runner.show().textures.textureAt(0), nullptr);
     EXPECT_EQ(null.control().renderState(D3DRS_ZENABLE), 1u);
@@ -126,7 +129,6 @@ TEST(ShowRunner, TwoShowsDrawSideBySideAndGoInEitherOrder) {
     };
     for (const bool firstGoesFirst : {true, false}) {
         SCOPED_TRACE(firstGoesFirst ? "first show destroyed first" : "second destroyed first");
-        clearNullViolations();
         NullDeviceHolder devices[2];
         std::optional<ShowRunner> shows[2];
         for (int k = 0; k < 2; ++k) {
@@ -170,7 +172,59 @@ TEST(ShowRunner, TwoShowsDrawSideBySideAndGoInEitherOrder) {
         EXPECT_EQ(left.buffers.vertexBufferCount(), 1u);
         frame(second);
         shows[second].reset();
-        EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+        for (const NullDeviceHolder& d : devices)
+            EXPECT_TRUE(d.record().violations().empty()) << d.record().describeViolations();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two shows in one folder, each opened with its own data settings and hooks: one reads
+// data/, one the archive with its password, one the archive with a wrong one; a failure line
+// reaches only the hooks of the show that printed it.
+TEST(ShowRunner, EachShowReadsWithItsOwnDataSettingsAndHooks) {
+    ShowFolder folder("runner-settings");
+    folder.write("data/script.lua", "setstarttime(1)\n");
+    ASSERT_TRUE(rartest::writeFile(
+        "data.rar", rartest::storedArchive({{"script.lua", rartest::bytesOf("setstarttime(2) loadtexture('gone.png')\n")}},
+                                           "ibis")));
+    struct Case {
+        DataSettings data;
+        bool runs;
+        float startTime;
+        std::vector<std::string> heard;
+    };
+    Case cases[] = {
+        {{}, true, 1.0f, {}},
+        {{.developmentMode = false, .password = ArchivePassword("ibis")}, true, 2.0f, {"Failed to unpack gone.png"}},
+        {{.developmentMode = false, .password = ArchivePassword("heron")}, false, 0.0f, {"Failed to unpack script.lua"}},
+    };
+    NullDeviceHolder devices[3];
+    std::optional<ShowRunner> shows[3];
+    std::vector<std::string> heard[3];
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < 3; ++k) {
+        ShowRunnerOptions options;
+        options.data = cases[k].data;
+        options.dataHooks.host = &heard[k];
+        options.dataHooks.loadFailureNote = [](void* host, const char* line) {
+            static_cast<std::vector<std::string>*>(host)->push_back(line);
+        };
+        shows[k].emplace();
+        ASSERT_TRUE(shows[k]->open(devices[k].device(), options));
+    }
+    // Loaded in the other order, so that no show follows what the one before it chose.
+    for (int k = 2; k >= 0; --k) EXPECT_EQ(shows[k]->loadScript(), cases[k].runs) << k;
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(shows[k]->data().folder(), cases[k].data.developmentMode);
+        EXPECT_EQ(shows[k]->show().startTime, cases[k].startTime);
+        EXPECT_EQ(heard[k], cases[k].heard);
     }
 }
 

@@ -27,14 +27,12 @@ TEST(Startup, DemoIniSettingsReachTheApplication) {
     };
     for (const IniCase& c : cases) {
         SCOPED_TRACE(c.text);
-        DataSource::setDevelopmentMode(true);
         DemoApp app;
         applyDemoIni(app, scanDemoIni(c.text));
-        EXPECT_EQ(DataSource::developmentMode(), c.development);
+        EXPECT_EQ(app.dataSettings.developmentMode, c.development);
         EXPECT_EQ(app.showSetupDialog, c.setupDialog);
         EXPECT_EQ(app.minDepthBits, c.depthBits);
     }
-    DataSource::setDevelopmentMode(true);
 }
 
 TEST(Startup, OnlyDemoReloadKeepTimeKeepsTheTimeOnReload) {

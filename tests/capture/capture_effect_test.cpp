@@ -72,7 +72,7 @@ TEST_F(CaptureEffectTest, EachCaptureTextureHasADepthSurfaceOfItsOwnSize) {
     destroyAllLayers(show_);
     EXPECT_NE(show_.textures.captureDepthAt(2), nullptr);
     show_.textures.deleteAllTextures();
-    for (const NullLiveObject& o : nullLiveObjects())
+    for (const NullLiveObject& o : null().diagnostics()->liveObjects())
         EXPECT_TRUE(o.kind != NullObjectKind::Surface || o.implicit)
             << "a depth surface outlived its texture";
 }

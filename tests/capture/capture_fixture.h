@@ -29,7 +29,7 @@ struct DeviceSnapshot {
 
     static DeviceSnapshot of(const NullDeviceControl& null) {
         DeviceSnapshot s{null.renderTarget(), null.depthStencil(), {}};
-        for (const NullLiveObject& o : nullLiveObjects()) s.refs[o.object] = o.refs;
+        for (const NullLiveObject& o : null.diagnostics()->liveObjects()) s.refs[o.object] = o.refs;
         return s;
     }
 };
@@ -47,12 +47,11 @@ protected:
         EffectModule* const modules[] = {imageEffectModule(), captureEffectModule()};
         ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
         runner_.attach(holder_.device());
-        clearNullViolations();
     }
     void TearDown() override {
         runner_.detach();
         runner_.finish();
-        EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+        EXPECT_TRUE(holder_.record().violations().empty()) << holder_.record().describeViolations();
     }
 
     // Runs `script` on the fixture's host (stdout captured into `out`); 0: no error.

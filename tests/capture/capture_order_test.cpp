@@ -25,7 +25,6 @@ protected:
                       folder_ / "data" / "file.png", fs::copy_options::overwrite_existing);
         previous_ = fs::current_path();
         fs::current_path(folder_);
-        DataSource::setDevelopmentMode(true);
     }
     void TearDown() override {
         CaptureFixture::TearDown();
@@ -97,8 +96,7 @@ TEST_F(CaptureOrderTest, EveryOrderLeavesTheFrameAsItFoundIt) {
         frame(3.0f);
         expectSameDevice(afterReset, snapshot(),
                          std::string(c.name) + ", after a reset");
-        EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
-        clearNullViolations();
+        EXPECT_TRUE(null().diagnostics()->violations().empty()) << null().diagnostics()->describeViolations();
     }
 }
 
@@ -149,7 +147,7 @@ TEST_F(CaptureOrderTest, RandomMarkersAndResets) {
                 before = snapshot();
             }
         }
-        ASSERT_TRUE(nullViolations().empty()) << script << describeNullViolations();
+        ASSERT_TRUE(null().diagnostics()->violations().empty()) << script << null().diagnostics()->describeViolations();
     }
 }
 

@@ -48,19 +48,19 @@ TEST_F(NullDeviceTest, SceneRulesAreEnforcedAndReported) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        clearNullViolations();
+        accept();
         EXPECT_EQ(c.call(), D3DERR_INVALIDCALL);
-        ASSERT_EQ(nullViolations().size(), 1u) << describeNullViolations();
-        EXPECT_EQ(nullViolations()[0].rule, c.rule);
-        EXPECT_EQ(nullViolations()[0].code, D3DERR_INVALIDCALL);
+        ASSERT_EQ(newViolations().size(), 1u) << describeNew();
+        EXPECT_EQ(newViolations()[0].rule, c.rule);
+        EXPECT_EQ(newViolations()[0].code, D3DERR_INVALIDCALL);
     }
-    clearNullViolations();
+    accept();
     device->BeginScene();
     EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, quad, sizeof(Vertex)), S_OK);
     device->EndScene();
     EXPECT_EQ(control->counters().drawCalls, 1u);
     EXPECT_EQ(control->counters().primitives, 1u);
-    EXPECT_TRUE(nullViolations().empty());
+    EXPECT_TRUE(newViolations().empty());
     expectClean = true;
 }
 
@@ -82,7 +82,7 @@ TEST_F(NullDeviceTest, ResetIsRefusedWhileDefaultPoolObjectsLive) {
     target->Release();
     EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
     device->SetTexture(0, nullptr);
-    clearNullViolations();
+    accept();
 
     EXPECT_EQ(device->Reset(&params), S_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), S_OK);
@@ -112,7 +112,7 @@ TEST_F(NullDeviceTest, ResetRestoresDefaultStateAndNewBackBufferSize) {
     // Holding the back buffer blocks a reset, as any default-pool object does.
     EXPECT_EQ(device->Reset(&bigger), D3DERR_INVALIDCALL);
     back->Release();
-    clearNullViolations();
+    accept();
     EXPECT_EQ(device->Reset(&bigger), S_OK);
 
     // Full screen needs a mode the adapter lists.
@@ -124,7 +124,7 @@ TEST_F(NullDeviceTest, ResetRestoresDefaultStateAndNewBackBufferSize) {
     EXPECT_EQ(device->Reset(&full), D3DERR_INVALIDCALL);
     EXPECT_EQ(violations(NullRule::InvalidArgument), 1);
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
-    clearNullViolations();
+    accept();
 }
 
 TEST_F(NullDeviceTest, ReleasePastZeroIsReportedNotFatal) {
@@ -134,7 +134,7 @@ TEST_F(NullDeviceTest, ReleasePastZeroIsReportedNotFatal) {
     EXPECT_EQ(vb->AddRef(), 2u);
     EXPECT_EQ(vb->Release(), 1u);
     EXPECT_EQ(vb->Release(), 0u);
-    EXPECT_TRUE(nullViolations().empty());
+    EXPECT_TRUE(newViolations().empty());
     EXPECT_EQ(vb->Release(), 0u);
     EXPECT_EQ(vb->AddRef(), 0u);
     EXPECT_EQ(violations(NullRule::ReleasePastZero), 2);
@@ -150,14 +150,14 @@ TEST_F(NullDeviceTest, ObjectsAliveAtDeviceReleaseAreListedAsLeaks) {
               S_OK);
     ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), S_OK);
     ib->Release();
-    EXPECT_EQ(nullLiveObjects().size(), 5u);  // Direct3D, device, back and depth buffers, texture
+    EXPECT_EQ(liveObjects().size(), 5u);  // Direct3D, device, back and depth buffers, texture
     safeRelease(device);
     EXPECT_EQ(violations(NullRule::LeakedObject), 1);
-    const auto live = nullLiveObjects();
+    const auto live = liveObjects();
     ASSERT_EQ(live.size(), 2u);  // the Direct3D object and the leaked texture
     texture->Release();
     safeRelease(d3d);
-    EXPECT_TRUE(nullLiveObjects().empty());
+    EXPECT_TRUE(liveObjects().empty());
 }
 
 TEST_F(NullDeviceTest, DeviceLossRunsLostThenNotResetUntilReset) {
@@ -228,7 +228,7 @@ TEST_F(NullDeviceTest, DrawsBeyondTheBoundBuffersAreRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        clearNullViolations();
+        accept();
         EXPECT_EQ(c.draw(), c.expected);
         if (FAILED(c.expected)) {
             EXPECT_EQ(violations(NullRule::DrawOutOfBounds), 1);
@@ -240,7 +240,7 @@ TEST_F(NullDeviceTest, DrawsBeyondTheBoundBuffersAreRefused) {
     device->SetIndices(nullptr, 0);
     vb->Release();
     ib->Release();
-    clearNullViolations();
+    accept();
     expectClean = true;
 }
 
@@ -263,7 +263,7 @@ TEST_F(NullDeviceTest, BoundRenderTargetIsHeldAndViewportFollowsIt) {
     EXPECT_EQ(device->SetRenderTarget(small, depth512), D3DERR_INVALIDCALL);
     EXPECT_EQ(violations(NullRule::DepthSmallerThanTarget), 1);
     EXPECT_EQ(control->renderTarget(), screen);
-    clearNullViolations();
+    accept();
 
     texture->Release();
     small->Release();  // the texture's last reference: its surface went with it
@@ -298,7 +298,7 @@ TEST_F(NullDeviceTest, ReadBackBufferGivesTheLastClearColour) {
     EXPECT_EQ(pixels.back(), 0x80FF0000u);
     EXPECT_EQ(device->ReadBackBuffer(pixels.data(), 320, 240), D3DERR_INVALIDCALL);
     EXPECT_EQ(violations(NullRule::InvalidArgument), 1) << "reported as a broken rule";
-    clearNullViolations();
+    accept();
 }
 
 TEST_F(NullDeviceTest, ClearOfDepthWithoutDepthBufferIsRefused) {
@@ -343,7 +343,7 @@ TEST_F(NullDeviceTest, ObjectsOfAnotherDeviceAndOverReleasedOnesAreRefused) {
     device->SetStreamSource(0, vb, sizeof(Vertex));
     vb->Release();
     vb->Release();
-    clearNullViolations();
+    accept();
     device->BeginScene();
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
     device->EndScene();

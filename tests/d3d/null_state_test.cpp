@@ -98,7 +98,7 @@ TEST_F(NullDeviceTest, StateBlockRecordsWithoutApplyingAndRestoresExactlyItsStat
     EXPECT_EQ(control->texture(0), glyphs);
     device->SetTexture(0, nullptr);
     EXPECT_EQ(device->DeleteStateBlock(drawing), S_OK);
-    EXPECT_EQ(nullLiveObjects().size(), 4u);  // the texture went with the block
+    EXPECT_EQ(liveObjects().size(), 4u);  // the texture went with the block
 }
 
 TEST_F(NullDeviceTest, CaptureRefreshesOnlyTheRecordedStates) {
@@ -209,11 +209,11 @@ TEST_F(NullDeviceTest, LockMisuseIsRefused) {
         {"rect outside", texture->LockRect(0, &locked, &outside, 0), NullRule::InvalidArgument},
         {"range past end", (vb->Unlock(), vb->Lock(90, 11, &data, 0)), NullRule::InvalidArgument},
     };
-    ASSERT_EQ(nullViolations().size(), std::size(cases));
+    ASSERT_EQ(newViolations().size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(cases[i].hr, D3DERR_INVALIDCALL);
-        EXPECT_EQ(nullViolations()[i].rule, cases[i].rule);
+        EXPECT_EQ(newViolations()[i].rule, cases[i].rule);
     }
     ASSERT_EQ(vb->Lock(90, 10, &data, 0), S_OK);  // exactly to the end
     vb->Unlock();

@@ -71,20 +71,23 @@ protected:
 
     void open(std::vector<NullAdapterConfig> adapters) {
         close();
-        clearNullViolations();
         d3d = adapters.empty() ? createNullDirect3D8() : createNullDirect3D8With(adapters);
         D3DPRESENT_PARAMETERS p = windowedPresentParameters(64, 64);
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr,
                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &device),
                   S_OK);
+        record = asNullDevice(device)->diagnostics();
     }
     void close() {
         safeRelease(texture);
         safeRelease(device);
         safeRelease(d3d);
-        EXPECT_TRUE(nullLiveObjects().empty());
-        EXPECT_EQ(describeNullViolations(), "");
+        if (!record) return;
+        EXPECT_TRUE(record->liveObjects().empty());
+        EXPECT_EQ(record->describeViolations(), "");
+        record.reset();
     }
+    std::shared_ptr<const NullDiagnostics> record;  // the open device's reports
 
     HRESULT loadFile(const char* name, UINT width = D3DX_DEFAULT, UINT height = D3DX_DEFAULT,
                      D3DFORMAT format = D3DFMT_A8R8G8B8, D3DCOLOR key = 0) {

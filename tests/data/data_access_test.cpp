@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "resources/data/data_access.h"
 #include "tests/archive/archive_test_support.h"
@@ -13,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs each test in a scratch show folder, in development mode with the default password.
+// Runs each test in a scratch show folder, without DEMO_ARCHIVE_PASSWORD.
 class DataAccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -21,13 +24,9 @@ protected:
         fs::current_path(dir_.path());
         fs::create_directories("data/tex");
         unsetenv("DEMO_ARCHIVE_PASSWORD");
-        DataSource::clearArchivePassword();
-        DataSource::setDevelopmentMode(true);
     }
     void TearDown() override {
         fs::current_path(previous_);
-        DataSource::clearArchivePassword();
-        DataSource::setDevelopmentMode(true);
         unsetenv("DEMO_ARCHIVE_PASSWORD");
     }
     std::string text(const DataSource::DataBuffer& b) { return std::string(b.chars(), b.size()); }
@@ -62,11 +61,10 @@ TEST_F(DataAccessTest, DevelopmentModeReadsDataFilesUnchanged) {
 }
 
 TEST_F(DataAccessTest, PackedModeReadsTheArchiveOnly) {
-    DataSource::setArchivePassword("test pass");
     writeFile("data.rar", storedArchive({{"script.lua", bytesOf("print(1)")}, {"tex\\a.png", bytesOf("img")}},
                                         "test pass"));
     writeFile("data/only-in-folder.txt", bytesOf("loose"));
-    DataSource archive(DataSource::Kind::Archive);
+    DataSource archive(DataSource::Kind::Archive, ArchivePassword("test pass"));
     DataSource::DataBuffer b;
     ASSERT_TRUE(archive.readAll("script.lua", b));
     EXPECT_EQ(text(b), "print(1)");
@@ -78,23 +76,19 @@ TEST_F(DataAccessTest, PackedModeReadsTheArchiveOnly) {
     EXPECT_FALSE(DataSource(DataSource::Kind::Folder).readAll("script.lua", b));
 }
 
-// A source is chosen when the show opens; until then (the default state's) it follows the
-// development-mode setting.
-TEST_F(DataAccessTest, ASourceKeepsTheKindItWasOpenedWith) {
+// The settings choose the kind: development mode the folder, else the archive; a source made
+// before any settings reads the folder, and a source keeps its kind when it moves.
+TEST_F(DataAccessTest, TheSettingsChooseTheSource) {
     writeFile("data/script.lua", bytesOf("folder"));
     writeFile("data.rar", storedArchive({{"script.lua", bytesOf("archive")}}, DEMO_ARCHIVE_DEFAULT_PASSWORD));
-    DataSource following;
-    DataSource opened = DataSource::openedSource();
-    DataSource::setDevelopmentMode(false);
-    DataSource::DataBuffer b;
-    ASSERT_TRUE(opened.readAll("script.lua", b));
-    EXPECT_EQ(text(b), "folder");
-    ASSERT_TRUE(following.readAll("script.lua", b));
-    EXPECT_EQ(text(b), "archive");
-    DataSource moved = std::move(following);
-    EXPECT_EQ(moved.kind(), DataSource::Kind::Archive);
-    ASSERT_TRUE(DataSource::openedSource().readAll("script.lua", b));
-    EXPECT_EQ(text(b), "archive");
+    DataSource sources[] = {DataSource(), DataSource(DataSettings{}), DataSource(DataSettings{.developmentMode = false})};
+    const char* const expected[] = {"folder", "folder", "archive"};
+    for (int i = 0; i < 3; ++i) {
+        DataSource moved = std::move(sources[i]);
+        DataSource::DataBuffer b;
+        ASSERT_TRUE(moved.readAll("script.lua", b)) << expected[i];
+        EXPECT_EQ(text(b), expected[i]);
+    }
 }
 
 // Files a script runs by path: under data/ they are data files of the source, in the folder
@@ -139,20 +133,27 @@ TEST_F(DataAccessTest, FolderFilesOverTheSizeCapAreRefused) {
 }
 
 TEST_F(DataAccessTest, PasswordSetting) {
-    DataSource archive(DataSource::Kind::Archive);
+    using Kind = DataSource::Kind;
     writeFile("data.rar", storedArchive({{"s", bytesOf("secret")}}, DEMO_ARCHIVE_DEFAULT_PASSWORD));
     DataSource::DataBuffer b;
-    EXPECT_TRUE(archive.readAll("s", b)) << "the build's default";
+    EXPECT_TRUE(DataSource(Kind::Archive).readAll("s", b)) << "the build's default";
     writeFile("data.rar", storedArchive({{"s", bytesOf("secret")}}, "from the environment"));
-    EXPECT_FALSE(archive.readAll("s", b));
+    DataSource unset(Kind::Archive);
+    EXPECT_FALSE(unset.readAll("s", b));
     setenv("DEMO_ARCHIVE_PASSWORD", "from the environment", 1);
-    EXPECT_TRUE(archive.readAll("s", b));
-    DataSource::setArchivePassword("given at start-up");
-    EXPECT_FALSE(archive.readAll("s", b)) << "a given password wins over the environment";
-    DataSource::setArchivePassword(std::string(256, 'p').c_str());
-    EXPECT_FALSE(archive.readAll("s", b)) << "too long: refused, not shortened";
-    DataSource::clearArchivePassword();
-    EXPECT_TRUE(archive.readAll("s", b));
+    EXPECT_TRUE(unset.readAll("s", b)) << "the environment, read at each extraction";
+    EXPECT_FALSE(DataSource(Kind::Archive, ArchivePassword("given at start-up")).readAll("s", b))
+        << "a given password wins over the environment";
+    EXPECT_FALSE(DataSource(Kind::Archive, ArchivePassword(std::string(256, 'p').c_str())).readAll("s", b))
+        << "too long: refused, not shortened";
+    // Settings handed on (copied, then the original gone) keep the given password.
+    unsetenv("DEMO_ARCHIVE_PASSWORD");
+    std::optional<DataSettings> chosen(DataSettings{.developmentMode = false, .password = ArchivePassword("from the environment")});
+    const DataSettings handed = *chosen;
+    chosen.reset();
+    EXPECT_TRUE(handed.password.given());
+    EXPECT_TRUE(DataSource(handed).readAll("s", b));
+    EXPECT_FALSE(DataSettings{}.password.given());
 }
 
 TEST_F(DataAccessTest, MissingArchiveFails) {
@@ -162,21 +163,59 @@ TEST_F(DataAccessTest, MissingArchiveFails) {
     EXPECT_EQ(b.data(), nullptr);
 }
 
-TEST_F(DataAccessTest, ConsumerMessages) {
+namespace {
+
+// What a host hears through a source's hooks.
+struct Heard {
+    std::vector<std::string> lines, reads, reports;
+};
+
+DataHooks hooksOf(Heard& heard) {
+    DataHooks hooks;
+    hooks.host = &heard;
+    hooks.loadFailureNote = [](void* host, const char* line) { static_cast<Heard*>(host)->lines.push_back(line); };
+    hooks.dataReadNote = [](void* host, const char* path) { static_cast<Heard*>(host)->reads.push_back(path); };
+    hooks.unpackFailureReport = [](void* host, const std::string& name, rarextract::ExtractReason reason) {
+        static_cast<Heard*>(host)->reports.push_back(name + ": " + rarextract::reasonText(reason));
+    };
+    return hooks;
+}
+
+}  // namespace
+
+// The messages go to standard output whoever listens; a source's hooks hear only its own
+// messages and reads.
+TEST_F(DataAccessTest, ConsumerMessagesAndTheSourcesOwnHooks) {
+    writeFile("data/tex/a.png", bytesOf("png"));
+    Heard heard, other;
+    DataSource watched(DataSource::Kind::Folder), unwatched(DataSource::Kind::Folder);
+    DataSource otherShow(DataSource::Kind::Folder);
+    watched.setHooks(hooksOf(heard));
+    otherShow.setHooks(hooksOf(other));
     ::testing::internal::CaptureStdout();
-    DataSource::printUnpackFailed("script.lua");
-    DataSource::printTextureLoadFailed("tex/a.png");
-    DataSource::printSceneOpenFailed(DataSource::dataPath("room.y3d"));
+    DataSource::DataBuffer b;
+    EXPECT_TRUE(watched.readAll("tex/a.png", b));
+    EXPECT_FALSE(watched.readShowFile("missing.lua", b));
+    EXPECT_TRUE(unwatched.readAll("tex/a.png", b));
+    watched.printUnpackFailed("script.lua");
+    watched.printTextureLoadFailed("tex/a.png");
+    watched.printSceneOpenFailed(DataSource::dataPath("room.y3d"));
+    unwatched.printTextureLoadFailed("b.png");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "Failed to unpack script.lua\n"
               "Failed to load texture tex/a.png\n"
-              "Couldn't open scene data/room.y3d, does file exist?\n");
+              "Couldn't open scene data/room.y3d, does file exist?\n"
+              "Failed to load texture b.png\n");
+    EXPECT_EQ(heard.lines, (std::vector<std::string>{"Failed to unpack script.lua", "Failed to load texture tex/a.png",
+                                                     "Couldn't open scene data/room.y3d, does file exist?"}));
+    EXPECT_EQ(heard.reads, (std::vector<std::string>{"data/tex/a.png", "missing.lua"}));
+    EXPECT_EQ(heard.reports, (std::vector<std::string>{"script.lua: extracted"}));
+    EXPECT_TRUE(other.lines.empty() && other.reads.empty() && other.reports.empty());
 }
 
 TEST_F(DataAccessTest, PasswordNeverPrintedOrLogged) {
-    DataSource archive(DataSource::Kind::Archive);
     const std::string password = "Marigold-Vector-5120";
-    DataSource::setArchivePassword(password.c_str());
+    DataSource archive(DataSource::Kind::Archive, ArchivePassword(password.c_str()));
     writeFile("data.rar", storedArchive({{"s", bytesOf("x")}}, password));
     LogCapture log;
     ::testing::internal::CaptureStdout();
@@ -190,21 +229,9 @@ TEST_F(DataAccessTest, PasswordNeverPrintedOrLogged) {
     EXPECT_EQ(log.text().find(password.substr(0, 8)), std::string::npos);
 }
 
-namespace {
-
-std::string gReported;
-
-void recordReport(const std::string& name, rarextract::ExtractReason reason) {
-    gReported += name + ": " + rarextract::reasonText(reason) + "\n";
-}
-
-}  // namespace
-
 // The reader's reason reaches the caller; a tool that asks for it hears it after the
 // player's own message, which stays as it is.
 TEST_F(DataAccessTest, FailureReasons) {
-    DataSource archive(DataSource::Kind::Archive);
-    DataSource::setArchivePassword("right");
     Member locked;
     locked.name = "s";
     locked.data = bytesOf("locked");
@@ -213,24 +240,25 @@ TEST_F(DataAccessTest, FailureReasons) {
     a.password = "right";
     a.members = {locked};
     writeArchiveFile("data.rar", a);
+    DataSource right(DataSource::Kind::Archive, ArchivePassword("right"));
     DataSource::DataBuffer b;
-    EXPECT_TRUE(archive.readAll("s", b));
-    EXPECT_EQ(archive.lastExtractReason(), rarextract::ExtractReason::Ok);
-    EXPECT_FALSE(archive.readAll("t", b));
-    EXPECT_EQ(archive.lastExtractReason(), rarextract::ExtractReason::MemberMissing);
-    DataSource::setArchivePassword("wrong");
-    EXPECT_FALSE(archive.readAll("s", b));
-    EXPECT_EQ(archive.lastExtractReason(), rarextract::ExtractReason::WrongPassword);
-    DataSource::setArchivePassword(std::string(300, 'p').c_str());
-    EXPECT_FALSE(archive.readAll("s", b));
-    EXPECT_EQ(archive.lastExtractReason(), rarextract::ExtractReason::PasswordTooLong);
+    EXPECT_TRUE(right.readAll("s", b));
+    EXPECT_EQ(right.lastExtractReason(), rarextract::ExtractReason::Ok);
+    EXPECT_FALSE(right.readAll("t", b));
+    EXPECT_EQ(right.lastExtractReason(), rarextract::ExtractReason::MemberMissing);
+    DataSource wrong(DataSource::Kind::Archive, ArchivePassword("wrong"));
+    EXPECT_FALSE(wrong.readAll("s", b));
+    EXPECT_EQ(wrong.lastExtractReason(), rarextract::ExtractReason::WrongPassword);
+    DataSource tooLong(DataSource::Kind::Archive, ArchivePassword(std::string(300, 'p').c_str()));
+    EXPECT_FALSE(tooLong.readAll("s", b));
+    EXPECT_EQ(tooLong.lastExtractReason(), rarextract::ExtractReason::PasswordTooLong);
+    EXPECT_EQ(right.lastExtractReason(), rarextract::ExtractReason::MemberMissing) << "each source its own";
 
-    gReported.clear();
+    Heard heard;
     ::testing::internal::CaptureStdout();
-    DataSource::printUnpackFailed("s");
-    DataSource::setUnpackFailureReport(recordReport);
-    DataSource::printUnpackFailed("s");
-    DataSource::setUnpackFailureReport(nullptr);
+    tooLong.printUnpackFailed("s");
+    tooLong.setHooks(hooksOf(heard));
+    tooLong.printUnpackFailed("s");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Failed to unpack s\nFailed to unpack s\n");
-    EXPECT_EQ(gReported, "s: password longer than 255 characters\n");
+    EXPECT_EQ(heard.reports, (std::vector<std::string>{"s: password longer than 255 characters"}));
 }

@@ -8,24 +8,26 @@
 namespace {
 
 TEST(AppFrameworkPause, NestsAndStopsTheTimerOnlyAtTheOutermostLevel) {
-    ManualTimerScope timer;
+    ManualTimer timer;
     AppFramework app;
-    timerCommand(TIMER_START);
+    timer.use(app);
+    app.timerCommand(TIMER_START);
     app.pause(true);
-    EXPECT_TRUE(frameTimer().stopped());
+    EXPECT_TRUE(app.timer().stopped());
     app.pause(true);
     app.pause(false);
     EXPECT_FALSE(app.ready());
-    EXPECT_TRUE(frameTimer().stopped());
+    EXPECT_TRUE(app.timer().stopped());
     app.pause(false);
     EXPECT_TRUE(app.ready());
-    EXPECT_FALSE(frameTimer().stopped());
+    EXPECT_FALSE(app.timer().stopped());
 }
 
 TEST(AppFrameworkPause, UnmatchedResumeWrapsAndKeepsTheApplicationNotReady) {
-    ManualTimerScope timer;
+    ManualTimer timer;
     AppFramework app;
-    timerCommand(TIMER_START);
+    timer.use(app);
+    app.timerCommand(TIMER_START);
     app.pause(false);
     EXPECT_EQ(app.pauseCount(), 0xFFFFFFFFu);
     EXPECT_FALSE(app.ready());

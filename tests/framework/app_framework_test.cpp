@@ -17,14 +17,14 @@ protected:
         resetNullAdapters();
     }
     void TearDown() override {
-        setSetupDialogRunner(nullptr);
         resetNullAdapters();
     }
-    ManualTimerScope timer;
+    ManualTimer timer;
 };
 
 TEST_F(AppFrameworkTest, RunDrawsUntilRenderFailsThenCleansUpAndReturnsZero) {
     RecordingApp app;
+    timer.use(app);
     app.framesLeft = 2;
     ASSERT_EQ(app.create(nullptr), S_OK);
     EXPECT_EQ(app.steps, (Steps{"oneTimeInit", "initDeviceObjects", "restoreDeviceObjects"}));
@@ -47,6 +47,7 @@ TEST_F(AppFrameworkTest, RunDrawsUntilRenderFailsThenCleansUpAndReturnsZero) {
 // them once.
 TEST_F(AppFrameworkTest, WithoutAWindowCreateRunsTheSameStepsAndCloseEndsThemOnce) {
     RecordingApp app;
+    timer.use(app);
     app.openWindow = false;
     ASSERT_EQ(app.create(nullptr), S_OK);
     EXPECT_EQ(app.window(), nullptr);
@@ -86,6 +87,7 @@ TEST_F(AppFrameworkTest, AcceleratorKeysCloseAndSwitchFullScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingApp app;
+        timer.use(app);
         ASSERT_EQ(app.create(nullptr), S_OK);
         app.steps.clear();
         for (const auto& [message, key] : c.keys)
@@ -104,6 +106,7 @@ TEST_F(AppFrameworkTest, AcceleratorKeysCloseAndSwitchFullScreen) {
 
 TEST_F(AppFrameworkTest, WindowHasTheClassStyleAndClientSizeAsked) {
     RecordingApp app;
+    timer.use(app);
     ASSERT_EQ(app.create(nullptr), S_OK);
     RECT client{};
     GetClientRect(app.window(), &client);
@@ -114,6 +117,7 @@ TEST_F(AppFrameworkTest, WindowHasTheClassStyleAndClientSizeAsked) {
 
 TEST_F(AppFrameworkTest, WindowedDeviceGetsClientSizeDesktopFormatAndDepthBuffer) {
     RecordingApp app;
+    timer.use(app);
     ASSERT_EQ(app.create(nullptr), S_OK);
     const D3DPRESENT_PARAMETERS& pp = app.presentParameters();
     EXPECT_TRUE(pp.Windowed);
@@ -169,6 +173,7 @@ TEST_F(AppFrameworkTest, CreateFailuresReportTheirMessageAndFail) {
         setNullAdapters(c.adapters);
         setDirect3DFactory(c.noFactory ? nullptr : createNullDirect3D8);
         RecordingApp app;
+        timer.use(app);
         app.failingStep = c.failingStep;
         app.failure = c.failure;
         testing::internal::CaptureStderr();
@@ -192,8 +197,9 @@ TEST_F(AppFrameworkTest, CreateFailuresReportTheirMessageAndFail) {
 }
 
 TEST_F(AppFrameworkTest, CancelledSetupDialogFailsWithoutMessage) {
-    setSetupDialogRunner([](AppFramework&) { return 2; });
     RecordingApp app;
+    timer.use(app);
+    app.setupDialogRunner = [](AppFramework&) { return 2; };
     app.showSetupDialog = true;
     testing::internal::CaptureStderr();
     EXPECT_EQ(app.create(nullptr), E_FAIL);
@@ -203,13 +209,14 @@ TEST_F(AppFrameworkTest, CancelledSetupDialogFailsWithoutMessage) {
 }
 
 TEST_F(AppFrameworkTest, SetupDialogChoiceOfFullScreenReachesTheDevice) {
-    setSetupDialogRunner([](AppFramework& a) {
+    RecordingApp app;
+    timer.use(app);
+    app.setupDialogRunner = [](AppFramework& a) {
         DeviceRecord& d = a.enumeration().currentDeviceRecord();
         d.windowed = false;
         d.currentMode = d.modeCount - 1;
         return 1;
-    });
-    RecordingApp app;
+    };
     app.showSetupDialog = true;
     ASSERT_EQ(app.create(nullptr), S_OK);
     const ModeRecord& m = app.enumeration().currentModeRecord();
@@ -227,13 +234,14 @@ TEST_F(AppFrameworkTest, SetupDialogChoiceOfFullScreenReachesTheDevice) {
 TEST_F(AppFrameworkTest, WindowedSizeFromTheDialogAndThePictureKeepsItsAspect) {
     for (const bool choose : {true, false}) {
         SCOPED_TRACE(choose ? "the dialog's mode" : "without the choice, the creation size");
-        setSetupDialogRunner([](AppFramework& a) {
+        RecordingApp app;
+        timer.use(app);
+        app.setupDialogRunner = [](AppFramework& a) {
             DeviceRecord& d = a.enumeration().currentDeviceRecord();
             d.windowed = true;
             d.currentMode = d.modeCount - 1;  // the largest, 1024 x 768
             return 1;
-        });
-        RecordingApp app;
+        };
         app.showSetupDialog = true;
         app.chooseWindowSize = choose;
         ASSERT_EQ(app.create(nullptr), S_OK);
@@ -243,8 +251,8 @@ TEST_F(AppFrameworkTest, WindowedSizeFromTheDialogAndThePictureKeepsItsAspect) {
         EXPECT_EQ(app.presentParameters().BackBufferWidth, choose ? m.width : 640u);
         EXPECT_EQ(app.presentParameters().BackBufferHeight, choose ? m.height : 480u);
     }
-    setSetupDialogRunner(nullptr);
     RecordingApp wide;
+    timer.use(wide);
     wide.creationWidth = 800;
     wide.creationHeight = 450;
     wide.pictureAspectWidth = 640;
@@ -256,6 +264,7 @@ TEST_F(AppFrameworkTest, WindowedSizeFromTheDialogAndThePictureKeepsItsAspect) {
 
 TEST_F(AppFrameworkTest, LostDeviceWaitsThenResetsAroundInvalidateAndRestore) {
     RecordingApp app;
+    timer.use(app);
     ASSERT_EQ(app.create(nullptr), S_OK);
     app.steps.clear();
     app.null()->loseDevice(2);
@@ -275,6 +284,7 @@ TEST_F(AppFrameworkTest, LostDeviceWaitsThenResetsAroundInvalidateAndRestore) {
 
 TEST_F(AppFrameworkTest, FailedResetEndsTheFrameWithItsCode) {
     RecordingApp app;
+    timer.use(app);
     ASSERT_EQ(app.create(nullptr), S_OK);
     app.null()->loseDevice(0);
     app.null()->failNext("Reset", D3DERR_INVALIDCALL);
@@ -283,6 +293,7 @@ TEST_F(AppFrameworkTest, FailedResetEndsTheFrameWithItsCode) {
 
 TEST_F(AppFrameworkTest, StoppedTimerSkipsFramesAndPausedWindowRepaintsByPresenting) {
     RecordingApp app;
+    timer.use(app);
     ASSERT_EQ(app.create(nullptr), S_OK);
     app.steps.clear();
     app.pause(true);
@@ -297,6 +308,7 @@ TEST_F(AppFrameworkTest, StoppedTimerSkipsFramesAndPausedWindowRepaintsByPresent
 
 TEST_F(AppFrameworkTest, StatisticsShowRateSizeDepthAndDepthFormatOncePerSecond) {
     RecordingApp app;
+    timer.use(app);
     ASSERT_EQ(app.create(nullptr), S_OK);
     timer.clock.step = 0;
     timer.clock.now = 2000;
@@ -317,6 +329,7 @@ TEST_F(AppFrameworkTest, StatisticsShowRateSizeDepthAndDepthFormatOncePerSecond)
 
 TEST_F(AppFrameworkTest, StatisticsWithoutDepthBufferHaveNoSuffix) {
     RecordingApp app;
+    timer.use(app);
     app.useDepthBuffer = false;
     ASSERT_EQ(app.create(nullptr), S_OK);
     timer.clock.step = 0;
@@ -327,6 +340,7 @@ TEST_F(AppFrameworkTest, StatisticsWithoutDepthBufferHaveNoSuffix) {
 
 TEST_F(AppFrameworkTest, MessageTable) {
     RecordingApp app;
+    timer.use(app);
     ASSERT_EQ(app.create(nullptr), S_OK);
     HWND w = app.window();
 
@@ -344,9 +358,9 @@ TEST_F(AppFrameworkTest, MessageTable) {
     EXPECT_EQ(app.msgProc(w, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0), 1);
 
     app.msgProc(w, WM_ENTERSIZEMOVE, 0, 0);
-    EXPECT_TRUE(frameTimer().stopped());
+    EXPECT_TRUE(app.timer().stopped());
     app.msgProc(w, WM_EXITSIZEMOVE, 0, 0);
-    EXPECT_FALSE(frameTimer().stopped());
+    EXPECT_FALSE(app.timer().stopped());
 
     app.null()->clearCalls();
     app.msgProc(w, WM_MOUSEMOVE, 0, 0);
@@ -361,6 +375,7 @@ TEST_F(AppFrameworkTest, MessageTable) {
 
 TEST_F(AppFrameworkTest, AltEnterSwitchesFullScreenThroughResetAndBack) {
     RecordingApp app;
+    timer.use(app);
     ASSERT_EQ(app.create(nullptr), S_OK);
     HWND w = app.window();
     app.steps.clear();

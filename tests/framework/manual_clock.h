@@ -1,6 +1,7 @@
 // A clock source the tests move by hand: 1000 ticks per second, advancing by `step` ticks
 // at every reading so that consecutive frames see time pass.
 #pragma once
+#include "framework/app/app_framework.h"
 #include "framework/timer/frame_timer.h"
 
 class ManualClock : public ClockSource {
@@ -16,10 +17,10 @@ public:
     std::int64_t step = 1;
 };
 
-// Installs a manual clock in the process-wide frame timer for the scope.
-class ManualTimerScope {
+// A manual clock for the frame timers of the applications given to `use` (which must not
+// outlive it).
+class ManualTimer {
 public:
-    ManualTimerScope() { frameTimer().setClockSource(clock); }
-    ~ManualTimerScope() { frameTimer().setClockSource(systemClock()); }
+    void use(AppFramework& app) { app.timer().setClockSource(clock); }
     ManualClock clock;
 };

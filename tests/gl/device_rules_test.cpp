@@ -22,16 +22,15 @@ protected:
     IDirect3DDevice8* dev = nullptr;
 
     void SetUp() override {
-        clearNullViolations();
         ASSERT_TRUE(owner.open(GetParam().factory, kSize, kSize));
         dev = owner.device;
+        if (isNull()) record = asNullDevice(dev)->diagnostics();
     }
     void TearDown() override {
         owner.close();
         if (isNull()) {
-            EXPECT_TRUE(nullLiveObjects().empty());
+            EXPECT_TRUE(record->liveObjects().empty());
         }
-        clearNullViolations();
     }
     bool isNull() const { return GetParam().factory == &createNullDirect3D8; }
 
@@ -40,11 +39,15 @@ protected:
         EXPECT_EQ(got, expected) << what;
         if (!isNull() || SUCCEEDED(expected)) return;
         bool reported = false;
-        for (const NullViolation& v : nullViolations()) reported = reported || v.rule == rule;
+        const auto& all = record->violations();
+        for (std::size_t i = seen; i < all.size(); ++i) reported = reported || all[i].rule == rule;
         EXPECT_TRUE(reported) << what << ": expected rule " << d3d::ruleName(rule) << ", got\n"
-                              << describeNullViolations();
-        clearNullViolations();
+                              << record->describeViolations();
+        seen = all.size();
     }
+    // The null device's reports; those before `seen` were looked at already.
+    std::shared_ptr<const NullDiagnostics> record;
+    std::size_t seen = 0;
 };
 
 constexpr NullRule kArg = NullRule::InvalidArgument;

@@ -16,6 +16,7 @@
 #include "script/layers.h"
 #include "script/show_state.h"
 #include "tests/script/null_device_fixture.h"
+#include "tests/d3d/null_report.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST_F(ImageEffectTest, DrawsWithTheStatesInOrder) {
     null->clearCalls();
     findLayer(show_, 0)->effect()->render(show_, 1.0f, 0.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(device_).violations().empty()) << reportsOf(device_).describeViolations();
 
     struct Want {
         const char* call;

@@ -6,6 +6,7 @@
 #include "platform/d3d/null/null_d3d.h"
 #include "tests/muglu/muglu_fixture.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/d3d/null_report.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(MugluEffectTest, GridFollowsTheRegistryNotTheViewport) {
     EXPECT_EQ(null.counters().drawCalls, 1u);
     EXPECT_EQ(null.counters().primitives, 7938u);
     ASSERT_EQ(device_->EndScene(), S_OK);
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(device_).violations().empty()) << reportsOf(device_).describeViolations();
 }
 
 // A reset to another back-buffer size (Alt+Enter into another mode) rewrites the positions
@@ -145,7 +146,7 @@ TEST_F(MugluEffectTest, ResetToAnotherSizeRewritesThePositions) {
         renderAllLayers(show_, 1.0f);
         ASSERT_EQ(device_->EndScene(), S_OK);
     }
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(device_).violations().empty()) << reportsOf(device_).describeViolations();
 }
 
 TEST_F(MugluEffectTest, FailedBuffersLeaveNoGridAndAreRetried) {
@@ -161,7 +162,7 @@ TEST_F(MugluEffectTest, FailedBuffersLeaveNoGridAndAreRetried) {
     ASSERT_EQ(device_->EndScene(), S_OK);
     prepareAllLayers(show_);
     EXPECT_TRUE(grid().ready());
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(device_).violations().empty()) << reportsOf(device_).describeViolations();
 }
 
 struct Point {
@@ -285,7 +286,7 @@ TEST_F(MugluEffectTest, DrawsWithTheStatesInOrder) {
     null.clearCalls();
     renderAllLayers(show_, 2.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(device_).violations().empty()) << reportsOf(device_).describeViolations();
 
     struct Want {
         const char* call;

@@ -4,6 +4,7 @@
 
 #include "platform/d3d/null/null_d3d.h"
 #include "tests/muglu/muglu_fixture.h"
+#include "tests/d3d/null_report.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ TEST_F(MugluScriptTest, LayerArguments) {
     ASSERT_EQ(device_->BeginScene(), S_OK);
     for (int i = 0; i < 7; ++i) findLayer(show_, i)->effect()->render(show_, 1.0f, 0.0f);
     ASSERT_EQ(device_->EndScene(), S_OK);
-    for (const NullViolation& v : nullViolations())
-        EXPECT_EQ(v.rule, NullRule::InvalidArgument) << describeNullViolations();
+    for (const NullViolation& v : reportsOf(device_).violations())
+        EXPECT_EQ(v.rule, NullRule::InvalidArgument) << reportsOf(device_).describeViolations();
 }
 
 TEST_F(MugluScriptTest, KeyFunctionsFeedTheirTracks) {
@@ -150,7 +151,7 @@ TEST_F(MugluScriptTest, BadKeyArguments) {
     ASSERT_EQ(device_->BeginScene(), S_OK);
     for (float t : {0.0f, 1.0f, 5.0f, 1e30f, INFINITY}) renderAllLayers(show_, t);
     ASSERT_EQ(device_->EndScene(), S_OK);
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(device_).violations().empty()) << reportsOf(device_).describeViolations();
 }
 
 }  // namespace

@@ -66,14 +66,14 @@ TEST_F(LoadMusicScript, OpensTheFileNamedByTheArgumentAndSaysWhenItCannot) {
     const DWORD seven = currentMusicStream();
     // A resource problem, not a script error: said on standard error and to the overlay's
     // error lines, for a missing file and for one that is no sound.
-    static std::vector<std::string> noted;
-    noted.clear();
-    DataSource::setLoadFailureNote([](const char* line) { noted.push_back(line); });
+    std::vector<std::string> noted;
+    DataSource::setMusicFailureNote(
+        [](void* host, const char* line) { static_cast<std::vector<std::string>*>(host)->push_back(line); }, &noted);
     EXPECT_EQ(run("loadmusic('missing.wav')"), "Failed to load music missing.wav\n");
     const DWORD missing = currentMusicStream();
     std::ofstream("noise.wav") << "not a sound";
     EXPECT_EQ(run("loadmusic('noise.wav')"), "Failed to load music noise.wav\n");
-    DataSource::setLoadFailureNote(nullptr);
+    DataSource::forgetMusicFailureNote(&noted);
     ASSERT_EQ(chdir(previous.c_str()), 0);
     EXPECT_NE(seven, 0u);
     EXPECT_EQ(missing, 0u);

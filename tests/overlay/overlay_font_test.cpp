@@ -264,19 +264,19 @@ TEST_F(OverlayFontTest, SurvivesADeviceResetWithNewBufferAndStateBlocks) {
 // A null device on an adapter of our choosing, released at the end of the scope.
 struct OwnedNullDevice {
     explicit OwnedNullDevice(NullAdapterConfig adapter = {}) {
-        clearNullViolations();
         d3d = createNullDirect3D8With({std::move(adapter)});
         D3DPRESENT_PARAMETERS p = windowedPresentParameters(640, 480);
         d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device);
         control = asNullDevice(device);
+        record = control->diagnostics();
     }
     ~OwnedNullDevice() {
         safeRelease(device);
         safeRelease(d3d);
-        EXPECT_TRUE(nullLiveObjects().empty());
-        EXPECT_EQ(describeNullViolations(), "");
-        clearNullViolations();
+        EXPECT_TRUE(record->liveObjects().empty());
+        EXPECT_EQ(record->describeViolations(), "");
     }
+    std::shared_ptr<const NullDiagnostics> record;
     IDirect3D8* d3d = nullptr;
     IDirect3DDevice8* device = nullptr;
     NullDeviceControl* control = nullptr;

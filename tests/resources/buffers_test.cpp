@@ -5,11 +5,12 @@
 #include "resources/buffers/buffer_registry.h"
 #include "resources/buffers/render_states.h"
 #include "tests/script/null_device_fixture.h"
+#include "tests/d3d/null_report.h"
 
 namespace {
 
-std::size_t liveBuffers() {
-    const auto live = nullLiveObjects();
+std::size_t liveBuffers(IDirect3DDevice8* device) {
+    const auto live = reportsOf(device).liveObjects();
     return static_cast<std::size_t>(std::count_if(live.begin(), live.end(), [](const auto& o) {
         return o.kind == NullObjectKind::VertexBuffer || o.kind == NullObjectKind::IndexBuffer;
     }));
@@ -32,20 +33,20 @@ TEST_F(BufferRegistryTest, ReleasesEveryBufferExactlyOnce) {
                                               D3DPOOL_MANAGED);
     for (auto* b : v) ASSERT_NE(b, nullptr);
     for (auto* b : i) ASSERT_NE(b, nullptr);
-    EXPECT_EQ(liveBuffers(), 5u);
+    EXPECT_EQ(liveBuffers(d_), 5u);
 
     registry_.releaseVertexBuffer(v[1]);
     EXPECT_EQ(registry_.vertexBufferCount(), 2u);
     registry_.releaseAll();
-    EXPECT_EQ(liveBuffers(), 0u);
+    EXPECT_EQ(liveBuffers(d_), 0u);
     EXPECT_EQ(registry_.vertexBufferCount(), 0u);
     EXPECT_EQ(registry_.indexBufferCount(), 0u);
-    EXPECT_FALSE(hasNullViolation(NullRule::ReleasePastZero)) << describeNullViolations();
+    EXPECT_FALSE(reportsOf(d_).hasViolation(NullRule::ReleasePastZero)) << reportsOf(d_).describeViolations();
 
     registry_.releaseAll();  // empty sets: nothing happens
     registry_.releaseVertexBuffer(nullptr);
     registry_.releaseIndexBuffer(nullptr);
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(d_).violations().empty()) << reportsOf(d_).describeViolations();
 
     // Still usable afterwards.
     ASSERT_NE(registry_.createIndexBuffer(d_, 8, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED), nullptr);
@@ -69,7 +70,7 @@ TEST_F(BufferRegistryTest, ABufferReleasedTwiceThroughTheRegistryIsReleasedOnce)
     registry_.releaseVertexBuffer(b);
     registry_.releaseAll();
     EXPECT_EQ(b->Release(), 0u);
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(d_).violations().empty()) << reportsOf(d_).describeViolations();
 }
 
 TEST_F(BufferRegistryTest, DefaultTextureFiltersInOrder) {

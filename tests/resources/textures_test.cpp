@@ -12,6 +12,7 @@
 #include "resources/textures/texture_library.h"
 #include "tests/archive/rar_writer.h"
 #include "tests/script/null_device_fixture.h"
+#include "tests/d3d/null_report.h"
 
 namespace fs = std::filesystem;
 
@@ -34,10 +35,8 @@ protected:
         fs::copy_file(fixtures / "colour.png", folder_ / "data" / "sub" / "colour.png");
         previous_ = fs::current_path();
         fs::current_path(folder_);
-        DataSource::setDevelopmentMode(true);
     }
     void TearDown() override {
-        DataSource::setDevelopmentMode(true);
         fs::current_path(previous_);
         fs::remove_all(folder_);
     }
@@ -114,7 +113,7 @@ TEST_F(Textures, UnreadableImagesPrintTheirNameAndAddNothing) {
                   c.message);
     }
     EXPECT_EQ(lib_.textureCount(), 0);
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(d_).violations().empty()) << reportsOf(d_).describeViolations();
 }
 
 // Every level of the merged texture: red, green and blue of the colour texture, alpha from
@@ -155,7 +154,7 @@ TEST_F(Textures, AlphaImagesGiveTheirBlueChannelAsAlphaInEveryLevel) {
         expectMerged(lib_.textureAt(merged), lib_.textureAt(colour), lib_.textureAt(alpha));
     }
     // The alpha texture was released after the merge: only the three entries live.
-    const auto live = nullLiveObjects();
+    const auto live = reportsOf(d_).liveObjects();
     EXPECT_EQ(std::count_if(live.begin(), live.end(),
                             [](const auto& o) { return o.kind == NullObjectKind::Texture; }),
               3);
@@ -208,11 +207,11 @@ TEST_F(Textures, ReloadPutsTheEditedImageIntoTheSameIndex) {
     EXPECT_FALSE(lib_.reloadTexture(d_, 3));
     EXPECT_FALSE(lib_.reloadTexture(d_, -1));
     // Only the three entries' textures live: the replaced one was released.
-    const auto live = nullLiveObjects();
+    const auto live = reportsOf(d_).liveObjects();
     EXPECT_EQ(std::count_if(live.begin(), live.end(),
                             [](const auto& o) { return o.kind == NullObjectKind::Texture; }),
               3);
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(d_).violations().empty()) << reportsOf(d_).describeViolations();
 }
 
 TEST_F(Textures, ReloadOfAnAlphaTextureTakesTheEditedAlphaImage) {
@@ -250,7 +249,7 @@ TEST_F(Textures, CaptureTexturesAreRenderTargetsThatSurviveAReset) {
     EXPECT_EQ(desc.Height, 64u);
     EXPECT_EQ(lib_.imageInfoAt(capture)->Width, 128u);
     EXPECT_EQ(lib_.imageInfoAt(capture)->Format, D3DFMT_A8R8G8B8);
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(d_).violations().empty()) << reportsOf(d_).describeViolations();
 }
 
 TEST_F(Textures, CaptureSizesTheDeviceCannotHoldAreRefused) {
@@ -277,7 +276,7 @@ TEST_F(Textures, DeleteAllReleasesEverything) {
     lib_.bindTexture(d_, 0, -1);
     lib_.deleteAllTextures();
     EXPECT_EQ(lib_.textureCount(), 0);
-    const auto live = nullLiveObjects();
+    const auto live = reportsOf(d_).liveObjects();
     EXPECT_EQ(std::count_if(live.begin(), live.end(),
                             [](const auto& o) { return o.kind == NullObjectKind::Texture; }),
               0);
@@ -285,7 +284,7 @@ TEST_F(Textures, DeleteAllReleasesEverything) {
 }
 
 TEST_F(Textures, PackedModeWithoutArchivePrintsUnpackFailure) {
-    DataSource::setDevelopmentMode(false);
+    data_ = DataSource(DataSource::Kind::Archive);  // the library reads through data_
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "colour.png"), -1); }),
               "Failed to unpack colour.png\n");
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addAlphaTexture(d_, "colour.png", "grey.png"), -1); }),
@@ -302,8 +301,7 @@ TEST_F(Textures, PackedModeReadsTheArchiveAndNeverData) {
                                             {"grey.png", bytes("grey.png")},
                                             {"broken.png", bytes("broken.png")}},
                                            "texture-test")));
-    DataSource::setArchivePassword("texture-test");
-    DataSource::setDevelopmentMode(false);
+    data_ = DataSource(DataSource::Kind::Archive, ArchivePassword("texture-test"));
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "sub/colour.png"), 0); }), "");
     EXPECT_EQ(lib_.imageInfoAt(0)->Width, 8u);
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addAlphaTexture(d_, "grey.png", "grey.png"), 1); }), "");
@@ -312,7 +310,6 @@ TEST_F(Textures, PackedModeReadsTheArchiveAndNeverData) {
               "Failed to unpack colour.png\n");
     EXPECT_EQ(printed([&] { EXPECT_EQ(lib_.addTexture(d_, "broken.png"), -1); }),
               "Failed to load texture broken.png\n");
-    DataSource::clearArchivePassword();
 }
 
 // A device that cannot render into A8R8G8B8 textures.

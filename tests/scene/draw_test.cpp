@@ -8,6 +8,7 @@
 #include "scene/scene_draw.h"
 #include "tests/scene/scene_fixture.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/d3d/null_report.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(Draw, OpaqueFirstThenTransparentTwoSidedTwice) {
     };
     EXPECT_EQ(drawsOf(control()), want);
     EXPECT_EQ(control().renderState(D3DRS_CULLMODE), static_cast<DWORD>(D3DCULL_CCW));
-    EXPECT_FALSE(hasNullViolation(NullRule::DrawOutOfBounds)) << describeNullViolations();
+    EXPECT_FALSE(reportsOf(device()).hasViolation(NullRule::DrawOutOfBounds)) << reportsOf(device()).describeViolations();
 
     // The group without material draws with the default material and no textures, keeping
     // the blend state the group before it left.

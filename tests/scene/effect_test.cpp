@@ -28,7 +28,6 @@ class SceneEffects : public ScriptFixture {
 protected:
     void TearDown() override {
         ScriptFixture::TearDown();
-        DataSource::setDevelopmentMode(true);
     }
     SceneEffect* effect(int layer) {
         Layer* l = findLayer(show_, layer);

@@ -30,7 +30,6 @@ public:
             fs::copy_file(fixtures / name, folder_ / "data" / name);
         previous_ = fs::current_path();
         fs::current_path(folder_);
-        DataSource::setDevelopmentMode(true);
         control().setCallCapacity(1 << 16);
     }
     void TearDown() override {

@@ -14,7 +14,6 @@ public:
         device_ = createNullWindowedDevice(d3d_);
         EXPECT_NE(device_, nullptr);
         control_ = asNullDevice(device_);
-        clearNullViolations();
     }
     ~NullDeviceHolder() {
         if (device_) device_->Release();
@@ -25,6 +24,8 @@ public:
 
     IDirect3DDevice8* device() const { return device_; }
     NullDeviceControl& control() const { return *control_; }
+    // The device's rule violations and live objects.
+    const NullDiagnostics& record() const { return *control_->diagnostics(); }
 
 private:
     IDirect3D8* d3d_ = nullptr;

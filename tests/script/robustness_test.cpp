@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tests/script/script_fixture.h"
+#include "tests/d3d/null_report.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(Robustness, RandomCallsOnlyRaiseTheHostsErrors) {
         for (float t : {0.0f, 1.0f, 1e30f}) renderAllLayers(show_, t);
         device_.device()->EndScene();
     }
-    EXPECT_TRUE(nullViolations().empty()) << describeNullViolations();
+    EXPECT_TRUE(reportsOf(device_.device()).violations().empty()) << reportsOf(device_.device()).describeViolations();
 }
 
 }  // namespace

@@ -118,8 +118,7 @@ TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
         rartest::storedArchive({{"script.lua", rartest::bytesOf("print('from the archive')\n"
                                                                 "layer(7)\n")}},
                                "script-test")));
-    DataSource::setArchivePassword("script-test");
-    openData(true);
+    openData(true, ArchivePassword("script-test"));
     const ScriptRun r = run("print('from data')\n");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.out, "from the archive\n");
@@ -133,7 +132,6 @@ TEST_F(ScriptHost, PackedModeRunsTheArchivedScriptAndNotData) {
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.err, "error: Invalid effect id for 'layer'\n");
     openData(false);
-    DataSource::clearArchivePassword();
 }
 
 // dofile of a data file reads it from where the show's data are: data/ or the archive.
@@ -143,12 +141,10 @@ TEST_F(ScriptHost, DofileReadsTheShowsDataSource) {
         "data.rar", rartest::storedArchive({{"script.lua", rartest::bytesOf("dofile('data/lib.lua')\n")},
                                             {"lib.lua", rartest::bytesOf("print('lib from the archive')\n")}},
                                            "script-test")));
-    DataSource::setArchivePassword("script-test");
     EXPECT_EQ(run("dofile('data/lib.lua')\n").out, "lib from data\n");
-    openData(true);
+    openData(true, ArchivePassword("script-test"));
     EXPECT_EQ(run("").out, "lib from the archive\n");
     openData(false);
-    DataSource::clearArchivePassword();
 }
 
 TEST_F(ScriptHost, GlobalsSurviveAReloadAndLayersStartAgainAtZero) {

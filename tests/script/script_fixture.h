@@ -37,7 +37,6 @@ protected:
         std::filesystem::create_directories(folder_ / "data");
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
-        DataSource::setDevelopmentMode(true);
         testEffectLog().clear();
         EffectModule* const modules[] = {&module_, sceneEffectModule()};
         ASSERT_TRUE(runner_.start({.showModules = false, .extraModules = modules}));
@@ -50,10 +49,10 @@ protected:
         std::filesystem::remove_all(folder_);
     }
 
-    // The show's data from data.rar (packed) or data/ from here on, as a show opened so.
-    void openData(bool packed) {
-        DataSource::setDevelopmentMode(!packed);
-        show_.data = DataSource::openedSource();
+    // The show's data from data.rar (packed, with `password`) or data/ from here on, as a
+    // show opened so.
+    void openData(bool packed, const ArchivePassword& password = {}) {
+        show_.data = DataSource({.developmentMode = !packed, .password = password});
     }
     void writeData(const std::string& name, const std::string& bytes) {
         std::ofstream(folder_ / "data" / name, std::ios::binary) << bytes;

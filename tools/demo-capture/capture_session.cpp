@@ -16,7 +16,7 @@
 CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay, double fps, bool stretch)
     : width_(width), height_(height), pixels_(std::size_t(width) * height),
       step_(std::llround(FixedClock::kTicksPerSecond / fps)), fps_(static_cast<float>(fps)) {
-    frameTimer().setClockSource(clock_);
+    app_.timer().setClockSource(clock_);
     applyDemoIni(app_, readDemoIni("demo.ini"));
     app_.showSetupDialog = false;  // nobody is there to answer it
     box_ = fitPicture(width, height, DemoApp::kScreenWidth, DemoApp::kScreenHeight, stretch);
@@ -30,7 +30,6 @@ CaptureSession::CaptureSession(unsigned width, unsigned height, bool overlay, do
 
 CaptureSession::~CaptureSession() {
     if (app_.window()) SendMessageA(app_.window(), WM_CLOSE, 0, 0);
-    frameTimer().setClockSource(systemClock());
 }
 
 bool CaptureSession::start(std::string& error) {
@@ -87,7 +86,7 @@ bool CaptureSession::renderInto(double showTime, std::uint32_t* out) {
     // A frame whose elapsed time is 0 is skipped, so the previous reading is moved just
     // before the target; nothing else depends on it.
     clock_.now = target - 1;
-    timerCommand(TIMER_ELAPSEDTIME);
+    app_.timerCommand(TIMER_ELAPSEDTIME);
     // Any frame that is not one step after the last one (the first, each --at picture)
     // starts the statistics over, so the overlay shows the step's rate, as a sequence
     // shows it once a second of frames has passed.

@@ -77,6 +77,8 @@ public:
     MusicRender music(double from) const { return app_.runner().openMusic(from); }
 
     const Show& show() const { return app_.show(); }
+    // The player: its data settings come from demo.ini and may be changed before start.
+    DemoApp& app() { return app_; }
     unsigned width() const { return width_; }
     unsigned height() const { return height_; }
 

@@ -10,15 +10,31 @@
 // and a call of an unknown function that is close to a registered name.
 #pragma once
 #include <cstdio>
+#include <memory>
 
+struct Lint;
 struct lua_State;
 struct ShowMusic;
 
-// Puts the wrappers around the script functions of `L` (registered already). False when
-// they could not be installed (the script then runs unwatched).
-bool installLint(lua_State* L);
+// One show's linter: what it hears of a run of the script, kept until the warnings are out.
+class ScriptLint {
+public:
+    ScriptLint();
+    ~ScriptLint();
+    ScriptLint(const ScriptLint&) = delete;
+    ScriptLint& operator=(const ScriptLint&) = delete;
 
-// After the run: the checks that need the whole script (when it `ran` to its end), then
-// every warning on `out`, one a line ("warning: data/script.lua line 3: ..."), in line order.
-// `music`: the show's music, for a start past its end. Returns the number of warnings.
-int printLintWarnings(std::FILE* out, bool ran, const ShowMusic& music);
+    // Puts the wrappers around the script functions of `L` (registered already; the show's
+    // `host` becomes this linter). False when they could not be installed (the script then
+    // runs unwatched).
+    bool install(lua_State* L);
+
+    // After the run: the checks that need the whole script (when it `ran` to its end), then
+    // every warning on `out`, one a line ("warning: data/script.lua line 3: ..."), in line
+    // order. `music`: the show's music, for a start past its end. Returns the number of
+    // warnings.
+    int printWarnings(std::FILE* out, bool ran, const ShowMusic& music);
+
+private:
+    std::unique_ptr<Lint> lint_;
+};

@@ -63,24 +63,24 @@ bool parseSeconds(const char* text, double& value) {
 }
 
 // After the player's "Failed to unpack" line: why the archive reader refused the member.
-void reportUnpackFailure(const std::string& name, rarextract::ExtractReason reason) {
+void reportUnpackFailure(void*, const std::string& name, rarextract::ExtractReason reason) {
     std::fflush(stdout);
     std::fprintf(stderr, "demo-check: %s: %s\n", name.c_str(), rarextract::reasonText(reason));
 }
 
 // The files of data/ the script read, or tried to, each once, in the order of first reading.
-std::vector<std::string>& dataFiles() {
-    static std::vector<std::string> files;
-    return files;
-}
+struct DataFiles {
+    std::vector<std::string> inOrder;
+    std::unordered_set<std::string> seen;
+};
 
-void noteDataFile(const char* path) {
+void noteDataFile(void* host, const char* path) {
     const std::string prefix = DataSource::kDataDirectory;
     const std::string p = path;
     if (p.compare(0, prefix.size(), prefix) != 0) return;  // a file outside data/ (dofile)
-    static std::unordered_set<std::string> seen;
+    auto& files = *static_cast<DataFiles*>(host);
     std::string name = p.substr(prefix.size());
-    if (seen.insert(name).second) dataFiles().push_back(std::move(name));
+    if (files.seen.insert(name).second) files.inOrder.push_back(std::move(name));
 }
 
 // The null device with the player's largest texture side, so that what the linter says of a
@@ -118,7 +118,6 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(argv[i], "--load-order") == 0) {
             quiet = loadOrder = true;
-            DataSource::setDataReadNote(noteDataFile);
             continue;
         }
         if (std::strcmp(argv[i], "--keys") == 0) {
@@ -153,8 +152,6 @@ int main(int argc, char** argv) {
     lua4::stopScriptsOnSignals();
     lua4::setScriptTimeLimit(scriptTime);
     const DemoIniSettings settings = readDemoIni("demo.ini", quiet);
-    if (settings.packedMode()) DataSource::setDevelopmentMode(false);
-    DataSource::setUnpackFailureReport(reportUnpackFailure);
 
     setDirect3DFactory(createCheckDirect3D);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
@@ -165,8 +162,15 @@ int main(int argc, char** argv) {
     }
     // Without music: the show is silent and `loadmusic` loads nothing.
     ShowRunner runner;
-    runner.open(device, ShowRunnerOptions{});
-    installLint(runner.script());
+    ShowRunnerOptions options;
+    options.data.developmentMode = !settings.packedMode();
+    DataFiles dataFiles;
+    options.dataHooks.host = &dataFiles;
+    options.dataHooks.unpackFailureReport = reportUnpackFailure;
+    if (loadOrder) options.dataHooks.dataReadNote = noteDataFile;
+    runner.open(device, options);
+    ScriptLint lint;
+    lint.install(runner.script());
     const bool ran = runner.loadScript();
     std::fflush(stderr);
     // A stopped script has said where it was; what it built so far is no show to sum up.
@@ -176,7 +180,7 @@ int main(int argc, char** argv) {
     const ShowMusic music =
         stopped ? ShowMusic{} : readShowMusic(runner.show().musicStartTime, runner.show().startTime);
     const int warnings = stopped ? 0
-                                 : printLintWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr) +
+                                 : lint.printWarnings(stderr, ran, music) + warnIndistinctDataNames(stderr) +
                                        printSceneWarnings(stderr, runner.show());
     if (!quiet && !stopped) printShowSummary(stdout, runner.show(), music, ran, runner.scriptProblem());
     if (keys && !stopped) printAllKeys(stdout, runner.show());
@@ -186,7 +190,7 @@ int main(int argc, char** argv) {
     if (musicFiles)
         for (const std::string& name : scriptMusicFiles()) std::printf("music file: %s\n", name.c_str());
     if (loadOrder)
-        for (const std::string& name : dataFiles()) std::printf("data file: %s\n", name.c_str());
+        for (const std::string& name : dataFiles.inOrder) std::printf("data file: %s\n", name.c_str());
     std::fflush(stdout);
 
     runner.close();

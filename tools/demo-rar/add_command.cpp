@@ -68,8 +68,8 @@ const char* parse(int argc, char** argv, AddOptions& o) {
     return nullptr;
 }
 
-void reportProgress(std::uint64_t done, std::uint64_t total) {
-    static int lastTenth = -1;
+// A line at each tenth of a large archive; `lastTenth` is the last one reported (-1: none).
+void reportProgress(std::uint64_t done, std::uint64_t total, int& lastTenth) {
     constexpr std::uint64_t kWorthReporting = 4u << 20;
     if (total < kWorthReporting) return;
     int tenth = static_cast<int>(done * 10 / total);
@@ -132,7 +132,8 @@ int run(AddOptions& o) {
     if (files.empty()) return fail("no files to add");
     if (!o.orderFile.empty() && !orderByList(o.orderFile, files, error)) return fail(error);
     o.write.password = o.password.text();
-    o.write.progress = reportProgress;
+    int lastTenth = -1;
+    o.write.progress = [&lastTenth](std::uint64_t done, std::uint64_t total) { reportProgress(done, total, lastTenth); };
     o.write.temporaryFile = noteTemporary;
     removeTemporaryOnSignals();
     if (!rarwriter::writeArchive(o.archive, files, o.write, error)) return fail(error);

@@ -3,7 +3,9 @@
 // reporting each broken rule as a code that tests can assert. Programs select it with
 // setDirect3DFactory(createNullDirect3D8).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +51,7 @@ void resetNullAdapters();
 IDirect3D8* createNullDirect3D8();
 IDirect3D8* createNullDirect3D8With(std::vector<NullAdapterConfig> adapters);
 
-// ---- rule violations and live objects (process-wide: objects may outlive their device) ----
+// ---- rule violations and live objects (each device's own) ----
 
 // The device's rule codes; the null device reports every rule a call breaks.
 using NullRule = d3d::Rule;
@@ -61,11 +63,6 @@ struct NullViolation {
     char detail[96];
 };
 
-const std::vector<NullViolation>& nullViolations();
-void clearNullViolations();
-bool hasNullViolation(NullRule rule);
-std::string describeNullViolations();
-
 enum class NullObjectKind { Direct3D, Device, Texture, Surface, VertexBuffer, IndexBuffer };
 
 struct NullLiveObject {
@@ -75,7 +72,37 @@ struct NullLiveObject {
     D3DPOOL pool;
     bool implicit;  // back buffer and automatic depth buffer, owned by the device
 };
-std::vector<NullLiveObject> nullLiveObjects();
+
+class NullLifetime;
+
+// What one device (with the objects it made) or one Direct3D object has to say: the rules
+// its calls broke and the objects that still live. It outlives its device as long as
+// someone holds it, so that the leaks reported when the device goes can be read after.
+class NullDiagnostics {
+public:
+    // Violations beyond this many are dropped: a runaway loop must not grow memory without end.
+    static constexpr std::size_t kViolationCapacity = 4096;
+
+    const std::vector<NullViolation>& violations() const { return violations_; }
+    bool hasViolation(NullRule rule) const;
+    // One line a violation: "call: rule (detail)".
+    std::string describeViolations() const;
+    // The live objects: the device itself while it lives, and every object it made.
+    std::vector<NullLiveObject> liveObjects() const;
+
+    // The backend's side.
+    void report(NullRule rule, HRESULT code, const char* call, const char* format = "", ...)
+        __attribute__((format(printf, 5, 6)));
+    // Reports the rule a refused call (on `object`, if given) breaks; gives the code it returns.
+    HRESULT refuse(const d3d::Check& check, const char* call, const void* object = nullptr);
+    void addLive(NullLifetime* object) { live_.push_back(object); }
+    void removeLive(NullLifetime* object);
+    const std::vector<NullLifetime*>& live() const { return live_; }
+
+private:
+    std::vector<NullViolation> violations_;
+    std::vector<NullLifetime*> live_;
+};
 
 // ---- call record ----
 
@@ -149,6 +176,9 @@ public:
     // Default-pool objects of this device that the application created and that still
     // live (Reset refuses to run while there are any).
     virtual UINT defaultPoolObjects() const = 0;
+    // The rules this device and its objects broke and what of them lives; kept by whoever
+    // holds it, also once the device is gone (its leaks are reported when it goes).
+    virtual std::shared_ptr<const NullDiagnostics> diagnostics() const = 0;
 
     // Device loss: TestCooperativeLevel answers D3DERR_DEVICELOST for `lostPolls` calls,
     // then D3DERR_DEVICENOTRESET until a successful Reset. Present fails while lost.
@@ -163,6 +193,9 @@ protected:
 
 // The control of a null device, or null when `device` belongs to another backend.
 NullDeviceControl* asNullDevice(IDirect3DDevice8* device);
+// What a null Direct3D object reports of itself (its own misuse, its liveness); null for
+// another backend's.
+std::shared_ptr<const NullDiagnostics> nullDiagnosticsOf(IDirect3D8* d3d);
 
 // ---- devices for tools, tests and benchmarks ----
 

@@ -10,7 +10,7 @@
 NullDevice::NullDevice(NullDirect3D8* d3d, UINT adapter, D3DDEVTYPE type, HWND focus,
                        DWORD behavior, const D3DPRESENT_PARAMETERS& params,
                        const NullAdapterConfig& config)
-    : d3d_(d3d) {
+    : NullObject(std::make_shared<NullDiagnostics>()), d3d_(d3d) {
     d3d_->AddRef();
     direct3d_ = d3d;
     adapter_ = adapter;
@@ -64,7 +64,7 @@ UINT NullDevice::implicitExtraRefs() const {
 
 UINT NullDevice::defaultPoolObjects() const {
     UINT count = 0;
-    for (const NullLifetime* object : nullLiveObjectsOf(this)) {
+    for (const NullLifetime* object : nullLiveObjectsOf(this, diagnosticsRecord())) {
         const NullLiveObject info = object->liveInfo();
         if (!info.implicit && info.pool == D3DPOOL_DEFAULT) ++count;
     }
@@ -72,10 +72,10 @@ UINT NullDevice::defaultPoolObjects() const {
 }
 
 void NullDevice::reportLeaks() {
-    for (const NullLifetime* object : nullLiveObjectsOf(this)) {
+    for (const NullLifetime* object : nullLiveObjectsOf(this, diagnosticsRecord())) {
         const NullLiveObject info = object->liveInfo();
-        nullReport(NullRule::LeakedObject, S_OK, "Release", "kind %d at %p with %u references",
-                   static_cast<int>(info.kind), info.object, info.refs);
+        diagnosticsRecord().report(NullRule::LeakedObject, S_OK, "Release", "kind %d at %p with %u references",
+                                   static_cast<int>(info.kind), info.object, info.refs);
     }
 }
 
@@ -183,7 +183,7 @@ HRESULT NullDevice::invalid(NullRule rule, const char* call, const char* detail)
 }
 
 HRESULT NullDevice::refuse(const d3d::Check& check, const char* call) {
-    return nullRefuse(check, call);
+    return diagnosticsRecord().refuse(check, call);
 }
 
 // ---- device life ----

@@ -58,6 +58,7 @@ public:
     void clearCalls() override;
     void setCallCapacity(size_t capacity) override;
     void setRecording(bool on) override { recordingCalls_ = on; }
+    std::shared_ptr<const NullDiagnostics> diagnostics() const override { return diagnosticsHandle(); }
     int findCall(std::string_view name, size_t from) const override;
     const D3DMATRIX* callMatrix(const NullCall& call) const override;
     const D3DMATERIAL8* callMaterial(const NullCall& call) const override;

@@ -8,55 +8,42 @@
 
 namespace {
 
-// Violations beyond this many are dropped: a runaway loop must not grow memory without end.
-constexpr size_t kViolationCapacity = 4096;
-
-struct Diagnostics {
-    std::vector<NullViolation> violations;
-    std::vector<NullLifetime*> live;
-    std::vector<std::unique_ptr<NullLifetime>> shells;
-
-    Diagnostics() { violations.reserve(kViolationCapacity); }
-};
-
-Diagnostics& diagnostics() {
-    static Diagnostics d;
-    return d;
+// The shells of released objects, kept until the process ends: a late AddRef or Release on
+// one is reported to its device's diagnostics (which the shell keeps) instead of touching
+// freed memory.
+std::vector<std::unique_ptr<NullLifetime>>& shells() {
+    static std::vector<std::unique_ptr<NullLifetime>> list;
+    return list;
 }
 
 }  // namespace
 
-void nullReport(NullRule rule, HRESULT code, const char* call, const char* format, ...) {
-    auto& list = diagnostics().violations;
-    if (list.size() >= kViolationCapacity) return;
+void NullDiagnostics::report(NullRule rule, HRESULT code, const char* call, const char* format, ...) {
+    if (violations_.size() >= kViolationCapacity) return;
     NullViolation v{rule, code, call, {}};
     va_list args;
     va_start(args, format);
     std::vsnprintf(v.detail, sizeof v.detail, format, args);
     va_end(args);
-    list.push_back(v);
+    violations_.push_back(v);
 }
 
-HRESULT nullRefuse(const d3d::Check& check, const char* call, const void* object) {
+HRESULT NullDiagnostics::refuse(const d3d::Check& check, const char* call, const void* object) {
     if (object)
-        nullReport(check.rule, check.code, call, "%s (object %p)", check.detail, object);
+        report(check.rule, check.code, call, "%s (object %p)", check.detail, object);
     else
-        nullReport(check.rule, check.code, call, "%s", check.detail);
+        report(check.rule, check.code, call, "%s", check.detail);
     return check.code;
 }
 
-const std::vector<NullViolation>& nullViolations() { return diagnostics().violations; }
-void clearNullViolations() { diagnostics().violations.clear(); }
-
-bool hasNullViolation(NullRule rule) {
-    const auto& list = diagnostics().violations;
-    return std::any_of(list.begin(), list.end(),
+bool NullDiagnostics::hasViolation(NullRule rule) const {
+    return std::any_of(violations_.begin(), violations_.end(),
                        [rule](const NullViolation& v) { return v.rule == rule; });
 }
 
-std::string describeNullViolations() {
+std::string NullDiagnostics::describeViolations() const {
     std::string text;
-    for (const auto& v : diagnostics().violations) {
+    for (const auto& v : violations_) {
         text += v.call;
         text += ": ";
         text += d3d::ruleName(v.rule);
@@ -70,23 +57,21 @@ std::string describeNullViolations() {
     return text;
 }
 
-void nullRegisterLive(NullLifetime* object) { diagnostics().live.push_back(object); }
-
-void nullBury(NullLifetime* object) {
-    auto& d = diagnostics();
-    d.live.erase(std::remove(d.live.begin(), d.live.end(), object), d.live.end());
-    d.shells.emplace_back(object);
-}
-
-std::vector<NullLiveObject> nullLiveObjects() {
+std::vector<NullLiveObject> NullDiagnostics::liveObjects() const {
     std::vector<NullLiveObject> result;
-    for (const NullLifetime* object : diagnostics().live) result.push_back(object->liveInfo());
+    for (const NullLifetime* object : live_) result.push_back(object->liveInfo());
     return result;
 }
 
-std::vector<NullLifetime*> nullLiveObjectsOf(const NullDevice* device) {
+void NullDiagnostics::removeLive(NullLifetime* object) {
+    live_.erase(std::remove(live_.begin(), live_.end(), object), live_.end());
+}
+
+void nullBury(NullLifetime* object) { shells().emplace_back(object); }
+
+std::vector<NullLifetime*> nullLiveObjectsOf(const NullDevice* device, const NullDiagnostics& diagnostics) {
     std::vector<NullLifetime*> result;
-    for (NullLifetime* object : diagnostics().live)
+    for (NullLifetime* object : diagnostics.live())
         if (object->owner() == device) result.push_back(object);
     return result;
 }

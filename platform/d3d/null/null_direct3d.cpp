@@ -45,12 +45,17 @@ NullDeviceControl* asNullDevice(IDirect3DDevice8* device) {
     return dynamic_cast<NullDevice*>(device);
 }
 
+std::shared_ptr<const NullDiagnostics> nullDiagnosticsOf(IDirect3D8* d3d) {
+    auto* null = dynamic_cast<NullDirect3D8*>(d3d);
+    return null ? null->diagnosticsHandle() : nullptr;
+}
+
 bool nullListed(const std::vector<D3DFORMAT>& formats, D3DFORMAT format) {
     return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
 NullDirect3D8::NullDirect3D8(std::vector<NullAdapterConfig> adapters)
-    : adapters_(std::move(adapters)) {}
+    : NullObject(std::make_shared<NullDiagnostics>()), adapters_(std::move(adapters)) {}
 
 NullLiveObject NullDirect3D8::liveInfo() const {
     return {NullObjectKind::Direct3D, static_cast<const IDirect3D8*>(this), refs(),

@@ -18,14 +18,14 @@ HRESULT giveDevice(NullDevice* device, IDirect3DDevice8** out) {
 // ---- surfaces ----
 
 NullSurface::NullSurface(NullDevice* device, const D3DSURFACE_DESC& desc, bool implicit)
-    : NullObject(true), device_(device), implicit_(implicit) {
+    : NullObject(device->diagnosticsHandle(), true), device_(device), implicit_(implicit) {
     desc_ = desc;
     own_.assign(desc.Size, 0);
     bits_ = own_.data();
 }
 
 NullSurface::NullSurface(NullTexture* parent, const D3DSURFACE_DESC& desc, BYTE* bits)
-    : NullObject(false), parent_(parent), bits_(bits) {
+    : NullObject(parent->diagnosticsHandle(), false), parent_(parent), bits_(bits) {
     desc_ = desc;
 }
 
@@ -45,7 +45,7 @@ HRESULT NullSurface::GetDevice(IDirect3DDevice8** device) { return giveDevice(th
 HRESULT NullSurface::lock(D3DLOCKED_RECT* locked, const RECT* rect, const char* call) {
     if (!isAlive()) return D3DERR_INVALIDCALL;
     const d3d::Check check = d3d::checkLockRect(desc_, locked_, locked, rect);
-    if (!check.ok()) return nullRefuse(check, call, this);
+    if (!check.ok()) return diagnosticsRecord().refuse(check, call, this);
     const INT pitch = static_cast<INT>(desc_.Width * d3d::bytesPerPixel(desc_.Format));
     locked->Pitch = pitch;
     locked->pBits = bits_ + d3d::lockOffset(desc_, pitch, rect);
@@ -59,7 +59,7 @@ HRESULT NullSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
 
 HRESULT NullSurface::UnlockRect() {
     const d3d::Check check = d3d::checkUnlock(locked_);
-    if (!check.ok()) return nullRefuse(check, "UnlockRect", this);
+    if (!check.ok()) return diagnosticsRecord().refuse(check, "UnlockRect", this);
     locked_ = false;
     return S_OK;
 }
@@ -84,7 +84,7 @@ void NullSurface::destroy() {
 
 NullTexture::NullTexture(NullDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                          D3DFORMAT format, D3DPOOL pool)
-    : device_(device), usage_(usage), pool_(pool) {
+    : NullObject(device->diagnosticsHandle()), device_(device), usage_(usage), pool_(pool) {
     const UINT bpp = d3d::bytesPerPixel(format);
     for (UINT i = 0; i < levels; ++i) {
         const UINT w = std::max(1u, width >> i), h = std::max(1u, height >> i);
@@ -100,8 +100,8 @@ DWORD NullTexture::GetLevelCount() { return static_cast<DWORD>(levels_.size()); 
 
 bool NullTexture::levelOk(UINT level, const char* call) {
     if (alive() && level < levels_.size()) return true;
-    nullReport(NullRule::InvalidArgument, D3DERR_INVALIDCALL, call, "level %u of %zu", level,
-               levels_.size());
+    diagnosticsRecord().report(NullRule::InvalidArgument, D3DERR_INVALIDCALL, call, "level %u of %zu", level,
+                               levels_.size());
     return false;
 }
 
@@ -141,7 +141,7 @@ void NullTexture::destroy() {
 
 template <class I, class D>
 NullBuffer<I, D>::NullBuffer(NullDevice* device, const D& desc)
-    : device_(device), desc_(desc), memory_(desc.Size, BYTE{0}) {}
+    : NullObject<I>(device->diagnosticsHandle()), device_(device), desc_(desc), memory_(desc.Size, BYTE{0}) {}
 
 template <class I, class D>
 HRESULT NullBuffer<I, D>::GetDevice(IDirect3DDevice8** device) {
@@ -157,7 +157,7 @@ template <class I, class D>
 HRESULT NullBuffer<I, D>::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
     if (!this->alive()) return D3DERR_INVALIDCALL;
     const d3d::Check check = d3d::checkLockBuffer(desc_.Size, locked_, offset, size, data);
-    if (!check.ok()) return nullRefuse(check, "Lock", this);
+    if (!check.ok()) return this->diagnosticsRecord().refuse(check, "Lock", this);
     *data = memory_.data() + offset;
     locked_ = true;
     return S_OK;
@@ -166,7 +166,7 @@ HRESULT NullBuffer<I, D>::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
 template <class I, class D>
 HRESULT NullBuffer<I, D>::Unlock() {
     const d3d::Check check = d3d::checkUnlock(locked_);
-    if (!check.ok()) return nullRefuse(check, "Unlock", this);
+    if (!check.ok()) return this->diagnosticsRecord().refuse(check, "Unlock", this);
     locked_ = false;
     return S_OK;
 }

@@ -61,6 +61,7 @@ struct Expr {
     // Table: items are the list values; `record` the record part in order.
     List<Field> record;
     bool recordFirst = false;     // `{x = 1; 2}`
+    int site = 0;                 // Call: the id of its recorded call site, 0 for none
 };
 
 struct Stat;

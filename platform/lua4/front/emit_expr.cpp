@@ -224,7 +224,13 @@ void Emitter::call(const Expr& e) {
         put(")");
         return;
     }
-    prefix(*e.items[0]);
+    if (e.site) {
+        put("__4k(" + std::to_string(e.site) + ",");
+        prefix(*e.items[0]);
+        put(")");
+    } else {
+        prefix(*e.items[0]);
+    }
     if (e.kind == Ex::Method) {
         put(":");
         out_ += e.text;

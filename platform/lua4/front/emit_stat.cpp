@@ -18,7 +18,7 @@ void Emitter::put(std::string_view text) {
     out_.append(text);
 }
 
-std::string Emitter::run(const FuncBody& main, size_t sourceSize) {
+std::string Emitter::run(const FuncBody& main, size_t sourceSize, bool sites) {
     out_.reserve(sourceSize * 2 + 256);
     std::string names, fields;
     for (const HelperName& h : kHelpers) {
@@ -28,6 +28,7 @@ std::string Emitter::run(const FuncBody& main, size_t sourceSize) {
         fields += h.field;
     }
     put("local " + names + " = " + fields + ";");
+    if (sites) put("local __4k = (true).site;");
     block(*main.body);
     at(main.endLine);
     return std::move(out_);

@@ -14,7 +14,9 @@ namespace lua4::front {
 
 class Emitter {
 public:
-    std::string run(const FuncBody& main, size_t sourceSize);
+    // With `sites`, every call that has a site id tells the state its id first, through
+    // the helper `site` (platform/lua4/call_site_hook.h), on the call's own line.
+    std::string run(const FuncBody& main, size_t sourceSize, bool sites = false);
 
 private:
     void at(int line);

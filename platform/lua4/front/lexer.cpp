@@ -66,9 +66,10 @@ void Lexer::save(char c) {
 
 void Lexer::next(Token& t) {
     for (;;) {
+        t.begin = pos_;
         int c = cur();
         switch (c) {
-            case -1: t.tok = TkEos; t.line = line_; return;
+            case -1: t.tok = TkEos; t.line = line_; t.end = pos_; return;
             case '\n': newLine(); continue;
             case '-':
                 advance();
@@ -115,6 +116,7 @@ void Lexer::next(Token& t) {
                 break;
         }
         t.line = line_;
+        t.end = pos_;
         return;
     }
 }

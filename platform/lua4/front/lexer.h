@@ -17,6 +17,7 @@ enum Tok : int {
 struct Token {
     int tok = TkEos;
     int line = 1;           // line on which the token ends
+    std::size_t begin = 0, end = 0;  // the token's bytes in the source
     std::string text;       // name, number text, or the string's bytes
 };
 

@@ -2,6 +2,8 @@
 // function bodies.
 #include "platform/lua4/front/parser.h"
 
+#include <algorithm>
+
 namespace lua4::front {
 
 namespace {
@@ -154,6 +156,7 @@ Expr* Parser::simpleExpr() {
 
 Expr* Parser::primaryExpr() {
     int line = t_.line;
+    const std::size_t nameBegin = t_.begin;
     Expr* e;
     if (optional('%')) {
         std::string name = checkName();
@@ -163,13 +166,13 @@ Expr* Parser::primaryExpr() {
         e = singleVar(name, *fs_, line);
     }
     int saved = depth_;
-    e = suffixes(e);
+    e = suffixes(e, nameBegin);
     depth_ = saved;
     return e;
 }
 
 // Each suffix counts as a level: the emitter walks them recursively.
-Expr* Parser::suffixes(Expr* e) {
+Expr* Parser::suffixes(Expr* e, std::size_t nameBegin) {
     for (;;) {
         int line = t_.line;
         switch (t_.tok) {
@@ -207,7 +210,35 @@ Expr* Parser::suffixes(Expr* e) {
                 enter();
                 Expr* c = arena_.expr(Ex::Call, line);
                 c->items.push_back(e);
-                e = callArgs(c);
+                CallSite* site = sites_ && t_.tok == '(' ? watchedCall(*e, nameBegin, *c) : nullptr;
+                if (!site) {
+                    e = callArgs(c);
+                    break;
+                }
+                // The site is found again by its index: recording the arguments' own calls
+                // may move the list.
+                const std::size_t index = static_cast<std::size_t>(c->site - siteOptions_->firstId);
+                const int openLine = t_.line;
+                c->argStyle = '(';
+                c->openLine = openLine;
+                next();
+                if (t_.tok != ')') {
+                    for (;;) {
+                        ArgSite arg;
+                        arg.begin = t_.begin;
+                        Expr* value = expr();
+                        arg.end = prevEnd_;
+                        arg.literal = value->kind == Ex::Number ||
+                                      (value->kind == Ex::Neg && value->items[0]->kind == Ex::Number);
+                        c->items.push_back(value);
+                        (*sites_)[index].args.push_back(arg);
+                        if (!optional(',')) break;
+                    }
+                }
+                c->closeLine = t_.line;
+                checkMatch(')', '(', openLine);
+                (*sites_)[index].end = prevEnd_;
+                e = c;
                 break;
             }
             default: return e;
@@ -329,6 +360,53 @@ FuncBody* Parser::body(bool method, int line) {
     fs_ = fs.prev;
     leave();
     return fs.body;
+}
+
+}  // namespace lua4::front
+
+namespace lua4::front {
+
+void Parser::recordSites(const SiteOptions& options, std::vector<CallSite>& out) {
+    siteOptions_ = &options;
+    sites_ = &out;
+}
+
+// A call of a watched global by its bare name gets a site (its arguments are recorded by
+// the caller).
+CallSite* Parser::watchedCall(const Expr& callee, std::size_t nameBegin, Expr& call) {
+    if (callee.kind != Ex::Global || !siteOptions_->watch || !siteOptions_->watch(callee.text))
+        return nullptr;
+    CallSite& site = sites_->emplace_back();
+    site.id = siteOptions_->firstId + static_cast<int>(sites_->size() - 1);
+    site.function = callee.text;
+    site.begin = nameBegin;
+    site.nested = fs_->prev != nullptr || fs_->loops > 0;
+    call.site = site.id;
+    return &site;
+}
+
+CallSite* Parser::siteOf(const Expr* e) {
+    if (!sites_ || !e || e->kind != Ex::Call || e->site == 0) return nullptr;
+    return &(*sites_)[static_cast<std::size_t>(e->site - siteOptions_->firstId)];
+}
+
+// Lines and columns of every recorded site and argument, from their offsets.
+void Parser::placeSites() {
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t i = 0; i < source_.size(); ++i)
+        if (source_[i] == '\n') lineStarts.push_back(i + 1);
+    auto place = [&](std::size_t offset, int& line, int& column) {
+        const auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
+        const std::size_t l = static_cast<std::size_t>(it - lineStarts.begin());
+        line = static_cast<int>(l);
+        column = static_cast<int>(offset - lineStarts[l - 1]) + 1;
+    };
+    for (CallSite& site : *sites_) {
+        place(site.begin, site.line, site.column);
+        int endColumn = 0;
+        place(site.end > 0 ? site.end - 1 : 0, site.endLine, endColumn);
+        for (ArgSite& arg : site.args) place(arg.begin, arg.line, arg.column);
+    }
 }
 
 }  // namespace lua4::front

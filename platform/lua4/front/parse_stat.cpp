@@ -26,9 +26,10 @@ std::string localName(std::string_view name) {
 }
 
 Parser::Parser(std::string_view source, std::string_view chunkName, Arena& arena)
-    : lex_(source, chunkName), arena_(arena) {}
+    : lex_(source, chunkName), arena_(arena), source_(source) {}
 
 void Parser::next() {
+    prevEnd_ = t_.end;
     if (hasAhead_) {
         t_ = std::move(ahead_);
         hasAhead_ = false;
@@ -97,6 +98,7 @@ FuncBody* Parser::parseChunk() {
     main.body = arena_.func();
     fs_ = &main;
     for (int i = 0; i < kHelperCount; ++i) main.actives.push_back({kHidden, kHidden});
+    if (sites_) main.actives.push_back({kHidden, kHidden});  // the site helper's local
     next();
     Block* b = arena_.block();
     bool last = false;
@@ -108,6 +110,7 @@ FuncBody* Parser::parseChunk() {
     main.body->body = b;
     main.body->endLine = t_.line;
     fs_ = nullptr;
+    if (sites_) placeSites();
     return main.body;
 }
 
@@ -162,6 +165,7 @@ void Parser::exprStat(Block& b) {
     int line = t_.line;
     Expr* v = primaryExpr();
     if (isCall(v)) {
+        if (CallSite* site = siteOf(v)) site->statement = true;
         Stat* s = arena_.stat(St::Call, line);
         s->call = v;
         b.stats.push_back(s);
@@ -181,6 +185,8 @@ void Parser::exprStat(Block& b) {
     }
     check('=');
     explist(s->exprs);
+    if (s->targets.size() == 1 && s->exprs.size() == 1 && s->targets[0]->kind != Ex::Index)
+        if (CallSite* site = siteOf(s->exprs[0])) site->target = s->targets[0]->text;
     bool special = false;
     for (const Expr* t : s->targets) special = special || (t->kind == Ex::Global && isSpecialName(t->text));
     if (special && s->targets.size() + s->exprs.size() > 2 &&
@@ -204,6 +210,8 @@ void Parser::localStat(Block& b) {
         s->targets.push_back(e);
     } while (optional(','));
     if (optional('=')) explist(s->exprs);
+    if (names.size() == 1 && s->exprs.size() == 1)
+        if (CallSite* site = siteOf(s->exprs[0])) site->target = names[0];
     for (const std::string& n : names) addLocal(*fs_, n);
     b.stats.push_back(s);
 }

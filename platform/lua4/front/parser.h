@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/lua4/front/ast.h"
+#include "platform/lua4/front/call_sites.h"
 #include "platform/lua4/front/lexer.h"
 
 namespace lua4::front {
@@ -29,6 +30,9 @@ public:
     Parser(std::string_view source, std::string_view chunkName, Arena& arena);
     // Parses the whole chunk; throws SyntaxError.
     FuncBody* parseChunk();
+    // Before parseChunk: records the calls `options` watches into `out` (lines and columns
+    // are filled in by parseChunk).
+    void recordSites(const SiteOptions& options, std::vector<CallSite>& out);
 
 private:
     struct LocalVar {
@@ -83,8 +87,11 @@ private:
     Expr* chain(Expr* first, int limit);
     Expr* simpleExpr();
     Expr* primaryExpr();
-    Expr* suffixes(Expr* e);
+    Expr* suffixes(Expr* e, std::size_t nameBegin);
     Expr* callArgs(Expr* call);
+    CallSite* watchedCall(const Expr& callee, std::size_t nameBegin, Expr& call);
+    CallSite* siteOf(const Expr* e);
+    void placeSites();
     Expr* constructor();
     void constructorPart(Expr& table, int& kind);
     void recordField(Expr& table);
@@ -94,6 +101,10 @@ private:
     Lexer lex_;
     Arena& arena_;
     Token t_, ahead_;
+    std::size_t prevEnd_ = 0;  // end of the token before t_
+    std::string_view source_;
+    const SiteOptions* siteOptions_ = nullptr;
+    std::vector<CallSite>* sites_ = nullptr;
     bool hasAhead_ = false;
     FuncState* fs_ = nullptr;
     int depth_ = 0;

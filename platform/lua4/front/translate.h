@@ -3,6 +3,9 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/lua4/front/call_sites.h"
 
 namespace lua4 {
 
@@ -16,5 +19,11 @@ struct Translation {
 // `chunkName` is the name as 4.0 shows it in messages: "file `data/script.lua'" for a file,
 // "string \"...\"" for dostring.
 Translation translate(std::string_view source, std::string_view chunkName);
+
+// As above, and records the calls of the globals `sites` watches into `recorded`: the
+// translated code then tells the state each recorded call's id right before the call
+// (platform/lua4/call_site_hook.h). Every line keeps its number.
+Translation translate(std::string_view source, std::string_view chunkName,
+                      const SiteOptions& sites, std::vector<CallSite>& recorded);
 
 }  // namespace lua4

@@ -216,6 +216,8 @@ void openRuntime(lua_State* L) {
         pushHelper(L, h.field);
         lua_setfield(L, -2, h.field);
     }
+    lua_pushcfunction(L, runtime::noteCallSite);
+    lua_setfield(L, -2, "site");
     lua_setfield(L, -2, "__index");
     lua_pushboolean(L, 1);
     lua_insert(L, -2);

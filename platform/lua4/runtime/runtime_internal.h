@@ -25,6 +25,10 @@ int power(lua_State* L);
 // globals().
 void openGlobals(lua_State* L);
 
+// The helper `site` (platform/lua4/call_site_hook.h): site(id, f) notes the recorded call
+// and gives back f. Translated code reaches it only when the state records call sites.
+int noteCallSite(lua_State* L);
+
 // "bad argument #N to `f' (...)", as 4.0 words it.
 [[noreturn]] void argError(lua_State* L, int narg, const char* fname, const char* what);
 
