@@ -17,30 +17,34 @@ std::string programFolder() {
     return slash == std::string::npos ? "" : program.substr(0, slash + 1);
 }
 
-// The module's entry, loaded on the first call and kept for the process's life; null with
-// the reason in `error`. Looked for beside the program (the build tree), then where
-// `cmake --install` puts it, relative to the program's folder. Only those two fixed places:
-// no search path or variable chooses what code the tool loads.
-CreateVideoWriter videoWriterEntry(std::string& error) {
-    static std::string failure;
-    static const CreateVideoWriter entry = [] {
-        const std::string folder = programFolder();
-        std::string reasons;
-        for (const std::string& place : {folder, folder + DEMO_VIDEO_MODULE_FROM_BIN "/"}) {
-            const std::string path = place + kVideoWriterModule;
-            if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-                if (void* symbol = dlsym(module, kVideoWriterEntry)) return reinterpret_cast<CreateVideoWriter>(symbol);
-                reasons += "\n  " + path + ": no " + kVideoWriterEntry;
-                dlclose(module);
-            } else if (const char* why = dlerror()) {
-                reasons += std::string("\n  ") + why;
-            }
+struct VideoWriterModule {
+    CreateVideoWriter entry = nullptr;
+    std::string failure;  // why there is no entry
+};
+
+// Looks for the module beside the program (the build tree), then where `cmake --install`
+// puts it, relative to the program's folder. Only those two fixed places: no search path or
+// variable chooses what code the tool loads.
+VideoWriterModule loadVideoWriterModule() {
+    const std::string folder = programFolder();
+    std::string reasons;
+    for (const std::string& place : {folder, folder + DEMO_VIDEO_MODULE_FROM_BIN "/"}) {
+        const std::string path = place + kVideoWriterModule;
+        if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            if (void* symbol = dlsym(module, kVideoWriterEntry)) return {reinterpret_cast<CreateVideoWriter>(symbol), ""};
+            reasons += "\n  " + path + ": no " + kVideoWriterEntry;
+            dlclose(module);
+        } else if (const char* why = dlerror()) {
+            reasons += std::string("\n  ") + why;
         }
-        failure = std::string("cannot load the video writer ") + kVideoWriterModule + ":" + reasons;
-        return CreateVideoWriter(nullptr);
-    }();
-    if (!entry) error = failure;
-    return entry;
+    }
+    return {nullptr, std::string("cannot load the video writer ") + kVideoWriterModule + ":" + reasons};
+}
+
+// The module, loaded on the first call and kept for the process's life.
+const VideoWriterModule& videoWriterModule() {
+    static const VideoWriterModule module = loadVideoWriterModule();
+    return module;
 }
 
 }  // namespace
@@ -50,9 +54,9 @@ VideoEncoder::~VideoEncoder() = default;  // the writer completes a file nobody 
 
 bool VideoEncoder::open(const VideoSettings& settings, std::string& error) {
     writer_.reset();
-    const CreateVideoWriter create = videoWriterEntry(error);
-    if (!create) return false;
-    writer_.reset(create());
+    const VideoWriterModule& module = videoWriterModule();
+    if (!module.entry) return error = module.failure, false;
+    writer_.reset(module.entry());
     if (!writer_) return error = "out of memory", false;
     return writer_->open(settings, error);
 }
