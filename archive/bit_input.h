@@ -50,6 +50,16 @@ public:
         }
     }
 
+    // fill() without a branch, for a caller that knows bytesAhead() >= 8 and that fewer than
+    // 64 bits are held (a code was taken since the last fill). Below the bits it counts, the
+    // buffer holds the next bits of the stream or zeros, so a fill that takes no byte (more
+    // than 56 bits held) ORs in bits it already has.
+    [[gnu::always_inline]] inline void fillWord() {
+        bits_ |= load64be(buffer_->bytes + pos_) >> count_;
+        pos_ += (63 - count_) >> 3;
+        count_ |= 56;
+    }
+
     // The next 16 bits.
     [[gnu::always_inline]] inline std::uint32_t peek16() const { return static_cast<std::uint32_t>(bits_ >> 48); }
     // The next N bits, N at most 32.

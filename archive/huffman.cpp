@@ -5,12 +5,6 @@
 namespace rarextract {
 namespace {
 
-inline std::uint32_t symbolAt(const Decoder& d, unsigned n, std::uint32_t v) {
-    std::uint32_t index = d.start[n] + ((v - d.limit[n - 1]) >> (16 - n));
-    if (index >= d.count) index = 0;
-    return d.symbols[index];
-}
-
 // L[k] is a multiple of 2^(16-k) (or the 0xFFFF cap that every masked value is below), so
 // for codes of at most kFastBits bits the first kFastBits bits decide the symbol, and each
 // code of length n fills an aligned run of 2^(kFastBits-n) entries.
@@ -23,7 +17,7 @@ void buildFastTable(Decoder& d) {
         if (end > size) end = size;
         std::uint32_t run = 1u << (Decoder::kFastBits - n);
         for (; prefix < end; prefix += run) {
-            std::uint16_t e = static_cast<std::uint16_t>((symbolAt(d, n, prefix << shift) << 6) | n);
+            std::uint16_t e = static_cast<std::uint16_t>((symbolOfLength(d, n, prefix << shift) << 6) | n);
             for (std::uint32_t i = 0; i < run; ++i) d.fast[prefix + i] = e;
         }
     }
@@ -62,7 +56,7 @@ std::uint32_t lookupSymbol(const Decoder& d, std::uint32_t peek, unsigned& bits)
     unsigned n = 1;
     while (n < 15 && v >= d.limit[n]) ++n;
     bits = n;
-    return symbolAt(d, n, v);
+    return symbolOfLength(d, n, v);
 }
 
 }  // namespace rarextract

@@ -30,6 +30,29 @@ void buildDecoder(Decoder& d, const std::uint8_t* lengths, unsigned count);
 // Exactly the limit search over L[1..15]: codes beyond the table map to S[0].
 std::uint32_t lookupSymbol(const Decoder& d, std::uint32_t peek, unsigned& bits);
 
+// The symbol of the code of length n that `v` (the next 16 bits, lowest cleared) starts.
+[[gnu::always_inline]] inline std::uint32_t symbolOfLength(const Decoder& d, unsigned n, std::uint32_t v) {
+    std::uint32_t index = d.start[n] + ((v - d.limit[n - 1]) >> (16 - n));
+    if (index >= d.count) index = 0;
+    return d.symbols[index];
+}
+
+// decodeSymbol with the search for long codes inline, for loops that must not make a call.
+// The fast table holds every code of up to kFastBits bits, so where it has no entry the
+// 16 bits lie above all limits up to that length and the search can start after it.
+[[gnu::always_inline]] inline std::uint32_t decodeSymbolInline(const Decoder& d, BitInput& in) {
+    std::uint32_t e = d.fast[in.peekTop<Decoder::kFastBits>()];
+    if (__builtin_expect((e & 63) != 0, 1)) {
+        in.skipModulo64(e);
+        return e >> 6;
+    }
+    std::uint32_t v = in.peek16() & 0xFFFE;
+    unsigned n = Decoder::kFastBits + 1;
+    while (n < 15 && v >= d.limit[n]) ++n;
+    in.skip(n);
+    return symbolOfLength(d, n, v);
+}
+
 [[gnu::always_inline]] inline std::uint32_t decodeSymbol(const Decoder& d, BitInput& in) {
     std::uint32_t e = d.fast[in.peekTop<Decoder::kFastBits>()];
     if (e & 63) {

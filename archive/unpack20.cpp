@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "archive/audio_frames.h"
 #include "archive/debug_log.h"
 #include "archive/lz_tables.h"
 
@@ -217,7 +218,6 @@ template <typename Channel, typename Predict, typename Frames>
     }
 }
 
-#if defined(__SSE2__)
 // How many whole frames of n bytes (one byte of each channel) can come before anything
 // audioBytes checks could stop the run: the flush margin, the window's end, the member's
 // end, the input's block end (checked again before each frame).
@@ -229,77 +229,27 @@ std::int64_t frameBudget(const Cursor& c, unsigned n) {
     return std::min(bytes, c.remaining) / n;
 }
 
-// Writes back what a run of frames decoded.
-void endFrames(Cursor& c, const BitInput& in, std::uint32_t written) {
-    c.in = in;
+// Whole frames from channel 0 on, as far as the budget goes. True when a table switch was
+// read.
+bool audioFrames(Cursor& c, unsigned& channel, int& channelDelta) {
+    UnpackState& s = c.s;
+    std::int64_t frames = frameBudget(c, s.channels);
+    if (frames <= 0) return false;
+    AudioFrames run{s.audio, s.audioChannels, channelDelta, s.channels, s.channels};
+    std::uint32_t written = decodeAudioFrames(run, c.in, c.window + c.writePos, frames);
     c.in.fill();
     c.writePos = (c.writePos + written) & kWindowMask;
     c.remaining -= written;
+    channelDelta = run.channelDelta;
+    if (run.switchChannel >= run.count) return false;
+    channel = run.switchChannel;
+    return true;
 }
 
-// Whole frames from channel 0 on, each channel's predictor a local of its own at a fixed
-// index, so that it can stay in registers. True when a table switch was read.
-template <unsigned N>
-[[gnu::always_inline]] inline bool audioFrames(Cursor& c, PackedAudioChannel (&packed)[4], unsigned& channel,
-                                               int& channelDelta) {
-    std::int64_t frames = frameBudget(c, N);
-    if (frames <= 0) return false;
-    PackedAudioChannel lane[N];
-    for (unsigned i = 0; i < N; ++i) lane[i] = packed[i];
-    const Decoder* codes = c.s.audio;
-    BitInput in = c.in;
-    std::uint8_t* const start = c.window + c.writePos;
-    std::uint8_t* out = start;
-    int delta = channelDelta;
-    bool tableSwitch = false;
-    for (; frames > 0 && in.bytesAhead() >= 24; --frames) {
-#pragma GCC unroll 4
-        for (unsigned i = 0; i < N; ++i) {
-            if (i % 3 == 0) in.fill();  // 56 bits: three codes of at most 15 bits
-            std::uint32_t symbol = decodeSymbol(codes[i], in);
-            if (symbol == 256) {
-                tableSwitch = true;
-                channel = i;
-                break;
-            }
-            *out++ = predictPackedAudioByte(lane[i], delta, symbol);
-        }
-        if (tableSwitch) break;
-    }
-    endFrames(c, in, static_cast<std::uint32_t>(out - start));
-    channelDelta = delta;
-    for (unsigned i = 0; i < N; ++i) packed[i] = lane[i];
-    return tableSwitch;
-}
-
-template <unsigned N>
-bool packedAudioRun(Cursor& c, PackedAudioChannel (&packed)[4], unsigned& channel, int& channelDelta) {
-    return audioBytes(c, packed, channel, channelDelta, predictPackedAudioByte,
-                      [&] { return audioFrames<N>(c, packed, channel, channelDelta); });
-}
-
-// The packed predictor where every channel's state allows it, else the plain one.
 bool audioRun(Cursor& c, unsigned& channel, int& channelDelta) {
-    UnpackState& s = c.s;
-    PackedAudioChannel packed[4];
-    bool ok = true;
-    for (int i = 0; i < 4; ++i) ok = ok && packAudioChannel(s.audioChannels[i], packed[i]);
-    if (!ok) return audioBytes(c, s.audioChannels, channel, channelDelta, predictAudioByte, [] { return false; });
-    bool tableSwitch;
-    switch (s.channels) {
-    case 1: tableSwitch = packedAudioRun<1>(c, packed, channel, channelDelta); break;
-    case 2: tableSwitch = packedAudioRun<2>(c, packed, channel, channelDelta); break;
-    case 3: tableSwitch = packedAudioRun<3>(c, packed, channel, channelDelta); break;
-    default: tableSwitch = packedAudioRun<4>(c, packed, channel, channelDelta); break;
-    }
-    for (int i = 0; i < 4; ++i) unpackAudioChannel(packed[i], s.audioChannels[i]);
-    return tableSwitch;
+    return audioBytes(c, c.s.audioChannels, channel, channelDelta, predictAudioByte,
+                      [&] { return audioFrames(c, channel, channelDelta); });
 }
-#else
-bool audioRun(Cursor& c, unsigned& channel, int& channelDelta) {
-    return audioBytes(c, c.s.audioChannels, channel, channelDelta, predictAudioByte, [] { return false; });
-}
-#endif
 
 [[gnu::noinline]] void decodeAudioRun(UnpackState& s) {
     Cursor c(s);

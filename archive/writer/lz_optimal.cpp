@@ -55,7 +55,7 @@ void OptimalParser::findMatches(const std::uint8_t* data, std::uint32_t from, st
             std::uint32_t d = finder_.pairDistance(data, pos);
             if (d && d <= kMaxShortDistance && d <= pos) shorts_[i] = static_cast<std::uint16_t>(d);
         }
-        if (end - pos < 3) {
+        if (end - pos < finder_.hashedBytes()) {
             ++i;
             continue;
         }
@@ -71,7 +71,7 @@ void OptimalParser::findMatches(const std::uint8_t* data, std::uint32_t from, st
         }
         // The positions inside it are entered, not searched (nor parsed: see cheapestPath).
         for (std::uint32_t k = 1; k < longest; ++k)
-            if (pos + k + 2 < end) finder_.insert(data, pos + k);
+            if (pos + k + finder_.hashedBytes() <= end) finder_.insert(data, pos + k);
         i += longest;
     }
 }

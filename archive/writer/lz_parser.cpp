@@ -94,7 +94,7 @@ Candidates LzParser::candidatesAt(const std::uint8_t* data, std::uint32_t pos, s
     std::uint32_t left = end - pos;
     Candidates found;
     found.shortDistance = left >= 2 ? finder_.pairDistance(data, pos) : 0;
-    found.count = left >= 3 ? finder_.find(data, pos, std::min<std::uint32_t>(left, kMaxCodedLength + 3), found.matches) : 0;
+    found.count = left >= finder_.hashedBytes() ? finder_.find(data, pos, std::min<std::uint32_t>(left, kMaxCodedLength + 3), found.matches) : 0;
     return found;
 }
 
@@ -113,7 +113,7 @@ std::uint32_t LzParser::parse(const std::uint8_t* data, std::uint32_t from, std:
         emitToken(current.token, s, out);
         std::uint32_t stop = pos + current.token.length;
         for (std::uint32_t p = pos + 1; p < stop; ++p)
-            if (p + 2 < end) finder_.insert(data, p);
+            if (p + finder_.hashedBytes() <= end) finder_.insert(data, p);
         literals = current.token.symbol < 256 ? literals + 1 : 0;
         std::uint32_t sparse = effort_.sparseAfter;
         nextSearch = sparse && literals > sparse ? stop + std::min(kMaxSkip - 1, (literals - sparse) / kSparseStep) : stop;

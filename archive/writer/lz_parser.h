@@ -56,6 +56,9 @@ struct ParseEffort {
     // more for every kSparseStep further literals, up to kMaxSkip: bytes that do not repeat
     // (packed images, noise) cost little time, and the first match ends the skipping.
     std::uint32_t sparseAfter = 0;
+    unsigned goodLength = 16;  // see MatchFinder::setEffort
+    unsigned hashedBytes = 3;
+    unsigned threeByteDepth = 0;
 };
 constexpr std::uint32_t kSparseStep = 32, kMaxSkip = 8;
 

@@ -19,7 +19,7 @@ using rarextract::kWindowSize;
 namespace {
 
 constexpr ParseEffort kEfforts[6] = {
-    {0, 0, 0}, {2, 16, 1u << 15, 16}, {4, 32, 1u << 15, 32}, {32, 64, 1u << 16, 64}, {48, 258, kWindowSize}, {400, 258, kWindowSize},
+    {0, 0, 0}, {2, 16, 1u << 15, 16}, {4, 32, 1u << 15, 32}, {128, 128, 1u << 15, 64, 8, 4}, {48, 258, kWindowSize}, {400, 258, kWindowSize, 0, 16, 4, 32},
 };
 constexpr std::uint32_t kSegment = 1u << 16;
 // The effort from which the parser looks for the cheapest path instead of the best step.
@@ -126,7 +126,11 @@ struct MemberPacker::Impl {
         bits.flush();
     }
 
-    // The best predictor plan when it beats `lzBytes`; channels 0 otherwise.
+    // The best predictor plan when it beats `lzBytes` by a 64th at least; channels 0
+    // otherwise. A plan that saves less is not worth the predictor it leaves: in a solid
+    // stream the next member starts from it, and weights that move one step per 32 bytes can
+    // settle where they fit that member badly for all of it (noise coded by one predictor
+    // made the 4-channel records after it 25 % larger).
     AudioPlan bestAudio(const StreamState& before, const std::uint8_t* data, std::size_t size, std::size_t lzBytes) {
         AudioPlan best;
         if (size < kMinAudioSize) return best;
@@ -134,7 +138,7 @@ struct MemberPacker::Impl {
             AudioPlan p = planAudio(before, data, size, channels);
             if (p.bits < best.bits) best = std::move(p);
         }
-        if (best.bits + 16 >= lzBytes * 8ull) best = AudioPlan{};
+        if (best.bits + 16 + lzBytes * 8ull / 64 >= lzBytes * 8ull) best = AudioPlan{};
         return best;
     }
 };
@@ -143,7 +147,7 @@ MemberPacker::MemberPacker(const PackOptions& options) : impl_(std::make_unique<
     impl_->options = options;
     impl_->options.method = std::min(options.method, 5u);
     const ParseEffort& e = kEfforts[impl_->options.method];
-    impl_->finder.setEffort(e.chainDepth, e.niceLength, e.reach);
+    impl_->finder.setEffort(e.chainDepth, e.niceLength, e.reach, e.goodLength, e.hashedBytes, e.threeByteDepth);
 }
 
 MemberPacker::~MemberPacker() = default;

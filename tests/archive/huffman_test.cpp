@@ -28,8 +28,9 @@ std::uint32_t referenceDecode(const Decoder& d, std::uint32_t peek, unsigned& bi
 }
 
 // Feeds `peek` as the first 16 bits of a stream (zeros after it) and decodes through the
-// input and the table lookup; `bits` is what the input consumed.
-std::uint32_t fastDecode(const Decoder& d, std::uint32_t peek, unsigned& bits) {
+// input and the table lookup (with the long-code search inline when asked); `bits` is what
+// the input consumed.
+std::uint32_t fastDecode(const Decoder& d, std::uint32_t peek, unsigned& bits, bool inlineSearch = false) {
     std::uint8_t stream[8] = {static_cast<std::uint8_t>(peek >> 8), static_cast<std::uint8_t>(peek)};
     std::FILE* f = fmemopen(stream, sizeof stream, "rb");
     PackedInput packed;
@@ -40,7 +41,7 @@ std::uint32_t fastDecode(const Decoder& d, std::uint32_t peek, unsigned& bits) {
     BitInput in;
     in.reset(buffer);
     in.fill();
-    std::uint32_t symbol = decodeSymbol(d, in);
+    std::uint32_t symbol = inlineSearch ? decodeSymbolInline(d, in) : decodeSymbol(d, in);
     bits = static_cast<unsigned>(sizeof stream * 8 - in.realBitsLeft());
     std::fclose(f);
     return symbol;
@@ -69,7 +70,8 @@ TEST(Huffman, CanonicalCodesOfASmallTable) {
 }
 
 // Random tables (complete, incomplete and over-full, with codes up to 15 bits) and random
-// input: the table lookup and the limit search agree with the plain rule everywhere.
+// input: the table lookup and the limit search (called or inline) agree with the plain rule
+// everywhere.
 TEST(Huffman, LookupAgreesWithThePlainRuleOnRandomTables) {
     std::mt19937 rng(2024);
     for (int table = 0; table < 300; ++table) {
@@ -85,6 +87,8 @@ TEST(Huffman, LookupAgreesWithThePlainRuleOnRandomTables) {
             unsigned expectedBits = 0, bits = 0;
             std::uint32_t expected = referenceDecode(d, peek, expectedBits);
             ASSERT_EQ(fastDecode(d, peek, bits), expected) << "table " << table << " peek " << peek;
+            ASSERT_EQ(bits, expectedBits);
+            ASSERT_EQ(fastDecode(d, peek, bits, true), expected) << "inline, table " << table << " peek " << peek;
             ASSERT_EQ(bits, expectedBits);
         }
     }

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <vector>
 
+#include "archive/audio_frames.h"
 #include "archive/audio_predictor.h"
+#include "archive/unpack20.h"
+#include "tests/archive/rar_stream.h"
 
 using namespace rarextract;
 
@@ -67,56 +73,101 @@ TEST(AudioPredictor, WeightAdaptsEvery32Bytes) {
         v.k[c.weight] = c.before;
         for (int i = 0; i < 11; ++i) v.dif[i] = (c.smallest < 0 || i != c.smallest) ? 1000 : 10;
         int channelDelta = 0;
-#if defined(__SSE2__)
-        PackedAudioChannel packed;
-        ASSERT_TRUE(packAudioChannel(v, packed));
-        int packedDelta = 0;
-        predictPackedAudioByte(packed, packedDelta, 0);
-        EXPECT_EQ(packed.k[c.weight], c.after) << c.name << " (packed)";
-        std::uint32_t sums[11];
-        packed.sums(sums);
-        for (auto dif : sums) EXPECT_EQ(dif, 0u) << c.name << " (packed)";
-#endif
         predictAudioByte(v, channelDelta, 0);  // a zero delta against zero history adds nothing
         EXPECT_EQ(v.k[c.weight], c.after) << c.name;
         for (auto dif : v.dif) EXPECT_EQ(dif, 0u) << c.name;
     }
 }
 
-#if defined(__SSE2__)
-// The decoder's packed form of the predictor against the plain one: the same bytes and, at
-// any point, the same state, over long random runs (many weight updates, weights pushed to
-// both limits by runs of equal deltas) for one to four channels.
-TEST(AudioPredictor, PackedFormMatchesThePlainOne) {
-    std::mt19937 rng(7);
-    for (unsigned channels = 1; channels <= 4; ++channels) {
-        AudioChannel plain[4] = {}, check;
-        PackedAudioChannel packed[4];
-        for (unsigned i = 0; i < channels; ++i) ASSERT_TRUE(packAudioChannel(plain[i], packed[i]));
-        int plainDelta = 0, packedDelta = 0;
-        for (int n = 0; n < 40000; ++n) {
-            unsigned ch = n % channels;
-            // Stretches of one repeated delta drive the weights to their bounds.
-            unsigned delta = (n / 500) % 3 == 0 ? 0x80 : rng() & 0xFF;
-            ASSERT_EQ(predictAudioByte(plain[ch], plainDelta, delta),
-                      predictPackedAudioByte(packed[ch], packedDelta, delta))
-                << channels << " channels, byte " << n;
-            ASSERT_EQ(plainDelta, packedDelta);
-            if (n % 997 == 0) {
-                unpackAudioChannel(packed[ch], check);
-                ASSERT_EQ(0, std::memcmp(&check, &plain[ch], sizeof check)) << "byte " << n;
-            }
-        }
-    }
+namespace {
+
+// Runs decodeAudioFrames over a stream of one audio table and `symbols`, from `states`.
+std::uint32_t decodeFrames(unsigned channels, const std::vector<unsigned>& symbols, AudioChannel* states,
+                           int& channelDelta, std::int64_t maxFrames, std::vector<std::uint8_t>& out,
+                           unsigned& switchChannel) {
+    rartest::PackedStream s;
+    s.audioTable(channels);
+    for (std::size_t n = 0; n < symbols.size(); ++n) s.audioDelta(n % channels, symbols[n]);
+    rartest::Bytes bytes = s.finish();
+    auto state = std::make_unique<UnpackState>();
+    PackedInput packed;
+    packed.file = fmemopen(bytes.data(), bytes.size(), "rb");
+    packed.remaining = static_cast<std::uint32_t>(bytes.size());
+    state->inputBuffer.source = &packed;
+    state->input.reset(state->inputBuffer);
+    readCodeLengths(*state);
+    out.assign(symbols.size(), 0);
+    AudioFrames run{state->audio, states, channelDelta, channels, 0};
+    std::uint32_t n = decodeAudioFrames(run, state->input, out.data(), maxFrames);
+    std::fclose(packed.file);
+    channelDelta = run.channelDelta;
+    switchChannel = run.switchChannel;
+    out.resize(n);
+    return n;
 }
 
-TEST(AudioPredictor, StateWithSumsBeyondSixteenBitsIsNotPacked) {
-    AudioChannel v{};
-    PackedAudioChannel p;
-    v.byteCount = 31;
-    v.dif[4] = 31 * PackedAudioChannel::kMaxError;
-    EXPECT_TRUE(packAudioChannel(v, p));
-    v.dif[4] += 1;
-    EXPECT_FALSE(packAudioChannel(v, p));
+}  // namespace
+
+// The frame form of the predictor (whole frames, the error sums added up per weight
+// period) against the plain one, from states anywhere in a period (sums carried in, weights
+// at their bounds): the same bytes and the same state where it stops, at the end of its
+// budget or at a table switch inside a frame. Channels out of step with each other and
+// states decoding cannot make are left to the plain predictor.
+TEST(AudioPredictor, FramesMatchThePlainOne) {
+    std::mt19937 rng(5);
+    auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    for (int round = 0; round < 48; ++round) {
+        const unsigned channels = 1 + round % 4;
+        const int kind = round / 4 % 3;  // 0: to the budget's end, 1: a table switch, 2: not taken
+        AudioChannel plain[4] = {};
+        const unsigned phase = static_cast<unsigned>(between(0, 31));
+        for (unsigned c = 0; c < channels; ++c) {
+            AudioChannel& v = plain[c];
+            for (int& k : v.k) k = between(0, 3) == 0 ? (between(0, 1) ? 16 : -17) : between(-17, 16);
+            v.lastDelta = between(-128, 127);
+            v.d[0] = between(-128, 127);
+            for (int i = 1; i < 4; ++i) v.d[i] = between(-255, 255);
+            v.lastValue = between(-255, 255);
+            v.byteCount = phase + 32 * static_cast<unsigned>(between(0, 1000));
+            for (auto& dif : v.dif) dif = static_cast<std::uint32_t>(between(0, static_cast<int>(phase) * 1279));
+        }
+        if (kind == 2) {
+            if (channels > 1 && round % 2) plain[channels - 1].byteCount += 1;
+            else plain[0].d[2] = 300;
+        }
+        int plainDelta = between(-128, 127);
+        // One frame: a switch at once leaves channels without a byte of the run.
+        const std::size_t frames = static_cast<std::size_t>(round % 3 == 0 ? 1 : between(2, 400));
+        const unsigned switchAt = kind == 1 ? static_cast<unsigned>(between(0, static_cast<int>(channels) - 1)) : channels;
+        std::vector<unsigned> symbols;
+        for (std::size_t n = 0; n < frames * channels; ++n)
+            symbols.push_back((n / 150) % 3 == 1 ? 0x7F : rng() & 0xFF);  // stretches push the weights
+        if (kind == 1) {
+            symbols.resize((frames - 1) * channels + switchAt);
+            symbols.push_back(256);
+        }
+        std::vector<unsigned> stream = symbols;
+        for (int n = 0; n < 64; ++n) stream.push_back(rng() & 0xFF);  // input beyond the budget
+
+        AudioChannel framed[4];
+        std::memcpy(framed, plain, sizeof framed);
+        int framedDelta = plainDelta;
+        std::vector<std::uint8_t> bytes;
+        unsigned switchChannel = 0;
+        std::uint32_t n = decodeFrames(channels, stream, framed, framedDelta, static_cast<std::int64_t>(frames),
+                                       bytes, switchChannel);
+        if (kind == 2) {
+            EXPECT_EQ(n, 0u) << "round " << round;
+            EXPECT_EQ(0, std::memcmp(framed, plain, sizeof framed)) << "round " << round;
+            continue;
+        }
+        std::vector<std::uint8_t> expected;
+        for (std::size_t i = 0; i < symbols.size() && symbols[i] != 256; ++i)
+            expected.push_back(predictAudioByte(plain[i % channels], plainDelta, symbols[i]));
+        ASSERT_EQ(bytes, expected) << "round " << round << ", " << channels << " channels";
+        EXPECT_EQ(switchChannel, switchAt) << "round " << round;
+        EXPECT_EQ(framedDelta, plainDelta) << "round " << round;
+        for (unsigned c = 0; c < channels; ++c)
+            EXPECT_EQ(0, std::memcmp(&framed[c], &plain[c], sizeof plain[c])) << "round " << round << " channel " << c;
+    }
 }
-#endif

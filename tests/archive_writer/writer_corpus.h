@@ -84,6 +84,8 @@ inline Corpus standardCorpus() {
     c["big/beyond_window.bin"] = beyondWindow();
     for (int i = 0; i < 120; ++i)
         c["many/f" + std::to_string(i) + ".txt"] = wordText(20 + (i * 37) % 400, 100 + i);
+    // Members that end where the match search reads its last bytes.
+    for (std::size_t n = 1; n <= 6; ++n) c["tiny/t" + std::to_string(n)] = Bytes(n, 'a');
     return c;
 }
 

@@ -17,8 +17,18 @@ scan() {
   for f in anim app archive effects framework music platform resources scene script studio tools; do
     [ -d "$f" ] && folders+=("$f")
   done
-  find "${folders[@]}" -name '*.o' -path '*/CMakeFiles/*' |
-    LC_ALL=C sort | while read -r object; do
+  # The objects the current targets link (an earlier configuration's objects may still lie
+  # in the build folder): each target's link line, for the targets the last configure made.
+  local top
+  top=$(pwd -P)
+  sed -n "s|^$top/||p" CMakeFiles/TargetDirectories.txt |
+    while read -r target; do
+      case " ${folders[*]} " in *" ${target%%/*} "*) ;; *) continue ;; esac
+      [ -r "$target/link.txt" ] || continue
+      base=${target%/CMakeFiles/*}
+      tr ' ' '\n' <"$target/link.txt" | grep -E '^CMakeFiles/.*\.o$' | sed "s|^|$base/|"
+    done |
+    LC_ALL=C sort -u | while read -r object; do
       objdump -t -C "$object" 2>/dev/null |
         awk -v object="$object" '
           $3 ~ /^\.(data|bss|tdata|tbss)/ || $4 ~ /^\.(data|bss|tdata|tbss)/ {
