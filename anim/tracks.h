@@ -18,6 +18,14 @@
 
 #include "anim/keys.h"
 
+// Values that stand in for components of a track's value while a live editor holds keys for
+// them: bit i of `mask` replaces component i (x, y, z; red, green, blue, alpha; a float
+// track's value is component 0) by value[i].
+struct TrackOverride {
+    std::uint32_t mask = 0;
+    float value[4] = {};
+};
+
 class KeyTrack {
 public:
     // Kind numbers: FloatTrack 0, VectorTrack 1, QuaternionTrack 2, ColourTrack 6.
@@ -45,9 +53,25 @@ public:
     // The index of the key with that origin, or keyCount() when none has it.
     std::size_t findOrigin(std::uint32_t origin) const;
 
+    // The override valueAt applies, or null (not owned). Evaluation state, as the segment
+    // hint is: it leaves the keys as they are, so it may be set on a const track.
+    void setOverride(const TrackOverride* o) const { override_ = o; }
+    const TrackOverride* trackOverride() const { return override_; }
+
 protected:
     // Empty until an origin is set; then as long as the keys (sortKeys pads it).
     std::vector<std::uint32_t> origins_;
+
+    // valueAt's last step: the components an override holds.
+    template <int N>
+    void overrideComponents(float (&value)[N]) const {
+        if (!override_) return;
+        for (int i = 0; i < N; ++i)
+            if (override_->mask & (1u << i)) value[i] = override_->value[i];
+    }
+
+private:
+    mutable const TrackOverride* override_ = nullptr;
 };
 
 // The last segment end a track found. Relaxed atomic, so that evaluating one track from two
@@ -189,29 +213,39 @@ std::size_t KeyTrackOf<Key, Kind>::segmentEnd(float t) const {
 }
 
 inline float FloatTrack::valueAt(float t) const {
-    return trackdetail::evaluate(*this, t, 0.0f,
-                                 [](const FloatKey& a, const FloatKey& b, std::size_t, float u) {
-                                     return trackdetail::lerp(a.value, b.value, u);
-                                 });
+    float v[1] = {trackdetail::evaluate(*this, t, 0.0f,
+                                        [](const FloatKey& a, const FloatKey& b, std::size_t, float u) {
+                                            return trackdetail::lerp(a.value, b.value, u);
+                                        })};
+    overrideComponents(v);
+    return v[0];
 }
 
 inline TrackVector VectorTrack::valueAt(float t) const {
     using trackdetail::lerp;
-    return trackdetail::evaluate(
+    const TrackVector r = trackdetail::evaluate(
         *this, t, TrackVector{0, 0, 0},
         [](const VectorKey& a, const VectorKey& b, std::size_t, float u) {
             return TrackVector{lerp(a.x, b.x, u), lerp(a.y, b.y, u), lerp(a.z, b.z, u)};
         });
+    if (!trackOverride()) return r;
+    float v[3] = {r.x, r.y, r.z};
+    overrideComponents(v);
+    return {v[0], v[1], v[2]};
 }
 
 inline TrackColour ColourTrack::valueAt(float t) const {
     using trackdetail::lerp;
-    return trackdetail::evaluate(
+    const TrackColour r = trackdetail::evaluate(
         *this, t, TrackColour{0, 0, 0, 1},
         [](const ColourKey& a, const ColourKey& b, std::size_t, float u) {
             return TrackColour{lerp(a.red, b.red, u), lerp(a.green, b.green, u),
                                lerp(a.blue, b.blue, u), lerp(a.alpha, b.alpha, u)};
         });
+    if (!trackOverride()) return r;
+    float v[4] = {r.red, r.green, r.blue, r.alpha};
+    overrideComponents(v);
+    return {v[0], v[1], v[2], v[3]};
 }
 
 inline TrackQuaternion slerp(const TrackQuaternion& a, const TrackQuaternion& b,

@@ -56,6 +56,8 @@ HRESULT DemoApp::oneTimeInit() {
     options.dataHooks.loadFailureNote = noteLoadFailure;
     // Every file the script's runs read, or try to, is watched too.
     if (dataSettings.developmentMode) options.dataHooks.dataReadNote = noteFileRead;
+    // A sync editor's keys are written back where the script's calls made them.
+    options.callSites = dataSettings.developmentMode && !syncAddress.empty();
     runner_.start(options);
     // A script that runs long (or forever) must not make the window deaf: Esc, Alt+F4,
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
@@ -72,7 +74,10 @@ HRESULT DemoApp::oneTimeInit() {
             // Without the thread, the font's first use loads it.
         }
     }
-    if (runner_.data().folder()) startWatcher();
+    if (runner_.data().folder()) {
+        startWatcher();
+        if (!syncAddress.empty()) startSync();
+    }
     reloadRequested_ = true;
     return S_OK;
 }
@@ -123,6 +128,7 @@ HRESULT DemoApp::frameMove() {
             return S_OK;
         }
         if (runner_.scriptLoaded() && clock_.loop(clockTime())) followMusic();
+        if (sync_) pollSync();
     }
     if (restartCounter_ != RESTART_PENDING && restartCounter_ != RESTART_INITIAL) return S_OK;
     timerCommand(TIMER_STOP);
@@ -160,6 +166,8 @@ void DemoApp::reloadScript() {
     watched_.beginLoad(runner_.show(), kScriptFile, reloadRequested_);
     loadReport_.begin();
     runner_.loadScript();
+    loadBeatGrid();
+    if (sync_) bindSync();
     loadReport_.finish();
     // Every load after the first one was asked for by an edit.
     if (loadedOnce_) reloadedAt_ = timerCommand(TIMER_ABSOLUTETIME);
@@ -174,6 +182,7 @@ void DemoApp::noteFileRead(void* host, const char* path) { static_cast<DemoApp*>
 HRESULT DemoApp::render() {
     const float time = showTime();
     if (runner_.over(time)) return E_FAIL;
+    if (sync_) showSync_.apply(*sync_, double(time) * syncRowsPerSecond());
     if (!runner_.beginFrame(time)) return S_OK;
     if (runner_.data().folder() && drawOverlay && font_) drawOverlayText(time);
     runner_.endFrame();
@@ -184,7 +193,9 @@ namespace {
 const char* const kKeyHelp[] = {
     "Left / Right: 1 s back / forward",  "Page Up / Page Down: 10 s",
     "Home: start time",                  "P: pause / resume",
-    "[ / ]: loop start / end",           "L: loop on / off",
+    "[ / ]: loop start / end",           "Shift+[ / ]: loop end on the nearest bar",
+    ", / .: one beat back / forward",    "Shift+, / .: one bar back / forward",
+    "L: loop on / off",
     "- / =: half / double speed",        "Space: pause, Space again: restart",
     "F1: these keys",
 };
@@ -204,7 +215,7 @@ void DemoApp::drawOverlayText(float time) {
     const auto add = [&](const char* text, D3DCOLOR colour) {
         if (count < kOverlayLines) lines[count++] = {text, colour};
     };
-    std::snprintf(timeLine_, sizeof timeLine_, "Total time: %f", time);
+    formatTimeLine(time);
     std::snprintf(fpsLine_, sizeof fpsLine_, "fps: %f", frameRate());
     add(timeLine_, green);
     add(fpsLine_, green);
@@ -221,6 +232,8 @@ void DemoApp::drawOverlayText(float time) {
         add(keepTimeOnReload ? "reloading data/script.lua" : "reloading data/script.lua at Space, Space", yellow);
     else if (reloadedAt_ >= 0.0f && timerCommand(TIMER_ABSOLUTETIME) - reloadedAt_ < kReloadedSeconds)
         add("reloaded data/script.lua", yellow);
+    if (sync_) add(sync_->message().c_str(), yellow);
+    if (sync_ && syncNoteShown()) add(syncNote_.c_str(), yellow);
     if (keysShown_)
         for (const char* line : kKeyHelp) add(line, yellow);
     float width = 0.0f;
@@ -237,7 +250,7 @@ bool DemoApp::developmentKey(UINT message, WPARAM key) {
         keysShown_ = !keysShown_;
         return true;
     }
-    if (!clock_.key(UINT(key), clockTime())) return false;
+    if (!beatKey(UINT(key)) && !clock_.key(UINT(key), clockTime())) return false;
     followMusic();
     return true;
 }

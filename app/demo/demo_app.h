@@ -8,12 +8,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "app/beats/beat_grid.h"
 #include "app/demo/load_report.h"
 #include "app/demo/show_clock.h"
 #include "app/demo/watched_files.h"
+#include "app/sync/show_sync.h"
+#include "app/sync/sync_session.h"
 #include "app/runner/show_runner.h"
 #include "framework/app/app_framework.h"
 
@@ -40,6 +44,13 @@ public:
     // Folder or archive, and the archive password: from demo.ini at start-up (see
     // applyDemoIni); the show opens its data source with them.
     DataSettings dataSettings;
+    // The tempo demo.ini gives (bpm 0: none); without it the beat grid comes from the beats
+    // file beside the script (kBeatsFile), when there is one.
+    double tempoBpm = 0, tempoBeatOffset = 0;
+    // Development mode: "HOST:PORT" of a sync editor to take keys from (DEMO_SYNC), empty for
+    // none; its rows per beat (demo.ini's rpb).
+    std::string syncAddress;
+    int rowsPerBeat = 8;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;
@@ -70,8 +81,22 @@ public:
     std::vector<std::string> watchedFiles() const { return watched_.paths(); }
     // The last load's script error and failure lines, shown in the development overlay.
     const LoadReport& loadReport() const { return loadReport_; }
+    // The show's beat grid as of the last load (unknown without a tempo), in show time.
+    const BeatGrid& beatGrid() const { return beatGrid_; }
+    // The overlay's first line as last drawn.
+    const char* timeLine() const { return timeLine_; }
+    // The sync editor's connection; null without DEMO_SYNC.
+    const SyncSession* syncSession() const { return sync_.get(); }
+    const ShowSync& showSync() const { return showSync_; }
+    // Rows a second on a sync editor's grid: rows per beat at the beat grid's tempo (120
+    // beats a minute without one).
+    double syncRowsPerSecond() const;
+    // What the last SAVE_TRACKS wrote (or why nothing), shown for a few seconds.
+    const std::string& syncNote() const { return syncNote_; }
+    bool syncNoteShown();
 
     static constexpr const char* kScriptFile = "data/script.lua";
+    static constexpr const char* kBeatsFile = "data/beats.lua";
     // The show's screen: the window's size unless demo.ini or the set-up dialog choose
     // another, and the aspect its picture keeps.
     static constexpr unsigned kScreenWidth = 640, kScreenHeight = 480;
@@ -93,6 +118,13 @@ private:
     void watch();
     bool developmentKey(UINT message, WPARAM key);
     void followMusic();
+    void loadBeatGrid();
+    bool beatKey(UINT key);
+    void formatTimeLine(float time);
+    void startSync();
+    void bindSync();
+    void pollSync();
+    void saveSync();
     void drawOverlayText(float time);
 
     ShowRunner runner_;
@@ -111,12 +143,18 @@ private:
     char fpsLine_[64] = {};
     char clockLine_[96] = {};
     LoadReport loadReport_;
+    BeatGrid beatGrid_;
+    std::unique_ptr<SyncSession> sync_;
+    ShowSync showSync_;
+    std::uint32_t syncRow_ = UINT32_MAX;  // the row the editor last heard of
+    std::string syncNote_;
+    float syncNoteAt_ = 0.0f;
     ShowClock clock_;
     bool keysShown_ = false;
     // When the last load after an edit finished (the frame timer's absolute time); -1: none.
     float reloadedAt_ = -1.0f;
     bool loadedOnce_ = false;
-    static constexpr int kOverlayLines = 24;
+    static constexpr int kOverlayLines = 32;
     bool restartFrame_ = false;
 };
 

@@ -20,6 +20,7 @@ int main() {
     enterShowFolder();
     applyDemoIni(app, readDemoIni("demo.ini"));
     applyReloadSetting(app, std::getenv("DEMO_RELOAD"));
+    applySyncSetting(app, std::getenv("DEMO_SYNC"));
     setDirect3DFactory(createGLDirect3D8);
     app.setupDialogRunner = showSetupDialog;
     if (FAILED(app.create(GetModuleHandleA(nullptr)))) return -1;

@@ -47,11 +47,7 @@ bool ShowClock::key(std::uint32_t vk, float appTime) {
         case VK_PRIOR: seekTo(now - 10.0f, appTime, true); break;
         case VK_NEXT: seekTo(now + 10.0f, appTime, true); break;
         case VK_HOME: seekTo(startTime_, appTime); break;
-        case 'P':
-            rebase(appTime);
-            paused_ = !paused_;
-            musicChanged_ = true;
-            break;
+        case 'P': setPaused(!paused_, appTime); break;
         case VK_OEM_4: loopStart_ = now; break;
         case VK_OEM_6: loopEnd_ = now; break;
         case 'L': loopOn_ = !loopOn_; break;
@@ -67,6 +63,13 @@ bool ShowClock::key(std::uint32_t vk, float appTime) {
         default: return false;
     }
     return true;
+}
+
+void ShowClock::setPaused(bool paused, float appTime) {
+    if (paused == paused_) return;
+    rebase(appTime);
+    paused_ = paused;
+    musicChanged_ = true;
 }
 
 bool ShowClock::loop(float appTime) {

@@ -30,6 +30,12 @@ public:
     // clock's (Left, Right, Page Up, Page Down, Home, P, [, ], L, -, =). A seek to the end
     // time or past it stops there, paused.
     bool key(std::uint32_t virtualKey, float appTime);
+    // A seek from elsewhere (a beat key, a sync editor): as a key's seek, to `showTime`.
+    void seek(float showTime, float appTime) { seekTo(showTime, appTime, true); }
+    // Pauses or resumes at application time `appTime` (nothing when it already is so).
+    void setPaused(bool paused, float appTime);
+    void setLoopStart(float showTime) { loopStart_ = showTime; }
+    void setLoopEnd(float showTime) { loopEnd_ = showTime; }
     // Once a frame, before its show time is read: with the loop on, a show time at or past
     // the loop's end goes back to its start. True when it did.
     bool loop(float appTime);

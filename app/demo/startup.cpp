@@ -11,6 +11,11 @@ void applyDemoIni(DemoApp& app, const DemoIniSettings& settings) {
     if (settings.packedMode()) app.dataSettings.developmentMode = false;
     if (settings.showSetupDialog()) app.showSetupDialog = true;
     if (settings.zb24bit == 1) app.minDepthBits = 24;
+    app.rowsPerBeat = settings.rowsPerBeat();
+    if (settings.knownTempo()) {
+        app.tempoBpm = settings.bpm;
+        app.tempoBeatOffset = settings.beatOffset;
+    }
     // Development mode: the window's size, and the set-up dialog may choose it too.
     if (!settings.packedMode()) {
         app.chooseWindowSize = true;
@@ -35,4 +40,8 @@ void enterShowFolder() {
 
 void applyReloadSetting(DemoApp& app, const char* value) {
     app.keepTimeOnReload = value && std::strcmp(value, "keep-time") == 0;
+}
+
+void applySyncSetting(DemoApp& app, const char* value) {
+    if (value && *value && app.dataSettings.developmentMode) app.syncAddress = value;
 }

@@ -14,3 +14,6 @@ void applyDemoIni(DemoApp& app, const DemoIniSettings& settings);
 // The environment's DEMO_RELOAD (null when unset): "keep-time" makes an edit reload the show
 // at once, going on at its show time; anything else leaves reloads to Space, Space.
 void applyReloadSetting(DemoApp& app, const char* value);
+// The environment's DEMO_SYNC (null when unset): in development mode, "HOST:PORT" of a sync
+// editor the player takes keys from.
+void applySyncSetting(DemoApp& app, const char* value);

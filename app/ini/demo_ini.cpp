@@ -105,6 +105,7 @@ DemoIniSettings scanDemoIni(std::string_view text) {
     scanner.scanSize("window", &settings.windowWidth, &settings.windowHeight);
     scanner.scan("bpm", &settings.bpm);
     scanner.scan("beatoffset", &settings.beatOffset);
+    scanner.scan("rpb", &settings.rpb);
     return settings;
 }
 

@@ -32,6 +32,8 @@ UINT winVirtualKey(SDL_Keycode key) {
         case SDLK_KP_0: return 0x60;  // VK_NUMPAD0
         case SDLK_EQUALS: return VK_OEM_PLUS;
         case SDLK_MINUS: return VK_OEM_MINUS;
+        case SDLK_COMMA: return VK_OEM_COMMA;
+        case SDLK_PERIOD: return VK_OEM_PERIOD;
         case SDLK_LEFTBRACKET: return VK_OEM_4;
         case SDLK_RIGHTBRACKET: return VK_OEM_6;
         default: return 0;

@@ -101,6 +101,14 @@ namespace win {
 Uint16 lastKeyMods() { return g_lastKeyMods; }
 }  // namespace win
 
+short GetKeyState(int virtualKey) {
+    const Uint16 held = virtualKey == int(VK_SHIFT)     ? KMOD_SHIFT
+                        : virtualKey == int(VK_CONTROL) ? KMOD_CTRL
+                        : virtualKey == int(VK_MENU)    ? KMOD_ALT
+                                                        : 0;
+    return (g_lastKeyMods & held) ? short(0x8000) : short(0);
+}
+
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     MSG scratch{};
     if (!msg) msg = &scratch;

@@ -128,7 +128,9 @@ constexpr UINT VK_F4 = 0x73;
 constexpr UINT VK_F10 = 0x79;
 constexpr UINT VK_F12 = 0x7B;
 constexpr UINT VK_OEM_PLUS = 0xBB;   // '=' and '+'
+constexpr UINT VK_OEM_COMMA = 0xBC;  // ','
 constexpr UINT VK_OEM_MINUS = 0xBD;  // '-'
+constexpr UINT VK_OEM_PERIOD = 0xBE; // '.'
 constexpr UINT VK_OEM_4 = 0xDB;      // '['
 constexpr UINT VK_OEM_6 = 0xDD;      // ']'
 
@@ -270,6 +272,9 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
 HCURSOR SetCursor(HCURSOR cursor);
 int ShowCursor(BOOL show);
 BOOL GetCursorPos(POINT* point);
+// The state of Shift, Ctrl or Alt (VK_SHIFT, VK_CONTROL, VK_MENU) when the last key message
+// was taken from the queue: the high bit set while it was held. Other keys read 0.
+short GetKeyState(int virtualKey);
 BOOL ScreenToClient(HWND window, POINT* point);
 HGDIOBJ GetStockObject(int object);
 

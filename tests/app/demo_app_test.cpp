@@ -304,8 +304,9 @@ TEST_F(DemoAppTest, EditedImagesMakeAReloadPendingAndAreReloadedInPlace) {
     advance(0.1);
     ASSERT_EQ(app.renderFrame(), S_OK);
     ASSERT_EQ(app_->show().textures.textureCount(), 2);
+    // The beats file beside the script is looked for at every load, so creating it counts.
     const std::vector<std::string> expected = {DemoApp::kScriptFile, "data/pic.png",
-                                               "data/masked.png", "data/mask.png"};
+                                               "data/masked.png", "data/mask.png", DemoApp::kBeatsFile};
     EXPECT_EQ(app.watchedFiles(), expected);
     const DWORD colourTexel = firstTexel(app_->show().textures.textureAt(0));
 

@@ -56,6 +56,7 @@ DemoIniSettings scanWithStdio(const std::string& text) {
     std::fscanf(f, "window %dx%d\n", &s.windowWidth, &s.windowHeight);
     std::fscanf(f, "bpm %lf\n", &s.bpm);
     std::fscanf(f, "beatoffset %lf\n", &s.beatOffset);
+    std::fscanf(f, "rpb %d\n", &s.rpb);
     std::fclose(f);
     return s;
 }
@@ -64,7 +65,7 @@ TEST(DemoIni, AgreesWithTheCLibraryOnRandomFiles) {
     std::mt19937 rng(7);
     const char* pieces[] = {"packed", "setup", "zb24bit", " ", "\n", "\t", "1", "0", "-",
                             "+", "x", "pack", "12", "\r\n", "P", "window", "x6", "bpm", "beatoffset",
-                            ".", "2.5", "b", "128"};
+                            ".", "2.5", "b", "128", "rpb", "r"};
     for (int round = 0; round < 5000; ++round) {
         std::string text;
         const int n = static_cast<int>(rng() % 10);
@@ -80,6 +81,7 @@ TEST(DemoIni, AgreesWithTheCLibraryOnRandomFiles) {
         ASSERT_EQ(got.zb24bit, want.zb24bit) << text;
         ASSERT_EQ(got.bpm, want.bpm) << text;
         ASSERT_EQ(got.beatOffset, want.beatOffset) << text;
+        ASSERT_EQ(got.rpb, want.rpb) << text;
         ASSERT_EQ(got.windowWidth, want.windowWidth) << text;
         ASSERT_EQ(got.windowHeight, want.windowHeight) << text;
     }
@@ -147,6 +149,23 @@ TEST(DemoIni, KnownTempo) {
         EXPECT_EQ(s.knownTempo(), c.known) << c.text;
         EXPECT_EQ(s.packed, 0) << c.text;
     }
+}
+
+// The rows per beat of a sync editor: the last line, 8 unless it gives 1 to 64.
+TEST(DemoIni, RowsPerBeat) {
+    const struct {
+        const char* text;
+        int rows;
+    } cases[] = {
+        {"packed 0\nbpm 128\nbeatoffset 0.25\nrpb 4\n", 4},
+        {"bpm 120\nrpb 16\n", 16},
+        {"rpb 64\n", 64},
+        {"", 8},
+        {"rpb 0\n", 8},
+        {"rpb 65\n", 8},
+        {"bpm 120\nbeatoffset 0\nrpb -3\n", 8},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scanDemoIni(c.text).rowsPerBeat(), c.rows) << c.text;
 }
 
 TEST(DemoIni, MissingFilePrintsTheMessageAndGivesDefaults) {

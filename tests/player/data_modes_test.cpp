@@ -151,5 +151,40 @@ TEST(Overlay, StatisticsLineNamesTheDepthFormatThatZb24bitChose) {
     EXPECT_GT(right[1], right[0] + 10);
 }
 
+// With a tempo (demo.ini's, or the beats file beside the script) the time line goes on with
+// the bar and beat ("Total time: 1.000000 bar 1 beat 3"): it reaches further right than
+// the plain "Total time: 1.000000" by the width of " bar 1 beat 3".
+TEST(Overlay, TimeLineGivesBarAndBeatWithATempo) {
+    const struct {
+        const char* name;
+        const char* ini;
+        const char* beats;  // data/beats.lua, or null
+        bool grid;
+    } cases[] = {
+        {"no tempo", "packed 0\n", nullptr, false},
+        {"demo.ini", "packed 0\nbpm 120\n", nullptr, true},
+        {"beats file", "packed 0\n", "bpm = 120\nmeter = 4\nbeats = {0, 0.5, 1, 1.5}\nbars = {0}\n", true},
+    };
+    int plain = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowFolder show;
+        show.write("demo.ini", c.ini);
+        if (c.beats) show.write("data/beats.lua", c.beats);
+        show.script(kRedShow);
+        const RunResult r = show.capture("--at 1");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const Picture p = loadPng(show / "out/at-1.000.png");
+        ASSERT_TRUE(p.valid());
+        const int right = p.crop({0, 0, 640, 14}).bounds(overlayGreen).x1;
+        if (!c.grid) {
+            plain = right;
+            EXPECT_GT(plain, 80);
+        } else {
+            EXPECT_GT(right, plain + 50);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace player
