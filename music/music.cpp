@@ -19,7 +19,7 @@ void Music::init(HWND window) {
     ready_ = BASS_Init(-1, 44100, 0, window) != 0;
 }
 
-void Music::free() {
+void Music::free(bool programEnds) {
     if (!ready_) return;
     if (stream_) {
         BASS_ChannelStop(stream_);
@@ -27,7 +27,10 @@ void Music::free() {
     }
     stream_ = 0;
     ready_ = false;
-    BASS_Free();
+    if (programEnds)
+        audioFreeForExit();
+    else
+        BASS_Free();
 }
 
 void Music::load(const DataSource& data, const char* path) {

@@ -45,8 +45,9 @@ public:
     // of one process share its device).
     void init(HWND window);
     // Stops and gives up this show's stream and releases this show's hold on the library;
-    // from then on the show has none until init.
-    void free();
+    // from then on the show has none until init. `programEnds`: when this is the last hold,
+    // the device is paused and left for the process's end to close (audioFreeForExit).
+    void free(bool programEnds = false);
     // Opens the show file `path` through `data` as a stream (both kinds read it from the
     // show's folder); the new handle (0 on failure, with "Failed to load music PATH" on
     // standard error and in the overlay's error lines) replaces the current stream. The

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 #include "framework/overlay/overlay_font.h"
 #include "framework/timer/frame_timer.h"
@@ -23,13 +24,14 @@ DemoApp::DemoApp() {
 
 DemoApp::~DemoApp() {
     close();  // where no window's closing has run the steps
-    stopWatcher_ = true;
-    if (watcher_.joinable()) watcher_.join();
+    if (faceLookup_.joinable()) faceLookup_.join();
+    stopWatcher();
     delete font_;
     if (frameTimes_) std::fclose(frameTimes_);
     lua4::setScriptStopPoll(nullptr, 0);
-    // The script state serves the whole run; it goes only with the application object.
-    runner_.finish();
+    // The script state serves the whole run; it goes only with the application object,
+    // whose end is the program's (a later one closes the audio device left open first).
+    runner_.finish(true);
 }
 
 HRESULT DemoApp::confirmDevice(D3DCAPS8*, DWORD behavior, D3DFORMAT) {
@@ -64,7 +66,16 @@ HRESULT DemoApp::oneTimeInit() {
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
     // program as for Esc.
     lua4::setScriptStopPoll(winPendingCloseRequest, kScriptPollInterval);
-    font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
+    // The overlay is drawn only in development mode: only then is its font made, and the
+    // system's face lookup loads on a thread of its own while the device opens.
+    if (runner_.data().folder() && drawOverlay) {
+        font_ = new OverlayFont("Arial", 12, OVERLAYFONT_BOLD);
+        try {
+            faceLookup_ = std::thread(OverlayFont::prepareFaceLookup);
+        } catch (const std::system_error&) {
+            // Without the thread, the font's first use loads it.
+        }
+    }
     if (runner_.data().folder()) {
         startWatcher();
         if (!syncAddress.empty()) startSync();
@@ -77,13 +88,14 @@ HRESULT DemoApp::oneTimeInit() {
 
 HRESULT DemoApp::initDeviceObjects() {
     runner_.attach(device());
-    font_->initDeviceObjects(device());
+    if (faceLookup_.joinable()) faceLookup_.join();
+    if (font_) font_->initDeviceObjects(device());
     return S_OK;
 }
 
 HRESULT DemoApp::restoreDeviceObjects() {
     runner_.restore();
-    font_->restoreDeviceObjects();
+    if (font_) font_->restoreDeviceObjects();
     return S_OK;
 }
 

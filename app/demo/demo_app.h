@@ -6,9 +6,11 @@
 // WatchedFiles); they reload at the next Space, Space, or at once with keepTimeOnReload.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "app/beats/beat_grid.h"
@@ -129,6 +131,7 @@ public:
 
 private:
     void startWatcher();
+    void stopWatcher();
     void reloadScript();
     void reloadKeepingTime();
     // The application time the show clock reads: the frame's, or 0 in the frame that
@@ -158,7 +161,10 @@ private:
     // Shared with the watcher thread.
     std::atomic<bool> reloadRequested_{false};
     std::atomic<bool> stopWatcher_{false};
+    std::mutex watcherMutex_;
+    std::condition_variable watcherWake_;
     std::thread watcher_;
+    std::thread faceLookup_;  // OverlayFont::prepareFaceLookup while the device opens
     WatchedFiles watched_;
     // Overlay lines, formatted in place every frame.
     char timeLine_[64] = {};

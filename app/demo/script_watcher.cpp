@@ -23,12 +23,24 @@ void DemoApp::startWatcher() {
 
 void DemoApp::watch() {
     using namespace std::chrono_literals;
+    std::unique_lock<std::mutex> lock(watcherMutex_);
     while (!stopWatcher_) {
+        lock.unlock();
         // A scene's source edited: the import runs first; its new scene file is then an
         // edit like any other.
         for (const SceneImport& job : watched_.changedImports()) runSceneImport(job);
         watched_.poll(reloadRequested_);
-        // Sleep in short steps so that the application's destruction need not wait long.
-        for (int i = 0; i < 10 && !stopWatcher_; ++i) std::this_thread::sleep_for(10ms);
+        lock.lock();
+        // The application's destruction wakes the wait, so it never waits for a poll.
+        watcherWake_.wait_for(lock, 100ms, [this] { return stopWatcher_.load(); });
     }
+}
+
+void DemoApp::stopWatcher() {
+    {
+        std::lock_guard<std::mutex> lock(watcherMutex_);
+        stopWatcher_ = true;
+    }
+    watcherWake_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
 }

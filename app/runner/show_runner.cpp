@@ -71,8 +71,8 @@ void ShowRunner::detach() {
     show_.device = nullptr;
 }
 
-void ShowRunner::finish() {
-    show_.music.free();
+void ShowRunner::finish(bool programEnds) {
+    show_.music.free(programEnds);
     destroyAllLayers(show_);
     if (show_.L) {
         lua_close(show_.L);

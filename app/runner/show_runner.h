@@ -76,7 +76,8 @@ public:
     // Music stopped; layers, registered buffers and textures deleted; the show has no device.
     void detach();
     // Music library freed; script state closed; module list emptied; data source closed.
-    void finish();
+    // `programEnds`: the audio device is left for the process's end to close (Music::free).
+    void finish(bool programEnds = false);
 
     // start, attach and restore; close is detach and finish. For tools with a device.
     bool open(IDirect3DDevice8* device, const ShowRunnerOptions& options);

@@ -5,7 +5,9 @@
 //     (`setendtime(0)` appended to the script: the frame at show time 0 is drawn, the next
 //     one is past the end), so the process is start-up, the first frame and the teardown;
 //   - demo-capture --at 0 on the example show (its whole process: one picture written).
-// Usage: startup_bench [ROUNDS]
+// Usage: startup_bench [ROUNDS] [--also PLAYER DEMO_CAPTURE]...
+// Each --also pair (say, the programs of an earlier build) is measured in the same rounds,
+// so that two builds compare on the same machine load.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,8 +49,27 @@ double runMs(const std::vector<std::string>& argv, const std::string& folder) {
 
 }  // namespace
 
+struct Programs {
+    std::string player, capture;
+    std::vector<double> playerMs, captureMs;
+};
+
 int main(int argc, char** argv) {
-    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    int rounds = 15;
+    std::vector<Programs> programs{{PLAYER, DEMO_CAPTURE, {}, {}}};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--also" && i + 2 < argc) {
+            // The programs run in the show's folder: paths from here are made absolute.
+            programs.push_back({fs::absolute(argv[i + 1]).string(), fs::absolute(argv[i + 2]).string(), {}, {}});
+            i += 2;
+        } else if (i == 1 && std::atoi(argv[i]) > 0) {
+            rounds = std::max(3, std::atoi(argv[i]));
+        } else {
+            std::fprintf(stderr, "usage: startup_bench [ROUNDS] [--also PLAYER DEMO_CAPTURE]...\n");
+            return 2;
+        }
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
@@ -59,25 +80,38 @@ int main(int argc, char** argv) {
     std::ofstream(show / "data/script.lua", std::ios::app) << "\nsetendtime(0)\n";
     const std::string captureOut = (work / "capture").string();
 
-    std::vector<double> bare, player, capture;
+    std::vector<double> bare;
     for (int i = 0; i < rounds; ++i) {
         const double b = runMs({STARTUP_BARE}, work.string());
-        const double p = runMs({PLAYER}, show.string());
-        const double c = runMs({DEMO_CAPTURE, "--out", captureOut, "--at", "0", "--no-overlay"}, EXAMPLE_SHOW_DIR);
-        if (b < 0 || p < 0 || c < 0) {
-            std::fprintf(stderr, "startup_bench: a program failed (bare %.0f, player %.0f, capture %.0f)\n", b, p, c);
+        if (b < 0) {
+            std::fprintf(stderr, "startup_bench: the bare program failed\n");
             fs::remove_all(work);
             return 1;
         }
         bare.push_back(b);
-        player.push_back(p);
-        capture.push_back(c);
+        for (Programs& p : programs) {
+            const double pm = runMs({p.player}, show.string());
+            const double cm = runMs({p.capture, "--out", captureOut, "--at", "0", "--no-overlay"}, EXAMPLE_SHOW_DIR);
+            if (pm < 0 || cm < 0) {
+                std::fprintf(stderr, "startup_bench: a program failed (%s %.0f, %s %.0f)\n", p.player.c_str(), pm,
+                             p.capture.c_str(), cm);
+                fs::remove_all(work);
+                return 1;
+            }
+            p.playerMs.push_back(pm);
+            p.captureMs.push_back(cm);
+        }
     }
     fs::remove_all(work);
-    const double b = bench::median(bare), p = bench::median(player), c = bench::median(capture);
+    const double b = bench::median(bare);
     std::printf("whole process, offscreen driver, median of %d alternating rounds\n", rounds);
     std::printf("  bare SDL2 + OpenGL frame: %.1f ms\n", b);
-    std::printf("  player, example show to its first frame and out: %.1f ms, ratio %.2f\n", p, p / b);
-    std::printf("  demo-capture --at 0 of the example show: %.1f ms, ratio %.2f\n", c, c / b);
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const Programs& p = programs[i];
+        if (i > 0) std::printf("  --also %s, %s:\n", p.player.c_str(), p.capture.c_str());
+        const double pm = bench::median(p.playerMs), cm = bench::median(p.captureMs);
+        std::printf("  player, example show to its first frame and out: %.1f ms, ratio %.2f\n", pm, pm / b);
+        std::printf("  demo-capture --at 0 of the example show: %.1f ms, ratio %.2f\n", cm, cm / b);
+    }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/font/face_file.h"
 #include "platform/font/gdi.h"
 
 namespace {
@@ -25,6 +26,8 @@ OverlayFont::OverlayFont(const char* faceName, DWORD height, DWORD flags)
     std::strncpy(faceName_, faceName ? faceName : "", sizeof faceName_ - 1);
     faceName_[sizeof faceName_ - 1] = 0;
 }
+
+void OverlayFont::prepareFaceLookup() { gdi::prepareFaceLookup(); }
 
 OverlayFont::~OverlayFont() {
     invalidateDeviceObjects();

@@ -28,6 +28,8 @@ public:
     static constexpr int kGlyphCount = 96;
 
     OverlayFont(const char* faceName, DWORD height, DWORD flags = 0);
+    // Loads the system's face lookup ahead of the first initDeviceObjects (on any thread).
+    static void prepareFaceLookup();
     ~OverlayFont();
     OverlayFont(const OverlayFont&) = delete;
     OverlayFont& operator=(const OverlayFont&) = delete;

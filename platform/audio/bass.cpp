@@ -69,6 +69,9 @@ struct CallbackTimes {
 struct Library {
     SDL_AudioDeviceID device = 0;
     int holds = 0;  // BASS_Init calls not yet given up with BASS_Free
+    // Paused by audioFreeForExit and left open: the next BASS_Init closes it, else the
+    // process's end does.
+    SDL_AudioDeviceID leftOpen = 0;
     std::uint32_t outputRate = 0;
     std::uint32_t bufferFrames = 0;
     std::uint32_t latencyFrames = 0;  // queued after the buffer being played
@@ -234,6 +237,13 @@ bool seekStream(Stream& s, std::uint64_t frame, double speed = 1.0) {
     return true;
 }
 
+void closeLeftDevice() {
+    if (!g_lib.leftOpen) return;
+    SDL_CloseAudioDevice(g_lib.leftOpen);
+    g_lib.leftOpen = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 }  // namespace
 
 BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
@@ -242,6 +252,7 @@ BOOL BASS_Init(int device, DWORD freq, DWORD, HWND) {
         ++g_lib.holds;
         return TRUE;
     }
+    closeLeftDevice();
     quietenAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return FALSE;
     SDL_AudioSpec want{};
@@ -282,6 +293,18 @@ BOOL BASS_Free() {
     g_lib.streams.clear();
     g_lib.grain.length = g_lib.grain.at = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return TRUE;
+}
+
+BOOL audioFreeForExit() {
+    if (!g_lib.device) return FALSE;
+    if (--g_lib.holds > 0) return TRUE;
+    // Once the pause returns, the callback does not run again: the streams can go.
+    SDL_PauseAudioDevice(g_lib.device, 1);
+    g_lib.leftOpen = g_lib.device;
+    g_lib.device = 0;
+    g_lib.streams.clear();
+    g_lib.grain.length = g_lib.grain.at = 0;
     return TRUE;
 }
 

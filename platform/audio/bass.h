@@ -73,6 +73,12 @@ BOOL audioStretches();
 BOOL audioStreamGrain(HSTREAM stream, QWORD pos, DWORD frames);
 // A stream over `reader`'s bytes, as BASS_StreamCreateFile makes one (0 on failure).
 HSTREAM audioStreamCreate(std::unique_ptr<AudioReader> reader, DWORD flags);
+// BASS_Free for a program about to end: the streams are released and the device is paused
+// but left open, for the process's end (or the next BASS_Init) to close. Closing it waits
+// for the thread SDL feeds it from, which sleeps two device periods after its last period
+// so the sound can drain: 46 to 70 ms at 1024 frames and 44.1 kHz, time the program would
+// spend after its window has gone.
+BOOL audioFreeForExit();
 // The caller gives `stream` up: it is freed at once when it does not play, else once it
 // stops (BASS_ChannelStop, or its end without a loop); from then on its handle names nothing.
 BOOL audioReleaseStream(HSTREAM stream);

@@ -102,23 +102,44 @@ UINT packedSize(D3DFORMAT format) {
     }
 }
 
-void packRow(const DWORD* argb, UINT count, D3DFORMAT format, BYTE* out) {
+namespace {
+
+// Writes `count` pixels through `pack` (an A8R8G8B8 value to a texel of Bytes bytes), each
+// texel's bytes in memory order, least significant first.
+template <UINT Bytes, class Pack>
+void packPixels(const DWORD* argb, UINT count, BYTE* out, Pack pack) {
     for (UINT i = 0; i < count; ++i) {
-        const DWORD p = argb[i];
-        const DWORD a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        DWORD v = 0;
-        switch (format) {
-            case D3DFMT_A8R8G8B8: v = p; break;
-            case D3DFMT_X8R8G8B8: v = p | 0xFF000000u; break;
-            case D3DFMT_R5G6B5: v = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3; break;
-            case D3DFMT_X1R5G5B5: v = 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3; break;
-            case D3DFMT_A1R5G5B5:
-                v = (a >= 128 ? 0x8000u : 0u) | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-                break;
-            case D3DFMT_A4R4G4B4: v = (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4; break;
-            default: return;
-        }
-        // Texel bytes in memory order, least significant first.
-        for (UINT k = 0; k < packedSize(format); ++k) *out++ = static_cast<BYTE>(v >> (8 * k));
+        const DWORD v = pack(argb[i]);
+        for (UINT k = 0; k < Bytes; ++k) *out++ = static_cast<BYTE>(v >> (8 * k));
+    }
+}
+
+}  // namespace
+
+// One loop per format, so that the format is not looked at for every pixel.
+void packRow(const DWORD* argb, UINT count, D3DFORMAT format, BYTE* out) {
+    const auto r5 = [](DWORD p) { return ((p >> 16) & 0xFF) >> 3; };
+    const auto g5 = [](DWORD p) { return ((p >> 8) & 0xFF) >> 3; };
+    const auto b5 = [](DWORD p) { return (p & 0xFF) >> 3; };
+    switch (format) {
+        case D3DFMT_A8R8G8B8: packPixels<4>(argb, count, out, [](DWORD p) { return p; }); break;
+        case D3DFMT_X8R8G8B8: packPixels<4>(argb, count, out, [](DWORD p) { return p | 0xFF000000u; }); break;
+        case D3DFMT_R5G6B5:
+            packPixels<2>(argb, count, out, [&](DWORD p) { return r5(p) << 11 | (((p >> 8) & 0xFF) >> 2) << 5 | b5(p); });
+            break;
+        case D3DFMT_X1R5G5B5:
+            packPixels<2>(argb, count, out, [&](DWORD p) { return 0x8000u | r5(p) << 10 | g5(p) << 5 | b5(p); });
+            break;
+        case D3DFMT_A1R5G5B5:
+            packPixels<2>(argb, count, out, [&](DWORD p) {
+                return ((p >> 24) >= 128 ? 0x8000u : 0u) | r5(p) << 10 | g5(p) << 5 | b5(p);
+            });
+            break;
+        case D3DFMT_A4R4G4B4:
+            packPixels<2>(argb, count, out, [](DWORD p) {
+                return (p >> 28) << 12 | ((p >> 20) & 0xF) << 8 | ((p >> 12) & 0xF) << 4 | ((p >> 4) & 0xF);
+            });
+            break;
+        default: break;
     }
 }

@@ -19,5 +19,9 @@ struct FaceFile {
 
 // False when no file can be found for the face.
 bool resolveFace(const char* family, bool bold, bool italic, FaceFile* out);
+// Loads what the first resolveFace would (fontconfig's configuration and caches, some
+// milliseconds), so that a thread can do it while the program does something else. Safe to
+// call beside resolveFace.
+void prepareFaceLookup();
 
 }  // namespace gdi

@@ -20,6 +20,8 @@ bool fontconfigReady() {
 
 }  // namespace
 
+void prepareFaceLookup() { fontconfigReady(); }
+
 bool resolveFace(const char* family, bool bold, bool italic, FaceFile* out) {
     static_assert(kFaceWeightRegular == FC_WEIGHT_REGULAR && kFaceWeightDemibold == FC_WEIGHT_DEMIBOLD &&
                   kFaceWeightBold == FC_WEIGHT_BOLD);

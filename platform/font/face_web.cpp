@@ -6,6 +6,8 @@ namespace gdi {
 
 // A page has no fonts of its own to look up: every face is Liberation Sans Bold (Arial's
 // metrics), which the page's build puts into its file system (scripts/build-web.sh).
+void prepareFaceLookup() {}  // nothing to load ahead
+
 bool resolveFace(const char*, bool, bool, FaceFile* out) {
     static const char* const kFace = "/fonts/LiberationSans-Bold.ttf";
     struct stat st {};

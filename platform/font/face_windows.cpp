@@ -31,6 +31,8 @@ std::string programFolder() {
 
 }  // namespace
 
+void prepareFaceLookup() {}  // nothing to load ahead: the folders are looked at per face
+
 // Windows keeps a face's styles in files of their own in its font folder; the faces the
 // program asks for are Arial and the sans-serif default. Without them (a bare system, Wine),
 // Liberation Sans, which has Arial's metrics, shipped in fonts/ beside the program.

@@ -183,6 +183,9 @@ TEST_F(DemoAppTest, PackedModeDrawsNoOverlayAndIgnoresSpace) {
     ASSERT_EQ(app_->open(), S_OK);
     NullDemoApp& app = *app_;
     EXPECT_FALSE(app.watcherRunning());
+    // Nor is the overlay's font made: no glyph texture.
+    EXPECT_EQ(app.overlayFont(), nullptr);
+    EXPECT_EQ(app.null()->findCall("CreateTexture"), -1);
     advance(0.1);
     app.renderFrame();
     EXPECT_TRUE(app.scriptLoaded());

@@ -1,5 +1,6 @@
 #include "platform/audio/bass.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,6 +105,34 @@ TEST_F(AudioTest, AFailedDeviceSaysNothing) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     if (opened) GTEST_SKIP() << "this machine has a sound card";
     EXPECT_EQ(said, "");
+}
+
+// Freed for the program's end, a playing stream falls silent at once and is gone, while the
+// device stays open; the next BASS_Init closes it first, so a driver chosen then is the one
+// that plays.
+TEST_F(AudioTest, FreedForExitTheDeviceFallsSilentAndTheNextInitClosesIt) {
+    tone::DiskCapture capture("exit.raw");
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
+    std::string path = tone::scratchPath("exit.wav");
+    ASSERT_TRUE(tone::writeSoundFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, tone::pattern(44100)));
+    HSTREAM s = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
+    ASSERT_TRUE(BASS_StreamPlay(s, FALSE, BASS_SAMPLE_LOOP));
+    capture.waitForSound(4096);
+    ASSERT_TRUE(audioFreeForExit());
+    const std::uint64_t freedAt = capture.samples().size() / 2;
+    capture.waitForFrames(freedAt + 8192);
+    EXPECT_EQ(audioStreamCount(), 0u);
+    EXPECT_FALSE(BASS_ChannelIsPlaying(s));
+    EXPECT_FALSE(BASS_Free());  // nothing open any more as far as the library goes
+    const std::vector<std::int16_t> out = capture.samples();
+    // The period being played when the free came may still sound; none after it.
+    const std::size_t silentFrom = std::size_t(freedAt + 2048) * 2;
+    ASSERT_GT(out.size(), silentFrom);
+    EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(silentFrom), out.end(), [](std::int16_t v) { return v == 0; }));
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(BASS_Init(-1, 44100, 0, nullptr));
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
 }
 
 std::atomic<int> g_endSyncs{0};

@@ -163,6 +163,13 @@ TEST(Install, PutsThePlayerAndTheToolsIntoBin) {
         EXPECT_TRUE(std::filesystem::exists(p)) << p;
         EXPECT_EQ(::access(p.c_str(), X_OK), 0) << p;
     }
+    // The installed demo-capture finds its video writer, which it loads only for a video.
+    const std::filesystem::path video = prefix / "show.mkv";
+    r = player::runProgram(EXAMPLE_SHOW_DIR, {(prefix / "bin" / "demo-capture").string(), "--video", video.string(),
+                                              "--size", "160x120", "--to", "0.2", "--no-overlay"},
+                           {"SDL_AUDIODRIVER=dummy"}, 120);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_GT(std::filesystem::exists(video) ? std::filesystem::file_size(video) : 0, 1000u);
     std::filesystem::remove_all(prefix);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/d3d/gl/gl_call.h"
 #include "platform/d3d/gl/gl_direct3d.h"
@@ -163,6 +164,7 @@ void Device::freeGLObjects() {
     makeCurrent();
     programs_.clear(!contextLost_);
     program_ = nullptr;
+    present_.clear(!contextLost_);
     if (contextLost_) return;  // the names died with the context
     DGL(glDeleteFramebuffers(1, &drawFbo_));
     DGL(glDeleteFramebuffers(1, &presentFbo_));
@@ -185,7 +187,7 @@ HRESULT Device::applyPresentParameters(const D3DPRESENT_PARAMETERS& p) {
         safeRelease(targets_.autoDepth);
     }
     makeCurrent();
-    targets_.back->renderbuffer();
+    targets_.back->colorTexture();
     if (targets_.autoDepth) targets_.autoDepth->renderbuffer();
     setDefaultDeviceState(state_, p.EnableAutoDepthStencil != 0, w, h);
     bindDefaultTargets();
@@ -291,8 +293,6 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     SDL_GL_GetDrawableSize(window, &ww, &wh);
     RECT s = src ? *src : RECT{0, 0, bw, bh};
     RECT d = dst ? *dst : RECT{0, 0, ww, wh};
-    DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));
-    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targets_.back->renderbuffer()));
     DGL(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
     setScissor(false);
     // A picture that leaves part of the window free has black bars there.
@@ -303,13 +303,45 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     }
     // Rows of the back buffer run top down, the window's bottom up.
     const bool sameSize = (s.right - s.left) == (d.right - d.left) && (s.bottom - s.top) == (d.bottom - d.top);
-    DGL(glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
-                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR));
+    const bool inside = s.left >= 0 && s.top >= 0 && s.right <= bw && s.bottom <= bh;
+    if (!sameSize || !inside || !drawPresent(s, d, wh)) {
+        DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));
+        DGL(glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets_.back->colorTexture(), 0));
+        DGL(glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
+                              GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR));
+    }
     if (overlay_) overlay_(overlayUser_, ww, wh);
     DGL(glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_));
     gl_.drawFbo = drawFbo_;
     SDL_GL_SwapWindow(window);
     return S_OK;
+}
+
+// The picture at its own size, drawn from the back buffer's texture into the window's
+// framebuffer (bound for drawing) with the pass's program. The states it changes are put
+// back, or marked for the next draw to send again.
+bool Device::drawPresent(const RECT& s, const RECT& d, GLint wh) {
+    if (!present_.ready()) return false;
+    setColorMaskAll();
+    if (gl_.blend) DGL(glDisable(GL_BLEND));
+    if (gl_.depthTest) DGL(glDisable(GL_DEPTH_TEST));
+    if (gl_.cull) DGL(glDisable(GL_CULL_FACE));
+    if (gl_.polygonMode != GL_FILL) DGL(glPolygonMode(GL_FRONT_AND_BACK, GL_FILL));
+    DGL(glDisable(GL_DITHER));  // the texels as they are, as a blit copies them
+    const GLint viewport[4] = {GLint(d.left), wh - GLint(d.bottom), GLint(d.right - d.left), GLint(d.bottom - d.top)};
+    DGL(glViewport(viewport[0], viewport[1], viewport[2], viewport[3]));
+    std::memcpy(gl_.viewport, viewport, sizeof viewport);
+    bindTexture(0, targets_.back->colorTexture());
+    present_.draw(GLint(s.left), GLint(s.top), GLint(d.left), GLint(d.top), wh);
+    gl_.program = present_.program();
+    DGL(glBindVertexArray(vao_));
+    if (gl_.blend) DGL(glEnable(GL_BLEND));
+    if (gl_.depthTest) DGL(glEnable(GL_DEPTH_TEST));
+    if (gl_.cull) DGL(glEnable(GL_CULL_FACE));
+    if (gl_.polygonMode != GL_FILL) DGL(glPolygonMode(GL_FRONT_AND_BACK, gl_.polygonMode));
+    DGL(glEnable(GL_DITHER));
+    dirty_ |= kDirtyTextures | kDirtyViewport;
+    return true;
 }
 
 // The desktop draws the cursor itself; the device has no cursor of its own to move.

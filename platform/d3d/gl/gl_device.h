@@ -10,6 +10,7 @@
 
 #include "platform/d3d/device_core.h"
 #include "platform/d3d/gl/gl_d3d.h"
+#include "platform/d3d/gl/gl_present.h"
 #include "platform/d3d/gl/gl_programs.h"
 #include "platform/d3d/gl/gl_resources.h"
 
@@ -52,7 +53,7 @@ struct GLShadow {
     UINT stride = 0;
     UINT firstByte = 0;  // where the attribute pointers start in the buffer
     // Attachments of the drawing framebuffer.
-    GLuint colorTexture = 0, colorRenderbuffer = 0, depthRenderbuffer = 0;
+    GLuint colorTexture = 0, depthRenderbuffer = 0;
     bool depthHasStencil = false;
     // Sampler parameters per stage: mag, min, wrap s, wrap t (-1: not yet sent), min lod, border.
     GLint sampler[2][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}};
@@ -141,6 +142,7 @@ private:
     bool windowUsable() const;
     SDL_Window* liveWindow() const;  // null once the device window is destroyed
     void applyWindowMode();
+    bool drawPresent(const RECT& src, const RECT& dst, GLint windowHeight);
 
     // States (gl_device_state.cpp).
     void applyBlockRest(const d3d::StateBlock& block);
@@ -202,6 +204,7 @@ private:
     void* overlayUser_ = nullptr;
     ProgramCache programs_;
     Program* program_ = nullptr;
+    PresentPass present_;
     std::uint32_t groupVersion_[kGroupCount] = {1, 1, 1};
     float packed_[kGroupCount][uniforms::kLightingCount * 4] = {};
     std::vector<Resource*> resources_;

@@ -47,7 +47,6 @@ void Device::forgetBuffer(GLuint buffer) {
 }
 
 void Device::forgetRenderbuffer(GLuint renderbuffer) {
-    if (gl_.colorRenderbuffer == renderbuffer) gl_.colorRenderbuffer = GLuint(-1);
     if (gl_.depthRenderbuffer == renderbuffer) gl_.depthRenderbuffer = GLuint(-1);
     dirty_ |= kDirtyTarget;
 }

@@ -115,15 +115,12 @@ void Device::applyTarget() {
         DGL(glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_));
         gl_.drawFbo = drawFbo_;
     }
-    GLuint tex = 0, rb = 0;
-    if (targets_.target->kind() == Surface::Kind::TextureLevel) tex = targets_.target->container()->name();
-    else rb = targets_.target->renderbuffer();
-    if (tex != gl_.colorTexture || rb != gl_.colorRenderbuffer) {
-        if (tex) DGL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex,
-                                            GLint(targets_.target->level())));
-        else DGL(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb));
+    const GLuint tex = targets_.target->kind() == Surface::Kind::TextureLevel ? targets_.target->container()->name()
+                                                                             : targets_.target->colorTexture();
+    if (tex != gl_.colorTexture) {
+        DGL(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex,
+                                   GLint(targets_.target->level())));
         gl_.colorTexture = tex;
-        gl_.colorRenderbuffer = rb;
     }
     GLuint z = targets_.depth ? targets_.depth->renderbuffer() : 0;
     bool stencil = targets_.depth && targets_.depth->hasStencil();

@@ -100,7 +100,7 @@ HRESULT Device::ReadBackBuffer(DWORD* pixels, UINT width, UINT height) {
     if (contextLost_) return D3DERR_DEVICELOST;
     makeCurrent();
     DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_));
-    DGL(glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targets_.back->renderbuffer()));
+    DGL(glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets_.back->colorTexture(), 0));
     DGL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
     DGL(glPixelStorei(GL_PACK_ROW_LENGTH, 0));
     // Rows are stored top first, so GL's first row is the picture's top row.

@@ -17,14 +17,16 @@ namespace glb {
 class Texture;
 
 // A surface is a texture level, the back buffer's colour, or a depth-stencil buffer. Level
-// surfaces share their texture's reference count, as on the platform.
+// surfaces share their texture's reference count, as on the platform. The back buffer's
+// colour is a GL texture of one level (Present draws from it), a depth-stencil buffer a
+// renderbuffer.
 class Surface final : public d3d::SurfaceCore {
 public:
     enum class Kind { TextureLevel, BackBuffer, DepthStencil };
 
     // Texture level.
     Surface(Texture* container, UINT level, const D3DSURFACE_DESC& desc);
-    // Renderbuffer-backed (back buffer colour or depth-stencil); `resource` is the
+    // The device's own (back buffer colour or depth-stencil); `resource` is the
     // bookkeeping record of a depth-stencil surface made by CreateDepthStencilSurface, null
     // for the device's own surfaces.
     Surface(Kind kind, ResourceHost* host, const D3DSURFACE_DESC& desc, bool implicit);
@@ -42,8 +44,10 @@ public:
     ResourceHost* owner() const;
     bool hasStencil() const { return hasStencil_; }
     ULONG ownRefs() const { return refs_; }
-    // The renderbuffer, created in the current context (0 for a texture level).
+    // The depth-stencil renderbuffer, created in the current context (0 for other kinds).
     GLuint renderbuffer();
+    // The back buffer's texture, created in the current context (0 for other kinds).
+    GLuint colorTexture();
     // Re-sizes a device-owned surface (Reset).
     void resize(UINT width, UINT height, D3DFORMAT format);
     void freeGL();
@@ -59,7 +63,7 @@ private:
     ResourceHost* host_ = nullptr;
     bool implicit_ = false;
     bool hasStencil_ = false;
-    GLuint rb_ = 0;
+    GLuint rb_ = 0, tex_ = 0;
     std::uint32_t generation_ = 0;
     ULONG refs_ = 1;
     std::unique_ptr<Record> record_;

@@ -66,17 +66,33 @@ HRESULT Surface::UnlockRect() {
 }
 
 GLuint Surface::renderbuffer() {
-    if (container_ || !host_) return 0;
+    if (kind_ != Kind::DepthStencil || !host_) return 0;
     if (rb_ && generation_ == host_->contextGeneration()) return rb_;
     rb_ = 0;
     generation_ = host_->contextGeneration();
     GLenum internal = GL_RGBA8;
-    if (kind_ == Kind::DepthStencil) depthFormat(desc_.Format, &internal, &hasStencil_);
-    else backBufferFormat(desc_.Format, &internal);
+    depthFormat(desc_.Format, &internal, &hasStencil_);
     DGL(glGenRenderbuffers(1, &rb_));
     DGL(glBindRenderbuffer(GL_RENDERBUFFER, rb_));
     DGL(glRenderbufferStorage(GL_RENDERBUFFER, internal, GLsizei(desc_.Width), GLsizei(desc_.Height)));
     return rb_;
+}
+
+GLuint Surface::colorTexture() {
+    if (kind_ != Kind::BackBuffer || !host_) return 0;
+    if (tex_ && generation_ == host_->contextGeneration()) return tex_;
+    tex_ = 0;
+    generation_ = host_->contextGeneration();
+    GLenum internal = GL_RGBA8;
+    backBufferFormat(desc_.Format, &internal);
+    DGL(glGenTextures(1, &tex_));
+    host_->bindUploadTexture(tex_);
+    // One level, complete whatever sampler state is bound beside it.
+    DGL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0));
+    const GLenum layout = internal == GL_RGB8 ? GL_RGB : GL_RGBA;
+    DGL(glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), GLsizei(desc_.Width), GLsizei(desc_.Height), 0, layout,
+                     GL_UNSIGNED_BYTE, nullptr));
+    return tex_;
 }
 
 void Surface::resize(UINT width, UINT height, D3DFORMAT format) {
@@ -86,7 +102,10 @@ void Surface::resize(UINT width, UINT height, D3DFORMAT format) {
     if (kind_ == Kind::DepthStencil) depthFormat(format, &f, &hasStencil_);
 }
 
-void Surface::freeGL() { deleteName(host_, generation_, GLObject::Renderbuffer, rb_); }
+void Surface::freeGL() {
+    deleteName(host_, generation_, GLObject::Renderbuffer, rb_);
+    deleteName(host_, generation_, GLObject::Texture, tex_);
+}
 
 void Surface::orphan() {
     freeGL();
