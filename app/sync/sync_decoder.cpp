@@ -70,8 +70,10 @@ bool SyncDecoder::decode(SyncEvents& events, std::string& problem) {
                     std::memcpy(&value, &bits, sizeof value);
                     if (!std::isfinite(value)) return problem = "a key value that is not a finite number", false;
                     if (p[13] > SYNC_RAMP) return problem = "interpolation " + std::to_string(p[13]), false;
-                    if (keyCount_ >= maxKeys_) return problem = "more keys than the player keeps", false;
-                    t.setKey({u32(p + 5), value, p[13]});
+                    const std::uint32_t row = u32(p + 5);
+                    // A key that replaces one does not add to the count.
+                    if (keyCount_ >= maxKeys_ && !t.holds(row)) return problem = "more keys than the player keeps", false;
+                    t.setKey({row, value, p[13]});
                 }
                 keyCount_ = keyCount_ - before + t.keys().size();
                 break;

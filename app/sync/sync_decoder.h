@@ -3,9 +3,9 @@
 // the connection asked for (in the order asked); rows, pauses and saves become events.
 //
 // Checked here: a track number never asked for, an interpolation above 3, a value that is
-// not a finite number, a pause flag other than 0 or 1, an unknown command, and more keys
-// over all tracks than the cap. Each fails decode() with the reason; what came before it
-// stays applied. The buffer holds less than one command between reads.
+// not a finite number, a pause flag other than 0 or 1, an unknown command, and a new key
+// when all tracks together hold the cap (a key that replaces one still goes). Each fails
+// decode() with the reason; what came before it stays applied. The buffer holds less than one command between reads.
 #pragma once
 #include <array>
 #include <cstddef>

@@ -64,10 +64,10 @@ Model model(const std::uint8_t* data, std::size_t size, std::size_t trackCount) 
                 const std::uint32_t bits = be32(p + 9);
                 float value;
                 std::memcpy(&value, &bits, 4);
-                if (!std::isfinite(value) || p[13] > 3 || m.keys >= kCap) return m.failed = true, m;
-                m.keys -= t.count(be32(p + 5));
+                const bool replaces = t.count(be32(p + 5)) == 1;
+                if (!std::isfinite(value) || p[13] > 3 || (m.keys >= kCap && !replaces)) return m.failed = true, m;
                 t[be32(p + 5)] = {value, p[13]};
-                ++m.keys;
+                if (!replaces) ++m.keys;
             }
         } else if (c == 3) {
             m.events.row = true;
