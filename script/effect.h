@@ -51,6 +51,10 @@ public:
 
     // The effect's keyframe tracks; none unless the effect lists them.
     virtual std::span<const NamedTrack> tracks() const { return {}; }
+    // For tools that describe a show: the texture the effect draws with (a capture: into),
+    // -1 for none; the name of the scene it shows, null for none.
+    virtual int textureIndex() const { return -1; }
+    virtual const char* sceneName() const { return nullptr; }
 };
 
 class EffectModule {

@@ -85,7 +85,8 @@ void prepareAllLayers(Show& show) {
 
 void renderAllLayers(Show& show, float showTime) {
     if (!show.device) return;
-    for (auto& layer : show.layers) layer->render(show, showTime);
+    for (auto& layer : show.layers)
+        if (!layer->muted()) layer->render(show, showTime);
     // Before the scene ends: a capture left open goes back to the screen here.
     runAfterLayersHooks(show);
 }

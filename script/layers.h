@@ -48,6 +48,9 @@ public:
     void render(Show& show, float t);
 
     std::span<const LayerInterval> intervals() const { return intervals_; }
+    // Muted by the studio for the session: renderAllLayers skips the layer.
+    void setMuted(bool muted) { muted_ = muted; }
+    bool muted() const { return muted_; }
     // For editors: the intervals to change in place; prepare() again afterwards.
     std::span<LayerInterval> editIntervals() { return intervals_; }
     float windowStart() const { return windowStart_; }
@@ -58,6 +61,7 @@ private:
     float windowEnd_ = 0.0f;
     std::unique_ptr<Effect> effect_;
     std::vector<LayerInterval> intervals_;
+    bool muted_ = false;
 };
 
 // A show's layer list (Show::layers).

@@ -1,4 +1,5 @@
 #include "app/demo/demo_app.h"
+#include "app/demo/demo_studio.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,8 +55,8 @@ HRESULT DemoApp::oneTimeInit() {
     options.dataHooks.loadFailureNote = noteLoadFailure;
     // Every file the script's runs read, or try to, is watched too.
     if (dataSettings.developmentMode) options.dataHooks.dataReadNote = noteFileRead;
-    // A sync editor's keys are written back where the script's calls made them.
-    options.callSites = dataSettings.developmentMode && !syncAddress.empty();
+    // The studio and a sync editor write edits back where the script's calls made the keys.
+    options.callSites = dataSettings.developmentMode && (studio_ != nullptr || !syncAddress.empty());
     runner_.start(options);
     // A script that runs long (or forever) must not make the window deaf: Esc, Alt+F4,
     // closing the window, SIGINT and SIGTERM stop it, and the message loop then ends the
@@ -161,6 +162,12 @@ void DemoApp::reloadScript() {
     if (loadedOnce_) reloadedAt_ = timerCommand(TIMER_ABSOLUTETIME);
     loadedOnce_ = true;
     if (runner_.data().folder()) watched_.fill(runner_.show(), kScriptFile);
+    if (studio_ && runner_.data().folder()) studio_->loaded(*this);
+}
+
+void DemoApp::reloadNow() {
+    if (!runner_.data().folder() || restartCounter_ != RESTART_RUNNING) return;
+    reloadKeepingTime();
 }
 
 void DemoApp::noteLoadFailure(void* host, const char* line) { static_cast<DemoApp*>(host)->loadReport_.note(line); }
@@ -168,6 +175,8 @@ void DemoApp::noteLoadFailure(void* host, const char* line) { static_cast<DemoAp
 void DemoApp::noteFileRead(void* host, const char* path) { static_cast<DemoApp*>(host)->watched_.noteRead(path); }
 
 HRESULT DemoApp::render() {
+    // The studio's input and edits come first, so that the picture shows them at once.
+    if (studio_ && runner_.data().folder()) studio_->frame(*this);
     const float time = showTime();
     if (runner_.over(time)) return E_FAIL;
     if (sync_) showSync_.apply(*sync_, double(time) * syncRowsPerSecond());
@@ -185,7 +194,7 @@ const char* const kKeyHelp[] = {
     ", / .: one beat back / forward",    "Shift+, / .: one bar back / forward",
     "L: loop on / off",
     "- / =: half / double speed",        "Space: pause, Space again: restart",
-    "F1: these keys",
+    "F1: these keys",                    "Tab: the studio",
 };
 }  // namespace
 

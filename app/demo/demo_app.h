@@ -19,6 +19,7 @@
 #include "app/runner/show_runner.h"
 #include "framework/app/app_framework.h"
 
+class DemoStudio;
 class OverlayFont;
 
 // Values of the restart counter.
@@ -93,6 +94,19 @@ public:
     const std::string& syncNote() const { return syncNote_; }
     bool syncNoteShown();
 
+    // The studio panel, in development mode only (the player installs it; tools never do).
+    void setStudio(DemoStudio* studio) { studio_ = studio; }
+    DemoStudio* studio() const { return studio_; }
+    // For the studio: the show at `showTime` now (the music follows with followMusic), the
+    // loop's ends, and a reload of the script at once that keeps the show time.
+    void seekShow(float showTime) { clock_.seek(showTime, clockTime()); }
+    void setLoop(float start, float end) {
+        clock_.setLoopStart(start);
+        clock_.setLoopEnd(end);
+    }
+    void followMusic();
+    void reloadNow();
+
     static constexpr const char* kScriptFile = "data/script.lua";
     static constexpr const char* kBeatsFile = "data/beats.lua";
     // The show's screen: the window's size unless demo.ini or the set-up dialog choose
@@ -114,7 +128,6 @@ private:
     static void noteFileRead(void* host, const char* path);
     void watch();
     bool developmentKey(UINT message, WPARAM key);
-    void followMusic();
     void loadBeatGrid();
     bool beatKey(UINT key);
     void formatTimeLine(float time);
@@ -125,6 +138,7 @@ private:
     void drawOverlayText(float time);
 
     ShowRunner runner_;
+    DemoStudio* studio_ = nullptr;
     OverlayFont* font_ = nullptr;
     std::int32_t restartCounter_ = RESTART_INITIAL;
     // Shared with the watcher thread.

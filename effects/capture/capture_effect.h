@@ -16,6 +16,7 @@ public:
 
     bool beginMode() const { return beginMode_; }
     int texture() const { return texture_; }
+    int textureIndex() const override { return texture_; }
 
 private:
     Show* show_ = nullptr;  // the show whose layer holds the effect, from phase 0

@@ -39,6 +39,7 @@ public:
     ColourTrack& colour() { return colour_; }
 
     int texture() const { return texture_; }
+    int textureIndex() const override { return texture_; }
     DWORD sourceBlend() const { return sourceBlend_; }
     DWORD destBlend() const { return destBlend_; }
     DWORD filter() const { return filter_; }

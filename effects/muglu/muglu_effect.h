@@ -43,6 +43,7 @@ public:
     VectorTrack& radius2() { return radius2_; }
 
     int texture() const { return texture_; }
+    int textureIndex() const override { return texture_; }
     DWORD sourceBlend() const { return sourceBlend_; }
     DWORD destBlend() const { return destBlend_; }
     DWORD minFilter() const { return minFilter_; }

@@ -17,6 +17,7 @@ public:
     void render(Show& show, float time, float intervalStart) override;
     void shutdown(int) override {}
     std::span<const NamedTrack> tracks() const override { return namedTracks_; }
+    const char* sceneName() const override { return scene_ ? scene_->name.c_str() : nullptr; }
 
     // Scene ticks for show time `time` in an interval starting at `intervalStart`; 0 for a
     // scene without a usable animation range (it shows its first frame).

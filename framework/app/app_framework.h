@@ -85,6 +85,9 @@ public:
     float timerCommand(TimerCommand c) { return timer_.command(c); }
     // Presents the back buffer into the window (in its box when the picture keeps its aspect).
     void presentFrame();
+    // In windowed use, presentFrame puts the back buffer into `box` of the window's client
+    // area instead (a window grown around the picture); null goes back to the usual box.
+    void setPictureBox(const RECT* box);
     const D3DPRESENT_PARAMETERS& presentParameters() const { return presentParams_; }
 
     // One frame of the loop: device-state check, timer sampling, the application's frameMove
@@ -135,6 +138,8 @@ private:
     DWORD windowedStyle_ = 0;
     RECT presentBox_{};  // where the back buffer goes in the window
     bool boxed_ = false;  // whether that is less than the whole client area
+    RECT pictureBox_{};
+    bool pictureBoxSet_ = false;
     RECT windowBounds_{};
     RECT clientRect_{};
     DWORD backBufferWidth_ = 0;

@@ -49,7 +49,14 @@ int AppFramework::run() {
 }
 
 void AppFramework::presentFrame() {
-    if (device_) device_->Present(nullptr, boxed_ && windowed() ? &presentBox_ : nullptr, nullptr, nullptr);
+    if (!device_) return;
+    const RECT* box = !windowed() ? nullptr : pictureBoxSet_ ? &pictureBox_ : boxed_ ? &presentBox_ : nullptr;
+    device_->Present(nullptr, box, nullptr, nullptr);
+}
+
+void AppFramework::setPictureBox(const RECT* box) {
+    pictureBoxSet_ = box != nullptr;
+    if (box) pictureBox_ = *box;
 }
 
 HRESULT AppFramework::renderFrame() {

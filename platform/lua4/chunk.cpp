@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/lua4/call_site_hook.h"
+#include "platform/lua4/registry_slot.h"
 #include "platform/lua4/file_note.h"
 #include "platform/lua4/front/translate.h"
 #include "platform/lua4/host.h"
@@ -31,17 +32,7 @@ struct ReaderSlot {
 // The state's file reader, kept in its registry; null when it has none.
 ReaderSlot* readerSlot(lua_State* L, bool create) {
     static const char key = 0;
-    lua_pushlightuserdata(L, const_cast<char*>(&key));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    auto* slot = static_cast<ReaderSlot*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    if (!slot && create) {
-        lua_pushlightuserdata(L, const_cast<char*>(&key));
-        slot = static_cast<ReaderSlot*>(lua_newuserdata(L, sizeof(ReaderSlot)));
-        *slot = ReaderSlot{};
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
-    return slot;
+    return registrySlot<ReaderSlot>(L, &key, create);
 }
 
 }  // namespace

@@ -54,10 +54,14 @@ struct Filter {
     }
 };
 
+WinEventTap g_tap = nullptr;
+void* g_tapUser = nullptr;
+
 void pumpDesktopEvents() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_Event e;
-    while (!g_input.full() && SDL_PollEvent(&e)) win::translateEvent(e);
+    while (!g_input.full() && SDL_PollEvent(&e))
+        if (!g_tap || !g_tap(e, g_tapUser)) win::translateEvent(e);
 }
 
 bool takeFrom(Ring<kQueueSize>& ring, const Filter& f, bool remove, MSG* out) {
@@ -100,6 +104,11 @@ void winQueueInput(const win::QueuedMsg& m) { g_input.push(m); }
 namespace win {
 Uint16 lastKeyMods() { return g_lastKeyMods; }
 }  // namespace win
+
+void winSetEventTap(WinEventTap tap, void* user) {
+    g_tap = tap;
+    g_tapUser = user;
+}
 
 short GetKeyState(int virtualKey) {
     const Uint16 held = virtualKey == int(VK_SHIFT)     ? KMOD_SHIFT

@@ -24,3 +24,9 @@ bool winSetFullScreen(SDL_Window* window, bool fullScreen);
 
 // Virtual-key code for an SDL key, 0 for keys with none.
 UINT winVirtualKey(SDL_Keycode key);
+
+// A part of the program that reads the desktop's events itself (the player's studio panel)
+// sees each one before it becomes a message; when it returns true the event is its own and
+// no message is made. Null removes it.
+using WinEventTap = bool (*)(const SDL_Event& event, void* user);
+void winSetEventTap(WinEventTap tap, void* user);

@@ -24,3 +24,11 @@ bool glDeviceResetStats(IDirect3DDevice8* device);
 // Test hook: behaves as if the GL context had been lost (a driver reset), so that
 // TestCooperativeLevel reports D3DERR_DEVICENOTRESET until Reset builds a new context.
 bool glDeviceSimulateContextLoss(IDirect3DDevice8* device);
+
+// Drawn over every picture `device` presents, in the window's own framebuffer after the
+// back buffer went there and before the window shows it (the player's studio panel):
+// `draw(user, width, height)` with the window's drawable size. It must leave the GL state as
+// it found it, apart from the framebuffer binding. Null removes it. False when `device` is
+// not an OpenGL device.
+using GLPresentOverlay = void (*)(void* user, int width, int height);
+bool glDeviceSetPresentOverlay(IDirect3DDevice8* device, GLPresentOverlay draw, void* user);

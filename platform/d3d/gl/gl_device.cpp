@@ -305,6 +305,7 @@ HRESULT Device::Present(const RECT* src, const RECT* dst, HWND, const void*) {
     const bool sameSize = (s.right - s.left) == (d.right - d.left) && (s.bottom - s.top) == (d.bottom - d.top);
     DGL(glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right, wh - d.bottom,
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR));
+    if (overlay_) overlay_(overlayUser_, ww, wh);
     DGL(glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_));
     gl_.drawFbo = drawFbo_;
     SDL_GL_SwapWindow(window);

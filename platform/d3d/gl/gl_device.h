@@ -116,6 +116,10 @@ public:
     GLDeviceStats stats() const;
     void resetStats();
     void simulateContextLoss() { contextLost_ = true; }
+    void setPresentOverlay(GLPresentOverlay draw, void* user) {
+        overlay_ = draw;
+        overlayUser_ = user;
+    }
 
 private:
     Device(Direct3D* d3d, UINT adapter, HWND focus, HWND window, DWORD behavior);
@@ -188,6 +192,8 @@ private:
 
     std::uint32_t dirty_ = kDirtyAll;
     GLShadow gl_;
+    GLPresentOverlay overlay_ = nullptr;  // drawn over each presented picture
+    void* overlayUser_ = nullptr;
     ProgramCache programs_;
     Program* program_ = nullptr;
     std::uint32_t groupVersion_[kGroupCount] = {1, 1, 1};

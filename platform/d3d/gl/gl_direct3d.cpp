@@ -195,6 +195,13 @@ bool glDeviceResetStats(IDirect3DDevice8* device) {
     return true;
 }
 
+bool glDeviceSetPresentOverlay(IDirect3DDevice8* device, GLPresentOverlay draw, void* user) {
+    auto* d = dynamic_cast<glb::Device*>(device);
+    if (!d) return false;
+    d->setPresentOverlay(draw, user);
+    return true;
+}
+
 bool glDeviceSimulateContextLoss(IDirect3DDevice8* device) {
     auto* d = dynamic_cast<glb::Device*>(device);
     if (!d) return false;

@@ -1,6 +1,7 @@
 // The state's call-site sink and the register the translated code sets before each recorded
 // call (platform/lua4/call_site_hook.h).
 #include "platform/lua4/call_site_hook.h"
+#include "platform/lua4/registry_slot.h"
 
 #include <lua.hpp>
 
@@ -16,17 +17,7 @@ struct SiteSlot {
 
 SiteSlot* siteSlot(lua_State* L, bool create) {
     static const char key = 0;
-    lua_pushlightuserdata(L, const_cast<char*>(&key));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    auto* slot = static_cast<SiteSlot*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    if (!slot && create) {
-        lua_pushlightuserdata(L, const_cast<char*>(&key));
-        slot = static_cast<SiteSlot*>(lua_newuserdata(L, sizeof(SiteSlot)));
-        *slot = SiteSlot{};
-        lua_rawset(L, LUA_REGISTRYINDEX);
-    }
-    return slot;
+    return registrySlot<SiteSlot>(L, &key, create);
 }
 
 }  // namespace
