@@ -35,55 +35,14 @@ sources=(
   "lua5.1 5.1.5-9"
   "imgui 1.86+ds-1"
 )
-stamp_text=$(printf '%s\n' "${sources[@]}" "recipe 6")  # bump the recipe when the steps below change
-prefix=$cache/prefix
-src=$cache/src
-build=$cache/build
+recipe=6  # bump it when the steps below change
+me=build-windows
 log=$cache/log
+AR=$host-ar
+# shellcheck source=scripts/debian-sources.sh
+. "$repo/scripts/debian-sources.sh"
 
-need() { command -v "$1" >/dev/null || { echo "build-windows: $1 is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }; }
 for tool in $host-gcc-posix $host-g++-posix cmake meson ninja dpkg-source; do need "$tool"; done
-
-step() { echo "build-windows: $*" >&2; }
-quiet() {  # runs a command with its output in the log, shown when it fails
-  "$@" >>"$log" 2>&1 || { tail -40 "$log" >&2; echo "build-windows: failed: $*" >&2; exit 1; }
-}
-
-libs_ready() { [ -f "$prefix/.complete" ] && [ "$(cat "$prefix/.complete")" = "$stamp_text" ]; }
-
-fetch() {  # fetch NAME VERSION: unpacked into $src/NAME
-  local name=$1 version=$2 upstream
-  [ -d "$src/$name" ] && return
-  mkdir -p "$src/dl-$name"
-  (cd "$src/dl-$name" && apt-get source -q --download-only --only-source "$name=$version" >>"$log" 2>&1) || true
-  local dsc
-  dsc=$(ls "$src/dl-$name"/*.dsc 2>/dev/null | head -1)
-  [ -n "$dsc" ] || { echo "build-windows: apt-get source $name=$version failed (is there a deb-src entry?)" >&2; exit 1; }
-  if ! (cd "$src/dl-$name" && dpkg-source --no-check -x "$(basename "$dsc")" unpacked >>"$log" 2>&1); then
-    # A mirror without the Debian packaging part still has the upstream tarball the .dsc names,
-    # checked against the .dsc's own sums.
-    upstream=$(sed -n 's/^ \([0-9a-f]\{64\}\) [0-9]* \(.*\.orig\.tar\.[a-z0-9]*\)$/\1 \2/p' "$dsc" | head -1)
-    [ -n "$upstream" ] || { echo "build-windows: cannot unpack $name" >&2; exit 1; }
-    (cd "$src/dl-$name" && echo "$upstream" | sed 's/ /  /' | sha256sum -c - >>"$log" 2>&1) ||
-      { echo "build-windows: $name: the upstream tarball does not match its .dsc" >&2; exit 1; }
-    mkdir -p "$src/dl-$name/unpacked"
-    tar -xf "$src/dl-$name/${upstream#* }" -C "$src/dl-$name/unpacked" --strip-components=1
-  fi
-  mv "$src/dl-$name/unpacked" "$src/$name"
-  rm -rf "$src/dl-$name"
-}
-
-ensure_deb_src() {
-  if apt-get source --help >/dev/null 2>&1 && apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then return; fi
-  [ "$(id -u)" -eq 0 ] || { echo "build-windows: add a deb-src entry for your mirror, or run as root" >&2; exit 1; }
-  local uri
-  uri=$(sed -n 's/^URIs: *\(http[^ ]*debian\)$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
-  uri=${uri:-http://deb.debian.org/debian}
-  step "adding a deb-src entry for $uri"
-  printf 'Types: deb-src\nURIs: %s\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$uri" >/etc/apt/sources.list.d/demo-deb-src.sources
-  quiet apt-get update -q
-}
 
 # shellcheck disable=SC2317
 cmake_lib() {  # cmake_lib NAME [CMAKE ARGS...]
@@ -99,28 +58,11 @@ cmake_lib() {  # cmake_lib NAME [CMAKE ARGS...]
 }
 
 build_libs() {
-  mkdir -p "$src" "$build"
-  rm -rf "$prefix"
-  mkdir -p "$prefix/lib/pkgconfig" "$prefix/include" "$prefix/bin"
-  : >"$log"
-  ensure_deb_src
-  local entry
-  for entry in "${sources[@]}"; do fetch "${entry%% *}" "${entry#* }"; done
-  export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
-
-  # zlib as a static library (Debian's source leaves out its Windows resource files).
-  step "building zlib"
-  rm -rf "$build/zlib"
-  mkdir -p "$build/zlib"
+  begin_libs
   local f objs=()
-  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil; do
-    quiet $host-gcc-posix -O2 -c "$src/zlib/$f.c" -o "$build/zlib/$f.o"
-    objs+=("$build/zlib/$f.o")
-  done
-  quiet $host-ar rcs "$prefix/lib/libz.a" "${objs[@]}"
+  # zlib as a static library (Debian's source leaves out its Windows resource files).
+  static_lib zlib z 1.2.13 $host-gcc-posix -O2 -- "$src"/zlib/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees,trees,uncompr,zutil}.c
   cp "$src/zlib"/zlib.h "$src/zlib"/zconf.h "$prefix/include/"
-  printf 'prefix=%s\nName: zlib\nDescription: zlib\nVersion: 1.2.13\nLibs: -L${prefix}/lib -lz\nCflags: -I${prefix}/include\n' \
-    "$prefix" >"$prefix/lib/pkgconfig/zlib.pc"
   cmake_lib libpng1.6 -DPNG_TESTS=OFF -DPNG_STATIC=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF
   # The codecs go into libsndfile's DLL.
   cmake_lib libogg -DINSTALL_DOCS=OFF -DBUILD_SHARED_LIBS=OFF
@@ -141,18 +83,8 @@ build_libs() {
   cmake_lib libwebp -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
     -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF \
     -DWEBP_BUILD_EXTRAS=OFF
-  step "building libdeflate"
-  rm -rf "$build/libdeflate"
-  mkdir -p "$build/libdeflate"
-  objs=()
-  for f in "$src/libdeflate"/lib/*.c "$src/libdeflate"/lib/x86/*.c; do
-    quiet $host-gcc-posix -O2 -I"$src/libdeflate" -c "$f" -o "$build/libdeflate/$(basename "$f" .c).o"
-    objs+=("$build/libdeflate/$(basename "$f" .c).o")
-  done
-  quiet $host-ar rcs "$prefix/lib/libdeflate.a" "${objs[@]}"
+  static_lib libdeflate deflate 1.14 $host-gcc-posix -O2 -I"$src/libdeflate" -- "$src/libdeflate"/lib/*.c "$src/libdeflate"/lib/x86/*.c
   cp "$src/libdeflate/libdeflate.h" "$prefix/include/"
-  printf 'prefix=%s\nName: libdeflate\nDescription: libdeflate\nVersion: 1.14\nLibs: -L${prefix}/lib -ldeflate\nCflags: -I${prefix}/include\n' \
-    "$prefix" >"$prefix/lib/pkgconfig/libdeflate.pc"
   cmake_lib libsdl2 -DSDL_TEST=OFF -DSDL_STATIC=OFF
   # The programs have a main() of their own, and choose their subsystem themselves.
   sed -i -e 's/^Libs: .*/Libs: -L${libdir} -lSDL2/' -e 's/ -Dmain=SDL_main//' "$prefix/lib/pkgconfig/sdl2.pc"
@@ -223,7 +155,7 @@ CROSS
   mkdir -p "$prefix/share/fonts"
   cp /usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf /usr/share/doc/fonts-liberation/copyright \
     "$prefix/share/fonts/" || { echo "build-windows: fonts-liberation is missing" >&2; exit 1; }
-  printf '%s' "$stamp_text" >"$prefix/.complete"
+  libs_done
 }
 
 libs_only=0

@@ -29,6 +29,8 @@ packages=(
   g++-mingw-w64-x86-64 meson ninja-build dpkg-dev wine64 zip unzip
   # end-to-end tests of the real player under an X server
   xvfb xdotool x11-utils
+  # the browser's build (libraries from Debian's source packages) and its tests in chromium
+  emscripten node-acorn autotools-dev chromium
 )
 
 # One query for all of them: quick when everything is there.
@@ -39,7 +41,15 @@ missing=()
 for p in "${packages[@]}"; do
   grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The browser tests' driver (puppeteer-core, pinned by tests/web/package-lock.json), from the
+# npm registry with the npm of the machine's Node.js; it never downloads a browser of its own.
+npm_deps() {
+  local web=$(dirname "$0")/../tests/web
+  [ -f "$web/node_modules/.package-lock.json" ] && [ "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ] && return 0
+  command -v npm >/dev/null || { echo "install-deps: npm is missing (Debian's npm package)" >&2; return 1; }
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+}
+if [ ${#missing[@]} -eq 0 ]; then npm_deps; exit $?; fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps: missing Debian packages: ${missing[*]}" >&2
@@ -50,3 +60,5 @@ echo "install-deps: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+command -v npm >/dev/null || apt-get install -y -qq --no-install-recommends npm >/dev/null
+npm_deps

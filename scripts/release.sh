@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes a folder someone else can run from a show folder (data/script.lua and what it loads):
-#   scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE] [--windows]
+#   scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE] [--windows | --web]
 # - builds the player (Release, stripped) with the password of FILE (its first line) as the
 #   built-in archive password; without FILE the build's default password is used
 # - writes OUT_DIR/demo.ini with packed 1 (set-up and depth lines taken from the show's)
@@ -16,12 +16,16 @@
 # scripts/build-windows.sh with the same password, in RELEASE_WINDOWS_BUILD_DIR, default
 # build-release-windows), its DLLs and the overlay's font beside the same data.rar, demo.ini
 # and music, and OUT_DIR.zip of it, which a viewer unpacks and double-clicks.
+# With --web the folder is a page for a browser instead: index.html, demo.js and demo.wasm
+# (built by scripts/build-web.sh with the same password, in RELEASE_WEB_BUILD_DIR, default
+# build-release-web) beside the same data.rar, demo.ini and music, and show-files.txt naming
+# the show's files the page fetches; any static web server serves the folder.
 # The build goes to RELEASE_BUILD_DIR (default: build-release in the repository), so a second
 # release only rebuilds what changed. The password is never printed.
 set -euo pipefail
 
 usage() {
-  echo "usage: scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE] [--windows]" >&2
+  echo "usage: scripts/release.sh SHOW_DIR OUT_DIR [--password-file FILE] [--windows | --web]" >&2
   exit 2
 }
 fail() {
@@ -35,14 +39,17 @@ out=$2
 shift 2
 password_file=""
 windows=0
+web=0
 while [ $# -gt 0 ]; do
   case $1 in
     --password-file) [ $# -ge 2 ] || usage; password_file=$2; shift 2 ;;
     --windows) windows=1; shift ;;
+    --web) web=1; shift ;;
     *) usage ;;
   esac
 done
 
+[ $windows -eq 1 ] && [ $web -eq 1 ] && usage
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${RELEASE_BUILD_DIR:-$repo/build-release}
 [ -f "$show/data/script.lua" ] || fail "$show has no data/script.lua"
@@ -88,6 +95,13 @@ if [ $windows -eq 1 ]; then
     { tail -40 "$scratch/windows.log" >&2; fail "building the Windows player failed"; }
   cp -r "$windows_build/dist/." "$out/"
   rm -f "$out/demo-check.exe" "$out/demo-rar.exe"  # the viewer needs the player alone
+elif [ $web -eq 1 ]; then
+  web_build=${RELEASE_WEB_BUILD_DIR:-$repo/build-release-web}
+  echo "release: building the browser's player in $web_build" >&2
+  DEMO_WEB_CMAKE_ARGS="-UDEMO_ARCHIVE_DEFAULT_PASSWORD -DDEMO_ARCHIVE_PASSWORD_FILE=$scratch/password" \
+    "$repo/scripts/build-web.sh" "$web_build" >"$scratch/web.log" 2>&1 ||
+    { tail -40 "$scratch/web.log" >&2; fail "building the browser's player failed"; }
+  cp "$web_build/dist/." -r "$out/"
 else
   cp "$build/bin/demo" "$out/demo"
   strip "$out/demo"
@@ -127,7 +141,13 @@ sed -n 's/^data file: //p' "$scratch/check.txt" >"$scratch/order.txt"
 "$build/bin/demo-rar" a -m5 -s -mm --password-file "$scratch/password" --order "$scratch/order.txt" \
   "$out/data.rar" "$scratch/show/data"
 
-if [ $windows -eq 1 ]; then
+if [ $web -eq 1 ]; then
+  # What the page fetches: the list is the release's own, so names stay plain (the page
+  # takes relative names without "..", whatever else a list holds).
+  (cd "$out" && find . -type f ! -name index.html ! -name demo.js ! -name demo.wasm ! -name show-files.txt |
+    sed 's|^\./||' | sort >show-files.txt)
+  echo "release: $out is ready: serve it, e.g. (cd $out && python3 -m http.server)" >&2
+elif [ $windows -eq 1 ]; then
   rm -f "$out.zip"
   (cd "$(dirname "$out")" && zip -qr "$out.zip" "$(basename "$out")")
   echo "release: $out and $out.zip are ready" >&2

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the main build (unit, gl and e2e tests),
-# the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, a sanitized
-# demo-capture of the example show, and a short run of each fuzz target. JOBS sets the
-# number of build and test jobs (default: all cores). Every stage runs even when an earlier
-# one fails (a stage whose build failed skips its tests); the failed stages are listed at
-# the end and the exit status is then 1.
+# Builds everything and runs every test: the browser's libraries (kept in their cache), the
+# main build (unit, gl and e2e tests), the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a sanitized demo-capture of the example show, and a short run
+# of each fuzz target. JOBS sets the number of build and test jobs (default: all cores).
+# Every stage runs even when an earlier one fails (a stage whose build failed skips its
+# tests); the failed stages are listed at the end and the exit status is then 1.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh || exit 1
@@ -29,6 +29,10 @@ sanitizer_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
   TSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/tsan.supp)
 
 # The main build is warning-free with the project's flags and stays so: warnings fail it.
+# The browser's libraries from Debian's source packages, before the tests that release the
+# page: about 9 minutes on 4 cores the first time, then reused from their cache folder.
+stage "browser libraries" env JOBS="$jobs" ./scripts/build-web.sh --libs-only
+
 if stage "main build" cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_WERROR=ON >/dev/null &&
    stage "main build" cmake --build build -j"$jobs"; then
   stage "main tests" ctest --test-dir build --output-on-failure -j"$jobs"

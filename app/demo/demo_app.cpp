@@ -103,7 +103,7 @@ HRESULT DemoApp::finalCleanup() {
 }
 
 float DemoApp::showTime() const {
-    if (!runner_.data().folder()) return runner_.showTime(clockTime());
+    if (!runner_.data().folder()) return heldShowTime >= 0.0f ? heldShowTime : runner_.showTime(clockTime());
     // A show whose script failed stands at its time (with keep-time the timer runs on, so
     // that frames go on and the next edit is noticed).
     return clock_.showTime(runner_.scriptLoaded() ? clockTime() : 0.0f);

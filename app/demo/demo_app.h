@@ -50,6 +50,9 @@ public:
     // none; its rows per beat (demo.ini's rpb).
     std::string syncAddress;
     int rowsPerBeat = 8;
+    // Packed mode: a show time not negative is drawn alone, in every frame (the browser's
+    // page given a time in its address).
+    float heldShowTime = -1.0f;
 
     HRESULT confirmDevice(D3DCAPS8* caps, DWORD behavior, D3DFORMAT format) override;
     HRESULT oneTimeInit() override;

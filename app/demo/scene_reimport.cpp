@@ -23,12 +23,14 @@ namespace {
 // y3d-import writes its record first in the root chunk: the head of the file holds it.
 constexpr std::size_t kRecordSearch = 64 * 1024;
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 std::string importProgram() {
     if (const char* set = std::getenv("DEMO_Y3D_IMPORT"); set && *set) return set;
     std::error_code ec;
     const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "y3d-import";
     return !ec && fs::exists(beside, ec) ? beside.string() : "y3d-import";
 }
+#endif
 
 }  // namespace
 
@@ -49,8 +51,8 @@ bool sceneImportOf(const std::string& scenePath, SceneImport& out) {
     return true;
 }
 
-#ifdef _WIN32
-// y3d-import is a Linux tool: scenes are imported there.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+// y3d-import is a Linux tool: scenes are imported there (and a page has no data/ to watch).
 bool runSceneImport(const SceneImport& job) {
     std::printf("%s changed: import %s again with the Linux build's y3d-import\n", job.sourcePath.c_str(),
                 job.scenePath.c_str());

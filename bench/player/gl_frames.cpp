@@ -53,6 +53,7 @@ ShowFrames measureShowFrames(const std::string& folder, double seconds, int fram
             glDeviceStats(device, &stats);
             result.ok = drawn == frames;
             result.msPerFrame = median(times);
+            for (double t : times) result.meanMsPerFrame += t / double(times.size());
             result.drawsPerFrame = drawn ? double(stats.draws) / drawn : 0;
         }
     }

@@ -12,6 +12,7 @@ struct ShowFrames {
     bool ok = false;
     double startupMs = 0;      // player created, script run, first frame drawn and read back
     double msPerFrame = 0;     // median
+    double meanMsPerFrame = 0;
     double drawsPerFrame = 0;  // GL draw calls
 };
 

@@ -130,6 +130,10 @@ private:
     void updateStatistics();
     void formatStatistics();
     HRESULT failCreate(HRESULT code);
+#ifdef __EMSCRIPTEN__
+    static void browserFrame(void* app);
+    HACCEL accelerators_ = nullptr;
+#endif
 
     static AppFramework* s_app;
 

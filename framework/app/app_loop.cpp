@@ -1,5 +1,12 @@
 // The message and render loop, one frame, and the messages the framework handles itself.
 #include <cstdio>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "platform/web/page.h"
+#endif
 
 #include "framework/app/app_errors.h"
 #include "framework/app/app_framework.h"
@@ -21,7 +28,33 @@ const char* depthSuffix(D3DFORMAT format) {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// In the browser the loop is the page's: once an animation frame, the messages that came
+// since the last one, then one frame. WM_QUIT ends the program, and the page says so.
+void AppFramework::browserFrame(void* app) {
+    AppFramework& self = *static_cast<AppFramework*>(app);
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            emscripten_cancel_main_loop();
+            web::showEnded(static_cast<int>(msg.wParam));
+            std::exit(static_cast<int>(msg.wParam));
+        }
+        if (!TranslateAcceleratorA(self.window_, self.accelerators_, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    if (self.active_ && self.ready_ && self.device_ && FAILED(self.renderFrame()))
+        SendMessageA(self.window_, WM_CLOSE, 0, 0);
+}
+#endif
+
 int AppFramework::run() {
+#ifdef __EMSCRIPTEN__
+    accelerators_ = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(kAcceleratorTableId));
+    emscripten_set_main_loop_arg(&AppFramework::browserFrame, this, 0, 1);  // returns never
+#endif
     HACCEL accelerators = LoadAcceleratorsA(instance_, MAKEINTRESOURCEA(kAcceleratorTableId));
     MSG msg{};
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);

@@ -99,13 +99,13 @@ void audioCallback(void*, Uint8* bytes, int length) {
 // A machine without a sound card makes ALSA's library print its failed lookups on standard
 // error while SDL probes it; failing to open a device is meant to be silent. The library is
 // looked up at run time, so nothing links against it when it is not there.
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 #endif
 
 void quietenAlsa() {
-#ifdef _WIN32
-    // No ALSA there.
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    // No ALSA there (nor in the browser).
 #else
     static bool done = false;
     if (done) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 namespace {
 
@@ -15,7 +16,12 @@ StreamBuffer::StreamBuffer(std::unique_ptr<AudioDecoder> decoder)
     : decoder_(std::move(decoder)), format_(decoder_->format()), ring_(kRingFrames * 2),
       piece_(kPieceFrames * 2) {
     static_assert(kAheadFrames + kSeekFrames + kPieceFrames <= kRingFrames);
-    thread_ = std::thread([this] { run(); });
+    try {
+        thread_ = std::thread([this] { run(); });
+        threaded_ = true;
+    } catch (const std::system_error&) {
+        decode(kAheadFrames);
+    }
 }
 
 StreamBuffer::~StreamBuffer() {
@@ -24,7 +30,7 @@ StreamBuffer::~StreamBuffer() {
         stop_ = true;
     }
     wake_.notify_all();
-    thread_.join();
+    if (threaded_) thread_.join();
 }
 
 // Decoding thread: `frames` more frames into the ring, after the ones written.
@@ -76,6 +82,14 @@ void StreamBuffer::run() {
 }
 
 bool StreamBuffer::prepareSeek(std::uint64_t sourceFrame, Seek& seek) {
+    if (!threaded_) {
+        const std::uint64_t start = written_.load(std::memory_order_relaxed);
+        limit_.store(start, std::memory_order_release);
+        decoder_->seek(sourceFrame);
+        seek = Seek{start, decoder_->position()};
+        decode(kSeekFrames);
+        return true;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     seekFrame_ = sourceFrame;
     seekWanted_ = true;
@@ -105,5 +119,9 @@ std::size_t StreamBuffer::mixInto(std::int16_t* out, std::size_t frames) {
             out[2 * i + c] = static_cast<std::int16_t>(std::clamp(out[2 * i + c] + in[c], -32768, 32767));
     }
     read_.store(from + n, std::memory_order_release);
+    if (!threaded_ && limit_.load(std::memory_order_relaxed) == UINT64_MAX) {
+        const std::uint64_t ahead = written_.load(std::memory_order_relaxed) - (from + n);
+        if (ahead < kAheadFrames) decode(kAheadFrames - std::size_t(ahead));
+    }
     return n;
 }

@@ -5,6 +5,10 @@
 // go to the new place in the file while the callback goes on with the frames it already
 // has; once the first frames from there are ready, the main thread switches playback over
 // (under the device lock), so a seek neither falls silent nor skips.
+//
+// Where no thread can be made (a page in the browser, which has no shared memory for them)
+// the same work is done in line: the audio callback decodes what it took, and a seek is
+// prepared at once.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -63,5 +67,6 @@ private:
     bool seekWanted_ = false, seekDone_ = false;
     std::uint64_t seekFrame_ = 0;
     Seek seekResult_;
+    bool threaded_ = false;  // a decoding thread runs; else the work is done in line
     std::thread thread_;
 };

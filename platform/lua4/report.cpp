@@ -1,4 +1,7 @@
 #include "platform/lua4/report.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/page.h"
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -142,6 +145,9 @@ int baseAlert(lua_State* L) {
     const char* text = checkString(L, 1);
     std::fflush(stdout);  // so that reports and printed lines keep their order in one stream
     std::fputs(text, stderr);
+#ifdef __EMSCRIPTEN__
+    web::showMessage("", text);  // the page shows it too: its viewer has no terminal
+#endif
     return 0;
 }
 

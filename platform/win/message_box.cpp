@@ -3,7 +3,7 @@
 // SDL's box waits for a click and lets no signal through, so the player waits for the
 // child and for SIGINT and SIGTERM at once, and a signal ends the box (the whole group).
 // On Windows the box is the system's own, in the program, as Windows programs show theirs.
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +17,9 @@
 #include <cstring>
 
 #include "platform/win/win_internal.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/page.h"
+#endif
 
 namespace {
 
@@ -43,6 +46,12 @@ bool canShowBox() {
 #ifdef _WIN32
 bool showBoxOrSignal(Uint32 flags, const char* caption, const char* text, SDL_Window* parent) {
     return SDL_ShowSimpleMessageBox(flags, caption, text, parent) == 0;
+}
+#elif defined(__EMSCRIPTEN__)
+// In the browser the box is a part of the page, which nothing waits for.
+bool showBoxOrSignal(Uint32, const char* caption, const char* text, SDL_Window*) {
+    web::showMessage(caption, text);
+    return true;
 }
 #else
 // The write end of the pipe the signal handler wakes the waiting player through, and the

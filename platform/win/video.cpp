@@ -3,19 +3,23 @@
 
 #include "platform/win/win_internal.h"
 
+#ifndef __EMSCRIPTEN__
 namespace {
 bool envSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
 }
 }  // namespace
+#endif
 
 bool winEnsureVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+#ifndef __EMSCRIPTEN__  // the page's canvas is always there
     if (!envSet("SDL_VIDEODRIVER") && !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         std::fprintf(stderr, "No display server found: drawing with SDL's offscreen video driver.\n");
     }
+#endif
     win::preferDrawableScreen();
     // Closing the window is the window procedure's business (WM_CLOSE), not an SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");

@@ -19,6 +19,9 @@ public:
     void registerResource(glb::Resource* r) override { live.push_back(r); }
     void unregisterResource(glb::Resource* r) override { std::erase(live, r); }
     void bindUploadTexture(GLuint) override {}
+    GLenum bindUploadBuffer(bool, GLuint) override { return 0; }
+    std::vector<std::uint8_t>& uploadScratch() override { return scratch; }
+    std::vector<std::uint8_t> scratch;
     void forgetTexture(GLuint) override {}
     void forgetBuffer(GLuint) override {}
     void forgetRenderbuffer(GLuint) override {}

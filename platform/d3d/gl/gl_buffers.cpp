@@ -24,15 +24,13 @@ HRESULT BufferStore::unlock(ResourceHost* host) {
     lastSize_ = lockSize_;
     if (!host || !buffer_ || generation_ != host->contextGeneration() || lockSize_ == 0) return S_OK;
     host->makeCurrent();
-    DGL(glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_));
+    const GLenum target = host->bindUploadBuffer(indices_, buffer_);
     // A discard or a whole rewrite gives GL fresh storage, so a draw still reading the old
     // contents never makes this wait.
     if (discard_ || lockSize_ == length())
-        DGL(glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(length()), data_.data(),
-                         dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW));
+        DGL(glBufferData(target, GLsizeiptr(length()), data_.data(), dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW));
     else
-        DGL(glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(lockOffset_), GLsizeiptr(lockSize_),
-                            data_.data() + lockOffset_));
+        DGL(glBufferSubData(target, GLintptr(lockOffset_), GLsizeiptr(lockSize_), data_.data() + lockOffset_));
     return S_OK;
 }
 
@@ -42,9 +40,8 @@ GLuint BufferStore::name(ResourceHost* host) {
     buffer_ = 0;
     generation_ = host->contextGeneration();
     DGL(glGenBuffers(1, &buffer_));
-    DGL(glBindBuffer(GL_COPY_WRITE_BUFFER, buffer_));
-    DGL(glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(length()), data_.data(),
-                     dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW));
+    const GLenum target = host->bindUploadBuffer(indices_, buffer_);
+    DGL(glBufferData(target, GLsizeiptr(length()), data_.data(), dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW));
     return buffer_;
 }
 

@@ -1,7 +1,7 @@
 // Every GL call of the backend goes through DGL so that it is counted: the benchmark and the
 // tests check that state which did not change costs no GL call at all.
 #pragma once
-#include <epoxy/gl.h>
+#include "platform/d3d/gl/gl_api.h"
 
 #include <cstdint>
 

@@ -80,8 +80,8 @@ Device::~Device() {
 
 bool Device::createContext() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, api::kContextMinorVersion);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, api::kContextProfile);
     // Ask for reset notification so that a lost context shows in TestCooperativeLevel.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
@@ -101,13 +101,12 @@ bool Device::createContext() {
     // A hidden window of the same kind keeps the context usable (for releasing its objects)
     // should the device's window be destroyed first. The pixel-format attributes are left as
     // they were when the device's window was made, so both windows match the context.
-    if (!holder_) holder_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    // (The page has one canvas, which a second window would take over: none there.)
+    if (!holder_ && !api::kEs) holder_ = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GL_MakeCurrent(window, context_);
-    robust_ = robust_ && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness") ||
-                          epoxy_has_gl_extension("GL_ARB_robustness"));
+    robust_ = robust_ && api::hasResetNotification();
     // DEMO_GL_NO_CLIP_CONTROL makes the device remap depth itself, as it does where GL cannot.
-    clipControl_ = (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
-                   !std::getenv("DEMO_GL_NO_CLIP_CONTROL");
+    clipControl_ = api::hasClipControl() && !std::getenv("DEMO_GL_NO_CLIP_CONTROL");
     ++generation_;
     contextLost_ = false;
     initGLObjects();
@@ -208,8 +207,9 @@ void Device::applyWindowMode() {
         if (SDL_GetClosestDisplayMode(int(adapter_), &want, &mode)) SDL_SetWindowDisplayMode(window, &mode);
         winSetFullScreen(window, true);
     }
-    // The platform presents a window immediately and a full screen on the vertical blank.
-    SDL_GL_SetSwapInterval(params_.Windowed ? 0 : 1);
+    // The platform presents a window immediately and a full screen on the vertical blank. (A
+    // page is presented after each animation frame, which the interval would change.)
+    if constexpr (!api::kEs) SDL_GL_SetSwapInterval(params_.Windowed ? 0 : 1);
 }
 
 void Device::bindDefaultTargets() {

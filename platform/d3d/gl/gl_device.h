@@ -3,7 +3,7 @@
 // mark what changed; a draw sends the changed part to GL, comparing with what GL already has.
 #pragma once
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/d3d/gl/gl_api.h"
 
 #include <memory>
 #include <vector>
@@ -50,6 +50,7 @@ struct GLShadow {
     GLuint vertexBuffer = 0;
     DWORD fvf = 0;
     UINT stride = 0;
+    UINT firstByte = 0;  // where the attribute pointers start in the buffer
     // Attachments of the drawing framebuffer.
     GLuint colorTexture = 0, colorRenderbuffer = 0, depthRenderbuffer = 0;
     bool depthHasStencil = false;
@@ -109,6 +110,8 @@ public:
     void registerResource(Resource* r) override { resources_.push_back(r); }
     void unregisterResource(Resource* r) override;
     void bindUploadTexture(GLuint texture) override;
+    GLenum bindUploadBuffer(bool indices, GLuint buffer) override;
+    std::vector<std::uint8_t>& uploadScratch() override { return uploadScratch_; }
     void forgetTexture(GLuint texture) override;
     void forgetBuffer(GLuint buffer) override;
     void forgetRenderbuffer(GLuint renderbuffer) override;
@@ -162,7 +165,9 @@ private:
     void applyRaster();
     void applyTextures();
     void applySampler(int stage);
-    void applyVertexInput(GLuint buffer, DWORD fvf, UINT stride);
+    // The attribute pointers start at `firstByte` of `buffer`: 0 but where GL has no base
+    // vertex for indexed draws.
+    void applyVertexInput(GLuint buffer, DWORD fvf, UINT stride, UINT firstByte = 0);
     void bindTexture(int unit, GLuint texture);
     void setScissor(bool on);
     void setColorMaskAll();
@@ -184,6 +189,7 @@ private:
 
     GLuint drawFbo_ = 0, presentFbo_ = 0, vao_ = 0, samplers_[kStages] = {}, streamBuffer_ = 0;
     UINT streamSize_ = 0, streamOffset_ = 0;
+    std::vector<std::uint8_t> uploadScratch_;  // texels converted for GL (WebGL has no BGRA)
 
     VertexBuffer* stream_ = nullptr;
     UINT streamStride_ = 0;

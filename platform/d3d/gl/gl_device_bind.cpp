@@ -27,6 +27,13 @@ void Device::bindUploadTexture(GLuint texture) {
     bindTexture(int(kUploadUnit), texture);
 }
 
+GLenum Device::bindUploadBuffer(bool indices, GLuint buffer) {
+    const GLenum target = indices ? GL_ELEMENT_ARRAY_BUFFER : GL_COPY_WRITE_BUFFER;
+    DGL(glBindBuffer(target, buffer));
+    if (indices) gl_.elementBuffer = buffer;
+    return target;
+}
+
 void Device::forgetTexture(GLuint texture) {
     for (GLuint& t : gl_.textures)
         if (t == texture) t = GLuint(-1);
@@ -65,14 +72,14 @@ void Device::setDepthMask(GLboolean on) {
     gl_.depthMask = on;
 }
 
-void Device::applyVertexInput(GLuint buffer, DWORD fvf, UINT stride) {
-    if (gl_.vertexBuffer == buffer && gl_.fvf == fvf && gl_.stride == stride) return;
+void Device::applyVertexInput(GLuint buffer, DWORD fvf, UINT stride, UINT firstByte) {
+    if (gl_.vertexBuffer == buffer && gl_.fvf == fvf && gl_.stride == stride && gl_.firstByte == firstByte) return;
     DGL(glBindBuffer(GL_ARRAY_BUFFER, buffer));
     const auto at = [](UINT offset) { return reinterpret_cast<const void*>(std::uintptr_t(offset)); };
     const GLsizei s = GLsizei(stride);
-    UINT offset = 0;
+    UINT offset = firstByte;
     const bool rhw = (fvf & 0x00E) == D3DFVF_XYZRHW;
-    DGL(glVertexAttribPointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, s, at(0)));
+    DGL(glVertexAttribPointer(0, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, s, at(offset)));
     offset += rhw ? 16 : 12;
     auto attribute = [&](GLuint index, bool present, GLint size, GLenum type, GLboolean norm, UINT bytes) {
         if (present) {
@@ -86,12 +93,13 @@ void Device::applyVertexInput(GLuint buffer, DWORD fvf, UINT stride) {
     DGL(glEnableVertexAttribArray(0));
     attribute(1, fvf & D3DFVF_NORMAL, 3, GL_FLOAT, GL_FALSE, 12);
     // Colours are 0xAARRGGBB words: bytes B, G, R, A in memory.
-    attribute(2, fvf & D3DFVF_DIFFUSE, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-    attribute(3, fvf & D3DFVF_SPECULAR, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    attribute(2, fvf & D3DFVF_DIFFUSE, api::kColorAttributeSize, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    attribute(3, fvf & D3DFVF_SPECULAR, api::kColorAttributeSize, GL_UNSIGNED_BYTE, GL_TRUE, 4);
     attribute(4, (fvf & 0xF00) != 0, 2, GL_FLOAT, GL_FALSE, 8);
     gl_.vertexBuffer = buffer;
     gl_.fvf = fvf;
     gl_.stride = stride;
+    gl_.firstByte = firstByte;
 }
 
 GLuint Device::streamUpload(const void* data, UINT bytes, UINT stride, UINT* firstVertex) {
@@ -108,12 +116,7 @@ GLuint Device::streamUpload(const void* data, UINT bytes, UINT stride, UINT* fir
         DGL(glBufferData(GL_COPY_WRITE_BUFFER, streamSize_, nullptr, GL_STREAM_DRAW));
         offset = 0;
     }
-    void* p = DGL(glMapBufferRange(GL_COPY_WRITE_BUFFER, offset, bytes,
-                                   GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT));
-    if (p) {
-        std::memcpy(p, data, bytes);
-        DGL(glUnmapBuffer(GL_COPY_WRITE_BUFFER));
-    }
+    api::writeBuffer(GL_COPY_WRITE_BUFFER, GLintptr(offset), GLsizeiptr(bytes), data);
     streamOffset_ = offset + bytes;
     *firstVertex = offset / stride;
     return streamBuffer_;

@@ -91,7 +91,8 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT 
     if (SUCCEEDED(hr)) hr = checkStream(baseVertexIndex_ + minIndex, numVertices);
     if (FAILED(hr)) return hr;
     makeCurrent();
-    applyVertexInput(stream_->store().name(this), state_.vertexShader, streamStride_);
+    applyVertexInput(stream_->store().name(this), state_.vertexShader, streamStride_,
+                     api::kBaseVertexDraws ? 0 : baseVertexIndex_ * streamStride_);
     GLuint ib = indices_->store().name(this);
     if (gl_.elementBuffer != ib) {
         DGL(glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib));
@@ -101,7 +102,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT 
     const UINT size = indices_->indexSize();
     const GLenum indexType = size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const auto offset = reinterpret_cast<const void*>(std::uintptr_t(startIndex) * size);
-    DGL(glDrawElementsBaseVertex(glMode(type), GLsizei(count), indexType, offset, GLint(baseVertexIndex_)));
+    api::drawElements(glMode(type), GLsizei(count), indexType, offset, GLint(baseVertexIndex_));
     ++draws_;
     return S_OK;
 }

@@ -157,7 +157,7 @@ bool Device::applyProgram() {
     Program* p = programs_.get(key);
     if (!p) return false;
     // Pre-transformed vertices are not clipped against the near and far planes.
-    toggle(GL_DEPTH_CLAMP, key.pretransformed != 0, gl_.depthClamp);
+    if constexpr (api::kDepthClamp) toggle(GL_DEPTH_CLAMP, key.pretransformed != 0, gl_.depthClamp);
     program_ = p;
     if (gl_.program != p->name) {
         DGL(glUseProgram(p->name));
@@ -208,8 +208,9 @@ void Device::applyRaster() {
     if (gl_.cull)
         sendChanged(cull == D3DCULL_CW ? GL_FRONT : GL_BACK, gl_.cullFace, [](GLenum f) { DGL(glCullFace(f)); });
     const DWORD fill = rs[D3DRS_FILLMODE];
-    sendChanged(fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL, gl_.polygonMode,
-                [](GLenum m) { DGL(glPolygonMode(GL_FRONT_AND_BACK, m)); });
+    if constexpr (api::kPolygonModes)
+        sendChanged(fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL, gl_.polygonMode,
+                    [](GLenum m) { DGL(glPolygonMode(GL_FRONT_AND_BACK, m)); });
     const DWORD w = rs[D3DRS_COLORWRITEENABLE];
     const GLboolean m[4] = {GLboolean(w & 1 ? GL_TRUE : GL_FALSE), GLboolean(w & 2 ? GL_TRUE : GL_FALSE),
                             GLboolean(w & 4 ? GL_TRUE : GL_FALSE), GLboolean(w & 8 ? GL_TRUE : GL_FALSE)};
@@ -253,7 +254,7 @@ void Device::applySampler(int stage) {
         gl_.minLod[stage] = lod;
     }
     const DWORD b = ss[D3DTSS_BORDERCOLOR];
-    if (!gl_.borderSent[stage] || gl_.border[stage] != b) {
+    if (api::kBorderColor && (!gl_.borderSent[stage] || gl_.border[stage] != b)) {
         const float border[4] = {float((b >> 16) & 0xFF) / 255.0f, float((b >> 8) & 0xFF) / 255.0f,
                                  float(b & 0xFF) / 255.0f, float(b >> 24) / 255.0f};
         DGL(glSamplerParameterfv(smp, GL_TEXTURE_BORDER_COLOR, border));

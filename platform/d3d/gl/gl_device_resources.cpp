@@ -104,7 +104,7 @@ HRESULT Device::ReadBackBuffer(DWORD* pixels, UINT width, UINT height) {
     DGL(glPixelStorei(GL_PACK_ALIGNMENT, 4));
     DGL(glPixelStorei(GL_PACK_ROW_LENGTH, 0));
     // Rows are stored top first, so GL's first row is the picture's top row.
-    DGL(glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels));
+    api::readPixelsBgra(0, 0, GLsizei(width), GLsizei(height), pixels);
     DGL(glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_.drawFbo));
     return S_OK;
 }

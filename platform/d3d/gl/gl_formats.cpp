@@ -3,6 +3,19 @@
 namespace glb {
 
 bool textureFormat(D3DFORMAT f, TextureFormat* out) {
+    if constexpr (api::kEs) {
+        // ES takes no BGRA: the texels are turned into R, G, B, A order as they are uploaded.
+        using api::PixelConvert;
+        switch (f) {
+            case D3DFMT_A8R8G8B8: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, PixelConvert::Bgra8ToRgba8}; return true;
+            case D3DFMT_X8R8G8B8: *out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4, PixelConvert::Bgrx8ToRgba8}; return true;
+            case D3DFMT_R5G6B5: *out = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2}; return true;
+            case D3DFMT_A4R4G4B4: *out = {GL_RGBA4, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2, PixelConvert::Argb4ToRgba4}; return true;
+            case D3DFMT_A1R5G5B5: *out = {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2, PixelConvert::Argb1555ToRgba5551}; return true;
+            case D3DFMT_X1R5G5B5: *out = {GL_RGB5_A1, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2, PixelConvert::Xrgb1555ToRgba5551}; return true;
+            default: return false;
+        }
+    }
     switch (f) {
         // 0xAARRGGBB little-endian is the byte order B, G, R, A.
         case D3DFMT_A8R8G8B8: *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4}; return true;

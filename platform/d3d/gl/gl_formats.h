@@ -1,6 +1,6 @@
 // How the formats of the device's table are stored in GL.
 #pragma once
-#include <epoxy/gl.h>
+#include "platform/d3d/gl/gl_api.h"
 
 #include "platform/d3d/device_formats.h"
 
@@ -11,6 +11,7 @@ struct TextureFormat {
     GLenum format;
     GLenum type;
     UINT bytesPerPixel;
+    api::PixelConvert convert = api::PixelConvert::None;  // on the way to GL
 };
 
 // Storage of every texture format of the table; false for every other. Formats without

@@ -1,8 +1,9 @@
 // Reference counting and device bookkeeping shared by the OpenGL device's resources.
 #pragma once
-#include <epoxy/gl.h>
+#include "platform/d3d/gl/gl_api.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/d3d/d3d8.h"
 
@@ -24,6 +25,13 @@ public:
     // objects about to be deleted are forgotten by the device's cache of bindings, so that a
     // reused name is never mistaken for the old object.
     virtual void bindUploadTexture(GLuint texture) = 0;
+    // Binds `buffer` for an upload and says to which target. WebGL gives a buffer its kind at
+    // its first binding and refuses index buffers anywhere but the element target (and other
+    // buffers there), so index buffers are uploaded through the element target, which the
+    // device then knows holds `buffer`.
+    virtual GLenum bindUploadBuffer(bool indices, GLuint buffer) = 0;
+    // Where texels are converted on their way to GL when the format needs it (api::uploadPixels).
+    virtual std::vector<std::uint8_t>& uploadScratch() = 0;
     virtual void forgetTexture(GLuint texture) = 0;
     virtual void forgetBuffer(GLuint buffer) = 0;
     virtual void forgetRenderbuffer(GLuint renderbuffer) = 0;

@@ -1,6 +1,6 @@
 // Compiled pipeline programs, one per key, built on first use and kept for the context's life.
 #pragma once
-#include <epoxy/gl.h>
+#include "platform/d3d/gl/gl_api.h"
 
 #include <memory>
 #include <unordered_map>

@@ -2,7 +2,7 @@
 // CPU copy that Lock returns and Unlock uploads; it also rebuilds them after a context loss.
 // Render-target textures and depth-stencil surfaces live only in GL (the default pool).
 #pragma once
-#include <epoxy/gl.h>
+#include "platform/d3d/gl/gl_api.h"
 
 #include <memory>
 #include <vector>
@@ -103,7 +103,7 @@ private:
 // Vertex and index buffers share their storage logic.
 class BufferStore {
 public:
-    BufferStore(UINT length, bool dynamic) : data_(length), dynamic_(dynamic) {}
+    BufferStore(UINT length, bool dynamic, bool indices) : data_(length), dynamic_(dynamic), indices_(indices) {}
     HRESULT lock(UINT offset, UINT size, BYTE** data, DWORD flags);
     HRESULT unlock(ResourceHost* host);
     // The GL buffer in the current context, rebuilt from the CPU copy after a context loss.
@@ -119,6 +119,7 @@ public:
 private:
     std::vector<BYTE> data_;
     bool dynamic_;
+    bool indices_;  // an index buffer's (GL binds it only as one)
     bool locked_ = false;
     bool discard_ = false;
     UINT lockOffset_ = 0, lockSize_ = 0, lastOffset_ = 0, lastSize_ = 0;
@@ -131,7 +132,7 @@ template <class Interface, class Desc>
 class Buffer : public RefCounted<Interface>, public Resource {
 public:
     Buffer(ResourceHost* host, const Desc& desc)
-        : Resource(host, desc.Pool), desc_(desc), store_(desc.Size, (desc.Usage & D3DUSAGE_DYNAMIC) != 0) {}
+        : Resource(host, desc.Pool), desc_(desc), store_(desc.Size, (desc.Usage & D3DUSAGE_DYNAMIC) != 0, desc.Type == D3DRTYPE_INDEXBUFFER) {}
     HRESULT GetDevice(IDirect3DDevice8** device) override { return getDevice(device); }
     D3DRESOURCETYPE GetType() override { return desc_.Type; }
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override {

@@ -2,6 +2,7 @@
 // add, fog and the alpha test, in the platform's order.
 #include <string>
 
+#include "platform/d3d/gl/gl_api.h"
 #include "platform/d3d/gl/gl_shaders.h"
 
 namespace glb {
@@ -76,7 +77,7 @@ const char* comparison(std::uint8_t func) {
 
 std::string fragmentShaderSource(const PipelineKey& k) {
     const char* q = k.flat ? "flat " : "";
-    std::string s = "#version 330 core\n";
+    std::string s = api::kShaderHeader;
     s += std::string(q) + "in vec4 vDiffuse;\n" + q + "in vec4 vSpecular;\n";
     s += "in vec2 vTex0;\nin vec2 vTex1;\nin float vFog;\n"
          "uniform sampler2D uTex0;\nuniform sampler2D uTex1;\n"

@@ -3,6 +3,7 @@
 // generation and transforms, and the fog distance.
 #include <string>
 
+#include "platform/d3d/gl/gl_api.h"
 #include "platform/d3d/gl/gl_shaders.h"
 
 namespace glb {
@@ -99,12 +100,10 @@ bool needsNormal(const PipelineKey& k) {
 
 void emitHeader(std::string& s, const PipelineKey& k) {
     const char* q = k.flat ? "flat " : "";
-    s = "#version 330 core\n";
+    s = api::kShaderHeader;
     s += "#define LIGHTS " + std::to_string(int(k.lightCount)) + "\n";
     s += "layout(location = 0) in vec4 aPos;\n"
-         "layout(location = 1) in vec3 aNormal;\n"
-         "layout(location = 2) in vec4 aDiffuse;\n"
-         "layout(location = 3) in vec4 aSpecular;\n"
+         "layout(location = 1) in vec3 aNormal;\n" + std::string(api::kVertexColorInputs) +
          "layout(location = 4) in vec2 aTex0;\n"
          "uniform vec4 uT[" + std::to_string(uniforms::kTransformCount) + "];\n"
          "uniform vec4 uL[" + std::to_string(uniforms::kLightingCount) + "];\n"

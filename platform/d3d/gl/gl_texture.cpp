@@ -70,7 +70,8 @@ HRESULT Texture::UnlockRect(UINT level) {
 
 void Texture::upload(UINT level) {
     D3DSURFACE_DESC d = levelDesc(level);
-    const void* bits = data_.empty() ? nullptr : data_[level].data();
+    const void* bits = data_.empty() ? nullptr : api::uploadPixels(tf_.convert, data_[level].data(), std::size_t(d.Width) * d.Height,
+                                                                   host_->uploadScratch());
     DGL(glTexSubImage2D(GL_TEXTURE_2D, GLint(level), 0, 0, GLsizei(d.Width), GLsizei(d.Height), tf_.format,
                         tf_.type, bits));
 }
@@ -87,7 +88,8 @@ GLuint Texture::name() {
     DGL(glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels_ - 1)));
     for (UINT l = 0; l < levels_; ++l) {
         D3DSURFACE_DESC d = levelDesc(l);
-        const void* bits = data_.empty() ? nullptr : data_[l].data();
+        const void* bits = data_.empty() ? nullptr : api::uploadPixels(tf_.convert, data_[l].data(), std::size_t(d.Width) * d.Height,
+                                                                       host_->uploadScratch());
         DGL(glTexImage2D(GL_TEXTURE_2D, GLint(l), GLint(tf_.internalFormat), GLsizei(d.Width), GLsizei(d.Height), 0,
                          tf_.format, tf_.type, bits));
     }
