@@ -48,7 +48,9 @@ stage "sanitized capture" env JOBS="$jobs" ./scripts/sanitized-capture.sh build-
 if stage "fuzz build" cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON -DDEMO_UNIT_ONLY=ON \
      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null &&
    stage "fuzz build" cmake --build build-fuzz -j"$jobs"; then
-  stage "fuzz runs" ctest --test-dir build-fuzz --output-on-failure -L fuzz
+  # Each target runs for its fixed time on one core; four at a time keep the stage short
+  # and the memory bounded (each run may take up to its 2 GB limit).
+  stage "fuzz runs" ctest --test-dir build-fuzz --output-on-failure -L fuzz -j"$(( jobs < 4 ? jobs : 4 ))"
 fi
 
 if ((${#failed[@]})); then

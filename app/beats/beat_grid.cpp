@@ -29,7 +29,7 @@ BeatGrid BeatGrid::listed(std::vector<double> beats, double firstBar, double bpm
     BeatGrid g;
     if (beats.empty() || meter < 1 || meter > kMaxMeter) return g;
     for (std::size_t i = 0; i < beats.size(); ++i)
-        if (!std::isfinite(beats[i]) || (i > 0 && !(beats[i] > beats[i - 1]))) return g;
+        if (!(std::abs(beats[i]) <= kMaxMusicTime) || (i > 0 && !(beats[i] > beats[i - 1]))) return g;
     double period = tempoInBounds(bpm) ? 60.0 / bpm : 0.0;
     if (period == 0 && beats.size() >= 2) {
         period = (beats.back() - beats.front()) / double(beats.size() - 1);

@@ -21,6 +21,7 @@ class BeatGrid {
 public:
     static constexpr double kMinBpm = 1, kMaxBpm = 1000;
     static constexpr int kMaxMeter = 64;
+    static constexpr double kMaxMusicTime = 1e6;  // seconds
 
     // No tempo: known() is false and nothing else means anything.
     BeatGrid() = default;
@@ -30,7 +31,8 @@ public:
     // The beats at the given music times (ascending, finite), the first downbeat the one
     // at `firstBar` (the nearest within a millisecond, else the first beat), and `bpm`
     // past both ends (a bpm outside the bounds: the mean distance of the beats). Unknown
-    // without beats or a tempo.
+    // without beats or a tempo, or with a beat further than kMaxMusicTime from music time 0
+    // (beat numbers of every time near the music then stay exact).
     static BeatGrid listed(std::vector<double> beats, double firstBar, double bpm, int meter);
 
     bool known() const { return period_ > 0; }

@@ -104,6 +104,9 @@ BeatsFile readBeatsFile(std::string_view text) {
     if (beats.empty()) return f.problem = "it lists no beats", f;
     if (meter != std::floor(meter) || meter < 1 || meter > BeatGrid::kMaxMeter)
         return f.problem = "its meter is not a whole number of beats from 1 to 64", f;
+    for (double beat : beats)
+        if (std::abs(beat) > BeatGrid::kMaxMusicTime)
+            return f.problem = "a beat lies more than 1000000 seconds from the start of the music", f;
     f.grid = BeatGrid::listed(beats, bars.empty() ? beats.front() : bars.front(), bpm, int(meter));
     if (!f.grid.known()) f.problem = "its beats are not in ascending order or give no tempo";
     return f;

@@ -12,7 +12,10 @@ void DemoApp::loadBeatGrid() {
     if (!runner_.data().folder()) return;  // the grid serves development mode only
     if (tempoBpm > 0) {
         beatGrid_ = BeatGrid::steady(tempoBpm, tempoBeatOffset);
-        if (!beatGrid_.known()) loadReport_.note("Failed to use demo.ini's bpm: it lies outside 1 to 1000");
+        if (!beatGrid_.known())
+            loadReport_.note(tempoBpm >= BeatGrid::kMinBpm && tempoBpm <= BeatGrid::kMaxBpm
+                                 ? "Failed to use demo.ini's beatoffset: it lies more than 1000000 seconds from the start of the music"
+                                 : "Failed to use demo.ini's bpm: it lies outside 1 to 1000");
     } else {
         DataSource::DataBuffer text;
         if (!runner_.data().readShowFile(kBeatsFile, text)) return;  // no beats file: no grid

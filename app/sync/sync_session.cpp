@@ -1,7 +1,8 @@
 #include "app/sync/sync_session.h"
 
-#include <cmath>
 #include <cstring>
+
+#include "app/sync/sync_commands.h"
 
 namespace {
 
@@ -9,23 +10,6 @@ constexpr char kGreeting[] = "hello, synctracker!";  // 19 bytes, sent without t
 constexpr char kAnswer[] = "hello, demo!";           // 12 bytes
 constexpr std::size_t kAnswerSize = sizeof kAnswer - 1;
 
-enum Command : unsigned char { SET_KEY = 0, DELETE_KEY = 1, GET_TRACK = 2, SET_ROW = 3, PAUSE = 4, SAVE_TRACKS = 5 };
-
-// Bytes in a command, its byte included.
-std::size_t commandSize(unsigned char command) {
-    switch (command) {
-        case SET_KEY: return 14;
-        case DELETE_KEY: return 9;
-        case SET_ROW: return 5;
-        case PAUSE: return 2;
-        case SAVE_TRACKS: return 1;
-        default: return 0;
-    }
-}
-
-std::uint32_t u32(const unsigned char* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 void putU32(std::vector<unsigned char>& out, std::uint32_t v) {
     const unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
                                 static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
@@ -71,7 +55,7 @@ long SyncSession::addTrack(std::string_view name) {
 
 void SyncSession::sendRow(std::uint32_t row) {
     if (link_ != Link::Connected) return;
-    out_.push_back(SET_ROW);
+    out_.push_back(sync_command::SET_ROW);
     putU32(out_, row);
 }
 
@@ -79,10 +63,8 @@ void SyncSession::sendRow(std::uint32_t row) {
 // keys, which replace the ones kept from an earlier connection.
 void SyncSession::requestTrack(std::size_t index) {
     Track& t = tracks_[index];
-    keyCount_ -= t.keys.keys().size();
-    t.keys.clear();
-    wire_.push_back(index);
-    out_.push_back(GET_TRACK);
+    decoder_.asked(t.keys);
+    out_.push_back(sync_command::GET_TRACK);
     putU32(out_, std::uint32_t(t.name.size()));
     out_.insert(out_.end(), t.name.begin(), t.name.end());
 }
@@ -91,10 +73,9 @@ void SyncSession::setMessage(const std::string& text) { message_ = text; }
 
 void SyncSession::startConnecting(double now) {
     since_ = now;
-    wire_.clear();
+    decoder_.reset();
     out_.clear();
     outSent_ = 0;
-    inBegin_ = inEnd_ = 0;
     if (!socket_.connect(address_)) {
         link_ = Link::Waiting;
         if (!reasonShown_) setMessage("sync: no editor at " + where_ + " (" + socket_.problem() + "); trying every second");
@@ -143,7 +124,7 @@ void SyncSession::poll(double now, SyncEvents& events) {
         if (link_ == Link::Greeting) greet(now, events);
         if (link_ != Link::Connected) return;
         std::string problem;
-        if (!decode(events, problem)) {
+        if (!decoder_.decode(events, problem)) {
             lose(now, "closed the connection to " + where_ + ": " + problem);
             return;
         }
@@ -155,15 +136,16 @@ void SyncSession::poll(double now, SyncEvents& events) {
 
 // The editor's 12 bytes, then every track is asked for.
 void SyncSession::greet(double now, SyncEvents& events) {
-    if (inEnd_ - inBegin_ < kAnswerSize) {
+    const std::span<const unsigned char> answer = decoder_.unread();
+    if (answer.size() < kAnswerSize) {
         if (link_ == Link::Greeting && now - since_ > kGreetingSeconds) lose(now, where_ + " did not greet");
         return;
     }
-    if (std::memcmp(in_.data() + inBegin_, kAnswer, kAnswerSize) != 0) {
+    if (std::memcmp(answer.data(), kAnswer, kAnswerSize) != 0) {
         lose(now, where_ + " is not a sync editor (it greeted otherwise)");
         return;
     }
-    inBegin_ += kAnswerSize;
+    decoder_.take(kAnswerSize);
     link_ = Link::Connected;
     reasonShown_ = false;
     events.connected = true;
@@ -171,65 +153,18 @@ void SyncSession::greet(double now, SyncEvents& events) {
     setMessage("sync: connected to " + where_ + ", " + std::to_string(tracks_.size()) + " tracks");
 }
 
-// What has arrived, as far as the buffer holds it after the undecoded rest (less than a
-// command) is moved to its front. The bytes read; 0 when nothing came.
+// What has arrived, as far as the decoder's buffer holds it after its undecoded rest (less
+// than a command). The bytes read; 0 when nothing came.
 std::size_t SyncSession::receiveSome(double now) {
-    if (inBegin_ > 0) {
-        std::memmove(in_.data(), in_.data() + inBegin_, inEnd_ - inBegin_);
-        inEnd_ -= inBegin_;
-        inBegin_ = 0;
-    }
-    if (inEnd_ == in_.size()) return 0;
-    const long n = socket_.receive(in_.data() + inEnd_, in_.size() - inEnd_);
+    const std::span<unsigned char> room = decoder_.space();
+    if (room.empty()) return 0;
+    const long n = socket_.receive(room.data(), room.size());
     if (n < 0) {
         lose(now, "lost " + where_ + " (" + socket_.problem() + ")");
         return 0;
     }
-    inEnd_ += std::size_t(n);
+    decoder_.received(std::size_t(n));
     return std::size_t(n);
-}
-
-bool SyncSession::decode(SyncEvents& events, std::string& problem) {
-    while (inBegin_ < inEnd_) {
-        const unsigned char* p = in_.data() + inBegin_;
-        const std::size_t size = commandSize(p[0]);
-        if (size == 0) return problem = "unknown command " + std::to_string(p[0]), false;
-        if (inEnd_ - inBegin_ < size) break;  // the rest comes later
-        switch (p[0]) {
-            case SET_KEY:
-            case DELETE_KEY: {
-                const std::uint32_t number = u32(p + 1);
-                if (number >= wire_.size()) return problem = "a key for track " + std::to_string(number) + ", which was never asked for", false;
-                SyncTrack& t = tracks_[wire_[number]].keys;
-                const std::size_t before = t.keys().size();
-                if (p[0] == DELETE_KEY) {
-                    t.deleteKey(u32(p + 5));
-                } else {
-                    float value;
-                    const std::uint32_t bits = u32(p + 9);
-                    std::memcpy(&value, &bits, sizeof value);
-                    if (!std::isfinite(value)) return problem = "a key value that is not a finite number", false;
-                    if (p[13] > SYNC_RAMP) return problem = "interpolation " + std::to_string(p[13]), false;
-                    if (keyCount_ >= kMaxKeys) return problem = "more keys than the player keeps", false;
-                    t.setKey({u32(p + 5), value, p[13]});
-                }
-                keyCount_ = keyCount_ - before + t.keys().size();
-                break;
-            }
-            case SET_ROW:
-                events.row = true;
-                events.rowValue = u32(p + 1);
-                break;
-            case PAUSE:
-                if (p[1] > 1) return problem = "pause flag " + std::to_string(p[1]), false;
-                events.pause = true;
-                events.paused = p[1] == 1;
-                break;
-            case SAVE_TRACKS: events.save = true; break;
-        }
-        inBegin_ += size;
-    }
-    return true;
 }
 
 bool SyncSession::flush(double now) {

@@ -10,25 +10,16 @@
 // 1, an unknown command, or more keys than the player keeps closes the connection with the
 // reason in message(); the keys stay as they are.
 #pragma once
-#include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "app/sync/sync_decoder.h"
 #include "app/sync/sync_track.h"
 #include "platform/net/tcp_socket.h"
-
-// What the editor asked for during one poll (the last row and pause flag when several).
-struct SyncEvents {
-    bool row = false;
-    std::uint32_t rowValue = 0;
-    bool pause = false;
-    bool paused = false;
-    bool save = false;
-    bool connected = false;  // a new connection was greeted
-};
 
 class SyncSession {
 public:
@@ -38,7 +29,7 @@ public:
     static constexpr double kGreetingSeconds = 3.0;
     static constexpr std::size_t kMaxNameLength = 1024;
     static constexpr std::size_t kMaxTracks = 16384;
-    static constexpr std::size_t kMaxKeys = 1u << 22;  // over all tracks
+    static constexpr std::size_t kMaxKeys = SyncDecoder::kMaxKeys;  // over all tracks
     static constexpr std::size_t kMaxPending = 8u << 20;  // unsent bytes before the editor counts as gone
 
     enum class Link { Off, Waiting, Connecting, Greeting, Connected };
@@ -77,7 +68,6 @@ private:
     void greet(double now, SyncEvents& events);
     void requestTrack(std::size_t index);
     std::size_t receiveSome(double now);
-    bool decode(SyncEvents& events, std::string& problem);
     bool flush(double now);
     void setMessage(const std::string& text);
 
@@ -86,14 +76,11 @@ private:
     TcpSocket socket_;
     Link link_ = Link::Off;
     double since_ = 0;  // when the current state began
-    std::vector<Track> tracks_;
+    std::deque<Track> tracks_;  // a deque: the decoder holds on to tracks while more come
     std::unordered_map<std::string, std::size_t> byName_;
-    std::vector<std::size_t> wire_;  // the connection's track numbers → tracks_
-    std::size_t keyCount_ = 0;
+    SyncDecoder decoder_;
     std::vector<unsigned char> out_;
     std::size_t outSent_ = 0;
-    std::array<unsigned char, 1 << 16> in_{};
-    std::size_t inBegin_ = 0, inEnd_ = 0;
     std::string message_;
     bool reasonShown_ = false;  // message_ says why the last connection closed
 };

@@ -22,6 +22,11 @@ void SyncTrack::deleteKey(std::uint32_t row) {
     if (at != keys_.end() && at->row == row) keys_.erase(at);
 }
 
+bool SyncTrack::holds(std::uint32_t row) const {
+    const auto at = std::lower_bound(keys_.begin(), keys_.end(), row, rowOrder);
+    return at != keys_.end() && at->row == row;
+}
+
 double syncCurve(std::uint8_t interpolation, double t) {
     switch (interpolation) {
         case SYNC_LINEAR: return t;

@@ -21,6 +21,7 @@ public:
     void clear() { keys_.clear(); }
 
     bool empty() const { return keys_.empty(); }
+    bool holds(std::uint32_t row) const;
     // Ascending rows.
     const std::vector<SyncKey>& keys() const { return keys_; }
 

@@ -119,6 +119,7 @@ TEST(BeatGrid, NoGridWithoutAUsableTempoOrOrderedBeats) {
     EXPECT_FALSE(BeatGrid::listed({1, 2, 2, 3}, 1, 120, 4).known());
     EXPECT_FALSE(BeatGrid::listed({1}, 1, 0, 4).known());
     EXPECT_FALSE(BeatGrid::listed({}, 1, 120, 4).known());
+    EXPECT_FALSE(BeatGrid::listed({0, 2e6}, 0, 120, 4).known());  // beat numbers would lose their times
     // Far from the beats the numbers stay bounded and the times ordered.
     const BeatGrid g = BeatGrid::steady(999, 0);
     EXPECT_LT(g.at(-1e30).beat, g.at(1e30).beat);
@@ -161,6 +162,7 @@ TEST(BeatsFile, RefusesWhatItCannotTrust) {
         {"bpm = 1e999 beats = {1}", "bpm is not a number"},
         {"beats = {3, 2, 1}", "its beats are not in ascending order or give no tempo"},
         {"beats = {1, 2} meter = 2.5", "its meter is not a whole number of beats from 1 to 64"},
+        {"bpm = 9 beats = {8522e9}", "a beat lies more than 1000000 seconds from the start of the music"},
     };
     for (const auto& c : cases) {
         const BeatsFile f = readBeatsFile(c.text);

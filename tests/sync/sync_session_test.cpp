@@ -1,10 +1,13 @@
 // The sync client's session against the test editor over loopback: the greeting, the
 // tracks asked for in order, keys set and deleted (also split over two reads), bad
-// messages that close the connection and keep the keys, a wrong greeting, reconnection.
+// messages that close the connection and keep the keys, a wrong greeting, reconnection;
+// the decoder's key cap on its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <span>
 
 #include "app/sync/sync_session.h"
 #include "tests/sync/test_editor.h"
@@ -198,6 +201,37 @@ TEST_F(Session, AWrongGreetingIsNoEditorAndALostOneKeepsTheKeys) {
     ASSERT_TRUE(editor.getTrack(name, pump));
     EXPECT_EQ(name, "c.y");
     EXPECT_EQ(session.addTrack(std::string(SyncSession::kMaxNameLength + 1, 'n')), -1);
+}
+
+// The key cap over all tracks: at the cap a new key closes the connection, while replacing
+// or deleting a key still goes, and the deleted key's room can be filled again.
+TEST(SyncDecoder, KeysStopAtTheCapButEditsOfHeldKeysGo) {
+    SyncTrack a, b;
+    SyncDecoder decoder(3);
+    decoder.asked(a);
+    decoder.asked(b);
+    const auto key = [](std::uint32_t track, std::uint32_t row, float value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        return std::string(1, '\0') + TestEditor::u32(track) + TestEditor::u32(row) + TestEditor::u32(bits) + '\1';
+    };
+    const auto feed = [&](const std::string& bytes, std::string& problem) {
+        const std::span<unsigned char> room = decoder.space();
+        std::memcpy(room.data(), bytes.data(), bytes.size());
+        decoder.received(bytes.size());
+        SyncEvents events;
+        return decoder.decode(events, problem);
+    };
+    std::string problem;
+    ASSERT_TRUE(feed(key(0, 1, 1) + key(0, 2, 2) + key(1, 5, 3) + key(0, 2, 9) + key(1, 5, 4), problem)) << problem;
+    EXPECT_EQ(decoder.keyCount(), 3u);
+    EXPECT_EQ(a.valueAt(2), 9);
+    ASSERT_TRUE(feed("\x01" + TestEditor::u32(0) + TestEditor::u32(1) + key(1, 6, 5), problem)) << problem;
+    EXPECT_EQ(b.keys().size(), 2u);
+    EXPECT_FALSE(feed(key(1, 7, 6), problem));
+    EXPECT_EQ(problem, "more keys than the player keeps");
+    EXPECT_EQ(decoder.keyCount(), 3u);
+    EXPECT_FALSE(b.holds(7));
 }
 
 TEST(SyncAddress, ResolvesHostAndPortOrSaysWhy) {
