@@ -16,25 +16,11 @@ cache=${DEMO_WINDOWS_CACHE:-/var/cache/demo-windows}
 jobs=${JOBS:-$(nproc)}
 host=x86_64-w64-mingw32
 
-# Source package, version (Debian 12).
-sources=(
-  "zlib 1:1.2.13.dfsg-1"
-  "libpng1.6 1.6.39-2+deb12u5"
-  "libogg 1.3.5-3"
-  "libvorbis 1.3.7-1"
-  "flac 1.4.2+ds-2"
-  "opus 1.3.1-3"
-  "libsndfile 1.2.0-1+deb12u1"
-  "freetype 2.12.1+dfsg-5+deb12u4"
-  "libwebp 1.2.4-0.2+deb12u1"
-  "libdeflate 1.14-1"
-  "libstb 0.0~git20220908.8b5f1f3+ds-1"
-  "libsdl2 2.26.5+dfsg-1"
-  "libsdl2-image 2.6.3+dfsg-1"
-  "libepoxy 1.5.10-1"
-  "lua5.1 5.1.5-9"
-  "imgui 1.86+ds-1"
-)
+# The source packages, in build order (their versions: scripts/debian-versions.sh).
+# shellcheck source=scripts/debian-versions.sh
+. "$repo/scripts/debian-versions.sh"
+pinned zlib libpng1.6 libogg libvorbis flac opus libsndfile freetype libwebp libdeflate libstb \
+  libsdl2 libsdl2-image libepoxy lua5.1 imgui
 recipe=6  # bump it when the steps below change
 me=build-windows
 log=$cache/log
