@@ -84,7 +84,7 @@ void NullSurface::destroy() {
 
 NullTexture::NullTexture(NullDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                          D3DFORMAT format, D3DPOOL pool)
-    : NullObject(device->diagnosticsHandle()), device_(device), usage_(usage), pool_(pool) {
+    : NullObject(device->diagnosticsHandle()), device_(device), pool_(pool) {
     const UINT bpp = d3d::bytesPerPixel(format);
     for (UINT i = 0; i < levels; ++i) {
         const UINT w = std::max(1u, width >> i), h = std::max(1u, height >> i);

@@ -63,7 +63,6 @@ private:
     bool levelOk(UINT level, const char* call);
 
     NullDevice* device_;
-    DWORD usage_;
     D3DPOOL pool_;
     std::vector<std::vector<BYTE>> memory_;
     std::vector<std::unique_ptr<NullSurface>> levels_;
